@@ -1,0 +1,78 @@
+// The headless backend's control panel: what a test or a tool sets and
+// reads instead of a real display, window manager, keyboard and screen.
+//
+// The virtual display defaults to 60 Hz and 1920 x 1080. The virtual window
+// records what the engine asked of it; its client image is produced in memory
+// by each present, exactly as a window would show it (the screen enlarged,
+// scanlines blended in). Keys and focus are set here and read by the engine
+// through win_async_key_state and win_foreground.
+#pragma once
+
+#include <cstdint>
+
+// Back to the defaults: 60 Hz, 1920 x 1080, no window, no class registered,
+// every key up, the engine's window in the foreground once it exists,
+// time-stamp counter 0, no hooks, no pending requests.
+void hl_reset();
+
+void hl_set_refresh_rate(int32_t hz);
+void hl_set_desktop(int32_t width, int32_t height);
+void hl_set_timestamp(uint64_t value);
+
+// Physical key state of a virtual-key code (0..255). Any thread.
+void hl_set_key(int32_t code, bool down);
+// true: the engine's window is the foreground window; false: another one is.
+void hl_set_focus(bool engine_window_in_front);
+
+// Queue a close request (the close box) or a display change for the
+// engine's window. Any thread; delivered by the message loop before the next
+// paint.
+void hl_request_close();
+void hl_request_display_change();
+
+// What the window manager was asked.
+struct HlWindowInfo {
+    bool class_registered;
+    char class_name[64];
+    uint32_t class_styles;
+    bool exists;
+    char caption[260];
+    uint32_t style;
+    int32_t x, y;                  // outer position
+    int32_t outer_width, outer_height;
+    int32_t client_width, client_height;
+    bool visible;
+    int32_t icon_loads;            // icon loads attempted
+    int32_t icons_set;             // icons given to the window
+    int32_t arrow_cursor_sets;
+    int32_t quit_posted;           // PostQuitMessage calls
+};
+void hl_window_info(HlWindowInfo* info);
+
+// The window's client image after the last present: width x height pixels
+// 0x00RRGGBB, top row first. Null before the first present. Read it from the
+// presenting thread's hooks, or after run has returned.
+const uint32_t* hl_window_image(int32_t* width, int32_t* height);
+
+// Frames: the engine calls sys_frame_begin / sys_frame_end around every
+// frame; the hooks run there, on the thread that runs the frames, with the
+// frame's number counted from 1.
+using HlFrameHook = void (*)(uint32_t frame, void* user);
+void hl_set_frame_begin_hook(HlFrameHook hook, void* user);
+void hl_set_frame_end_hook(HlFrameHook hook, void* user);
+uint32_t hl_frames_run();
+
+// Presents: after every present_end_draw, on the presenting (UI) thread,
+// with the number of the last frame begun (0 if none) and the client image.
+using HlPresentHook = void (*)(uint32_t last_frame, const uint32_t* pixels, int32_t width,
+                               int32_t height, void* user);
+void hl_set_present_hook(HlPresentHook hook, void* user);
+uint32_t hl_presents();
+
+// Builds, in out (width * scale by height * scale, top row first), the
+// window image the presentation makes of a screen: top-left width x height
+// of a bottom-up surface of surface_width x surface_height pixels, enlarged
+// by scale, scanlines of the given strength blended over rows k * scale.
+void hl_compose_window(const uint32_t* surface, int32_t surface_width, int32_t surface_height,
+                       int32_t width, int32_t height, int32_t scale, float strength,
+                       uint32_t* out);
