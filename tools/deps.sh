@@ -1,0 +1,21 @@
+# Installs the Debian packages a task needs, when any is missing.
+# Sourced by tools/play.sh and tools/test.sh.
+
+QUILLAR_BUILD_PKGS="cmake make g++ pkg-config libsdl2-dev libpng-dev"
+QUILLAR_PLAY_PKGS="$QUILLAR_BUILD_PKGS"
+QUILLAR_TEST_PKGS="$QUILLAR_BUILD_PKGS libgtest-dev libgmock-dev libbenchmark-dev \
+  xvfb xauth xdotool x11-apps x11-utils imagemagick sox \
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64"
+
+quillar_install() {
+  local missing=()
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+}

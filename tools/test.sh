@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Builds Quillar and runs every test: the Release suite (unit, threaded,
+# desktop under Xvfb), the whole suite again under ASan+UBSan with the long
+# soak, the threaded tests under TSan, and the Windows cross-build with its
+# smoke test under Wine.
+#   tools/test.sh            everything
+#   tools/test.sh --quick    the Release suite only
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. tools/deps.sh
+# shellcheck disable=SC2086
+quillar_install $QUILLAR_TEST_PKGS
+
+jobs=$(nproc)
+quick=0
+[ "${1:-}" = "--quick" ] && quick=1
+
+stage() { printf '\n==== %s ====\n' "$*"; }
+
+build() {  # build DIR [cmake options...]
+  local dir=$1; shift
+  cmake -S . -B "$dir" -DQUILLAR_WERROR=ON "$@" >/dev/null
+  cmake --build "$dir" -j"$jobs"
+}
+
+stage "Release build and tests"
+build build/release -DCMAKE_BUILD_TYPE=Release
+ctest --test-dir build/release --output-on-failure -j"$jobs" -LE 'soak|sanitizer-only'
+[ $quick -eq 1 ] && exit 0
+
+stage "ASan+UBSan build: the whole suite and the synchronised soak"
+build build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLAR_SANITIZE=address -DQUILLAR_BENCH=OFF
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build/asan --output-on-failure -j"$jobs" -L 'unit|threaded|soak-asan|desktop-asan'
+
+stage "TSan build: the threaded tests"
+build build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLAR_SANITIZE=thread -DQUILLAR_BENCH=OFF
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp" \
+  ctest --test-dir build/tsan --output-on-failure -j"$jobs" -L 'threaded|soak-tsan|desktop-tsan'
+
+stage "Windows cross-build and smoke test under Wine"
+start=$(date +%s)
+cmake -S . -B build/win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/win -j"$jobs"
+echo "cross-build: $(( $(date +%s) - start )) s, QUILLAR.exe $(stat -c %s build/win/QUILLAR.exe) bytes"
+bash tests/win32/smoke.sh build/win/QUILLAR.exe
