@@ -1,0 +1,258 @@
+// The headless presentation: a render target whose pixels are a raster
+// bitmap of the client size. The borrowed drawing context draws straight
+// into it; lines with a brush blend the brush's colour over the pixels they
+// cover; ending a draw turns the bitmap into the window image (top row
+// first) and runs the present hook.
+//
+// There is no vertical refresh. A draw that ran a frame on its own thread
+// (frames run in paints) ends at once, so tests run as fast as the machine
+// allows; a draw that only copied (frames on their own thread) sleeps a
+// millisecond, so the UI loop does not spin hot.
+#include <atomic>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "platform/gfx.h"
+#include "platform/headless/headless.h"
+#include "platform/headless/headless_internal.h"
+#include "platform/present.h"
+#include "platform/system.h"
+
+struct PresentFactory {
+    int32_t targets;
+};
+
+struct PresentTarget {
+    int32_t width, height;
+    GfxObject* bitmap;
+    GfxObject* initial_bitmap;
+    GfxContext* dc;
+    uint32_t* bits;  // bottom-up rows, as all pixel memory
+};
+
+struct PresentInterop {
+    PresentTarget* target;
+};
+
+struct PresentBrush {
+    float red, green, blue, alpha;
+};
+
+namespace {
+
+// The window image: written only on the presenting thread.
+std::vector<uint32_t> window_image;
+int32_t image_width = 0;
+int32_t image_height = 0;
+bool image_ready = false;
+
+std::atomic<uint32_t> presents{0};
+std::atomic<HlPresentHook> present_hook{nullptr};
+std::atomic<void*> present_user{nullptr};
+
+// Whether a draw is open on this thread, and whether a frame began inside it.
+thread_local bool draw_open = false;
+thread_local bool frame_in_draw = false;
+
+// One channel of an opaque colour with a brush of the given opacity blended
+// over it, rounded half up. The window image and hl_compose_window both use
+// exactly this.
+uint32_t blend_channel(uint32_t c, float brush, float alpha) {
+    float out = static_cast<float>(c) * (1.0f - alpha) + brush * alpha + 0.5f;
+    return static_cast<uint32_t>(out);
+}
+
+uint32_t blend_pixel(uint32_t pixel, const PresentBrush& brush) {
+    uint32_t r = blend_channel(pixel >> 16 & 0xFF, brush.red * 255.0f, brush.alpha);
+    uint32_t g = blend_channel(pixel >> 8 & 0xFF, brush.green * 255.0f, brush.alpha);
+    uint32_t b = blend_channel(pixel & 0xFF, brush.blue * 255.0f, brush.alpha);
+    return r << 16 | g << 8 | b;
+}
+
+float clamp01(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
+
+// Blends the brush over picture row y (top-down), columns x0 to x1
+// inclusive, clipped to the target.
+void blend_span(PresentTarget* t, int32_t y, int32_t x0, int32_t x1, const PresentBrush& brush) {
+    if (y < 0 || y >= t->height) return;
+    if (x0 < 0) x0 = 0;
+    if (x1 >= t->width) x1 = t->width - 1;
+    uint32_t* row = t->bits + static_cast<size_t>(t->height - 1 - y) * t->width;
+    for (int32_t x = x0; x <= x1; ++x) row[x] = blend_pixel(row[x], brush);
+}
+
+// The pixels whose centres lie in [from, to] along one axis.
+void centre_range(float from, float to, int32_t* first, int32_t* last) {
+    if (from > to) std::swap(from, to);
+    *first = static_cast<int32_t>(std::ceil(from - 0.5f));
+    *last = static_cast<int32_t>(std::floor(to - 0.5f));
+}
+
+}  // namespace
+
+void hl_present_reset() {
+    window_image.clear();
+    window_image.shrink_to_fit();
+    image_width = 0;
+    image_height = 0;
+    image_ready = false;
+    presents.store(0);
+    hl_set_present_hook(nullptr, nullptr);
+}
+
+void hl_present_note_frame() {
+    if (draw_open) frame_in_draw = true;
+}
+
+PresentFactory* present_create_factory() { return new PresentFactory{0}; }
+
+PresentTarget* present_create_target(PresentFactory* factory, PlatformWindow* window,
+                                     uint32_t width, uint32_t height) {
+    if (!factory || !window || width == 0 || height == 0) return nullptr;
+    auto* t = new PresentTarget{};
+    t->width = static_cast<int32_t>(width);
+    t->height = static_cast<int32_t>(height);
+    t->bitmap = gfx_create_bitmap(t->width, t->height, &t->bits);
+    t->dc = gfx_create_context();
+    if (!t->bitmap || !t->dc) {
+        if (t->bitmap) gfx_delete_object(t->bitmap);
+        if (t->dc) gfx_delete_context(t->dc);
+        delete t;
+        return nullptr;
+    }
+    t->initial_bitmap = gfx_select(t->dc, t->bitmap);
+    ++factory->targets;
+    window_image.assign(static_cast<size_t>(width) * height, 0);
+    image_width = t->width;
+    image_height = t->height;
+    image_ready = false;
+    return t;
+}
+
+PresentInterop* present_query_interop(PresentTarget* target) {
+    return target ? new PresentInterop{target} : nullptr;
+}
+
+PresentBrush* present_create_brush(PresentTarget* target, float red, float green, float blue,
+                                   float alpha) {
+    if (!target) return nullptr;
+    return new PresentBrush{clamp01(red), clamp01(green), clamp01(blue), clamp01(alpha)};
+}
+
+void present_begin_draw(PresentTarget* target) {
+    if (!target) return;
+    draw_open = true;
+    frame_in_draw = false;
+}
+
+void present_end_draw(PresentTarget* target) {
+    if (!target) return;
+    bool synchronised = frame_in_draw;
+    draw_open = false;
+    frame_in_draw = false;
+    // The bitmap holds rows bottom-up; the window image is top row first.
+    for (int32_t y = 0; y < target->height; ++y) {
+        const uint32_t* src = target->bits + static_cast<size_t>(target->height - 1 - y) * target->width;
+        uint32_t* dst = window_image.data() + static_cast<size_t>(y) * target->width;
+        for (int32_t x = 0; x < target->width; ++x) dst[x] = src[x] & 0xFFFFFF;
+    }
+    image_ready = true;
+    presents.fetch_add(1);
+    if (HlPresentHook hook = present_hook.load())
+        hook(hl_frames_run(), window_image.data(), image_width, image_height, present_user.load());
+    if (!synchronised) sys_sleep(1);
+}
+
+GfxContext* present_get_dc(PresentInterop* interop) {
+    return interop && interop->target ? interop->target->dc : nullptr;
+}
+
+void present_release_dc(PresentInterop*) {}
+
+void present_draw_line(PresentTarget* target, float x0, float y0, float x1, float y1,
+                       PresentBrush* brush, float width) {
+    if (!target || !brush) return;
+    float half = width * 0.5f;
+    int32_t first = 0;
+    int32_t last = 0;
+    if (y0 == y1) {
+        // Horizontal: the rows whose centres lie within the stroke, the
+        // columns whose centres lie between the end points.
+        int32_t row_first = static_cast<int32_t>(std::ceil(y0 - half - 0.5f));
+        int32_t row_last = static_cast<int32_t>(std::ceil(y0 + half - 0.5f)) - 1;
+        centre_range(x0, x1, &first, &last);
+        for (int32_t y = row_first; y <= row_last; ++y) blend_span(target, y, first, last, *brush);
+        return;
+    }
+    if (x0 == x1) {
+        int32_t col_first = static_cast<int32_t>(std::ceil(x0 - half - 0.5f));
+        int32_t col_last = static_cast<int32_t>(std::ceil(x0 + half - 0.5f)) - 1;
+        centre_range(y0, y1, &first, &last);
+        for (int32_t y = first; y <= last; ++y) blend_span(target, y, col_first, col_last, *brush);
+        return;
+    }
+    // Slanted lines: one pixel per step along the longer axis, 1 pixel wide.
+    bool steep = std::fabs(y1 - y0) > std::fabs(x1 - x0);
+    if (steep) {
+        centre_range(y0, y1, &first, &last);
+        for (int32_t y = first; y <= last; ++y) {
+            float x = x0 + (x1 - x0) * ((static_cast<float>(y) + 0.5f - y0) / (y1 - y0));
+            int32_t col = static_cast<int32_t>(std::floor(x));
+            blend_span(target, y, col, col, *brush);
+        }
+    } else {
+        centre_range(x0, x1, &first, &last);
+        for (int32_t x = first; x <= last; ++x) {
+            float y = y0 + (y1 - y0) * ((static_cast<float>(x) + 0.5f - x0) / (x1 - x0));
+            blend_span(target, static_cast<int32_t>(std::floor(y)), x, x, *brush);
+        }
+    }
+}
+
+void present_release_brush(PresentBrush* brush) { delete brush; }
+void present_release_interop(PresentInterop* interop) { delete interop; }
+
+void present_release_target(PresentTarget* target) {
+    if (!target) return;
+    gfx_select(target->dc, target->initial_bitmap);
+    gfx_delete_object(target->bitmap);
+    gfx_delete_context(target->dc);
+    delete target;
+}
+
+void present_release_factory(PresentFactory* factory) { delete factory; }
+
+const uint32_t* hl_window_image(int32_t* width, int32_t* height) {
+    if (width) *width = image_ready ? image_width : 0;
+    if (height) *height = image_ready ? image_height : 0;
+    return image_ready ? window_image.data() : nullptr;
+}
+
+void hl_set_present_hook(HlPresentHook hook, void* user) {
+    present_user.store(user);
+    present_hook.store(hook);
+}
+
+uint32_t hl_presents() { return presents.load(); }
+
+void hl_compose_window(const uint32_t* surface, int32_t surface_width, int32_t surface_height,
+                       int32_t width, int32_t height, int32_t scale, float strength,
+                       uint32_t* out) {
+    int32_t out_width = width * scale;
+    int32_t out_height = height * scale;
+    for (int32_t y = 0; y < out_height; ++y) {
+        // Picture row y / scale sits at memory row surface_height - 1 - it.
+        const uint32_t* src = surface + static_cast<size_t>(surface_height - 1 - y / scale) * surface_width;
+        uint32_t* dst = out + static_cast<size_t>(y) * out_width;
+        for (int32_t x = 0; x < out_width; ++x) dst[x] = src[x / scale] & 0xFFFFFF;
+    }
+    // A brush exists only for a strength above 0, and a scale of 1 has no
+    // lines; line k covers row k * scale.
+    if (!(strength > 0.0f) || scale <= 1) return;
+    PresentBrush brush{0.0f, 0.0f, 0.0f, clamp01(strength)};
+    for (int32_t k = 1; k * scale < out_height; ++k) {
+        uint32_t* row = out + static_cast<size_t>(k * scale) * out_width;
+        for (int32_t x = 0; x < out_width; ++x) row[x] = blend_pixel(row[x], brush);
+    }
+}

@@ -1,0 +1,358 @@
+// The frame loop in the display-synchronised mode, the keyboard states over
+// frames, the automatic scale, the window and what it shows.
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/engine_state.h"
+#include "engine/frame.h"
+#include "engine/gfx/surface.h"
+#include "engine/present.h"
+#include "engine_harness.h"
+#include "platform/window.h"
+
+namespace {
+
+// --- Keyboard over frames -------------------------------------------------
+
+// What happens to the test key before the poll of a frame.
+enum class Act { NONE, DOWN, UP, TAP, LOSE_FOCUS, GAIN_FOCUS };
+
+struct KeyScript {
+    std::vector<Act> acts;  // index = frame - 1
+};
+
+constexpr int32_t TEST_KEY = 0x25;  // Left
+
+void apply_act(uint32_t frame, void* user) {
+    const auto* script = static_cast<const KeyScript*>(user);
+    if (frame > script->acts.size()) return;
+    switch (script->acts[frame - 1]) {
+        case Act::DOWN: hl_set_key(TEST_KEY, true); break;
+        case Act::UP: hl_set_key(TEST_KEY, false); break;
+        case Act::TAP:  // down and up again before the poll sees it
+            hl_set_key(TEST_KEY, true);
+            hl_set_key(TEST_KEY, false);
+            break;
+        case Act::LOSE_FOCUS: hl_set_focus(false); break;
+        case Act::GAIN_FOCUS: hl_set_focus(true); break;
+        case Act::NONE: break;
+    }
+}
+
+TEST_F(EngineTest, KeyTransitionsOverFrames) {
+    using A = Act;
+    struct Row {
+        const char* name;
+        std::vector<Act> acts;
+        std::vector<KeyState> states;
+    };
+    const Row rows[] = {
+        {"held then let go", {A::DOWN, A::NONE, A::NONE, A::UP, A::NONE},
+         {KEY_PRESSED, KEY_HELD, KEY_HELD, KEY_RELEASED, KEY_UP}},
+        {"up one poll then held", {A::DOWN, A::UP, A::DOWN, A::NONE, A::NONE},
+         {KEY_PRESSED, KEY_RELEASED, KEY_UP, KEY_PRESSED, KEY_HELD}},
+        {"tap between polls", {A::NONE, A::TAP, A::NONE, A::TAP},
+         {KEY_UP, KEY_UP, KEY_UP, KEY_UP}},
+        {"focus lost while held", {A::DOWN, A::NONE, A::LOSE_FOCUS, A::NONE, A::NONE, A::GAIN_FOCUS},
+         {KEY_PRESSED, KEY_HELD, KEY_RELEASED, KEY_UP, KEY_UP, KEY_PRESSED}},
+        {"focus lost right after the press", {A::DOWN, A::LOSE_FOCUS, A::NONE},
+         {KEY_PRESSED, KEY_RELEASED, KEY_UP}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        api->shutdown();
+        hl_reset();
+        api = engine_open();
+        ASSERT_NE(api, nullptr);
+        portrait_screen();
+        KeyScript script{row.acts};
+        hl_set_frame_begin_hook(apply_act, &script);
+        std::vector<KeyState> seen;
+        std::vector<KeyState> other;
+        run_frames(static_cast<uint32_t>(row.states.size()), [&](uint32_t) {
+            seen.push_back(api->key_state(TEST_KEY));
+            other.push_back(api->key_state(0x26));
+        });
+        EXPECT_EQ(seen, row.states);
+        EXPECT_EQ(other, std::vector<KeyState>(row.states.size(), KEY_UP));
+    }
+}
+
+TEST_F(EngineTest, KeysReadOnlyWhileTheWindowIsInFront) {
+    // Every key held while another window is in front: none reads as down.
+    for (int32_t code = 0; code < 256; ++code) hl_set_key(code, true);
+    hl_set_focus(false);
+    portrait_screen();
+    bool any_down = false;
+    run_frames(3, [&](uint32_t) {
+        for (int32_t code = 0; code < 256; ++code) any_down |= (api->key_state(code) & 4) != 0;
+    });
+    EXPECT_FALSE(any_down);
+}
+
+// --- The first frames ---------------------------------------------------------
+
+TEST_F(EngineTest, FramesStartBlackWithKeysUpOrPressed) {
+    hl_set_key(0x20, true);
+    portrait_screen();
+    bool black[2] = {false, false};
+    bool keys_ok = true;
+    run_frames(2, [&](uint32_t frame) {
+        SurfaceId screen = api->screen_surface();
+        int32_t w = 0, h = 0;
+        surface_size(screen, &w, &h);
+        const uint32_t* pixels = api->surface_pixels(screen);
+        bool all_zero = w == 576 && h == 960;
+        for (int32_t i = 0; i < w * h; ++i) all_zero &= pixels[i] == 0;
+        black[frame - 1] = all_zero;
+        if (frame == 1) {
+            for (int32_t code = 0; code < 256; ++code) {
+                KeyState s = api->key_state(code);
+                keys_ok &= code == 0x20 ? s == KEY_PRESSED : s == KEY_UP;
+            }
+        }
+        // Leave the whole surface white for the next frame to clear.
+        std::memset(api->surface_pixels(screen), 0xFF, static_cast<size_t>(w) * h * 4);
+    });
+    EXPECT_TRUE(black[0]);
+    EXPECT_TRUE(black[1]);
+    EXPECT_TRUE(keys_ok);
+    EXPECT_EQ(get_target(), api->screen_surface());
+}
+
+TEST_F(EngineTest, FrameThatEndsAtOnceIsStillShown) {
+    portrait_screen();
+    run([this](uint32_t) {
+        api->draw_rect(0, 0, 192, 320, 0, 0x336699, 1);
+        return 0;
+    });
+    EXPECT_EQ(hl_frames_run(), 1u);
+    EXPECT_EQ(harness::frames_called, 1u);
+    EXPECT_EQ(hl_presents(), 1u);
+    harness::WindowImage image = harness::window_image();
+    ASSERT_EQ(image.width, 576);
+    ASSERT_EQ(image.height, 960);
+    EXPECT_EQ(image.at(0, 0), 0x336699u);
+    EXPECT_EQ(image.at(575, 959), 0x336699u);
+}
+
+TEST_F(EngineTest, SynchronisedFramesRunInPaintsOnTheCallingThread) {
+    portrait_screen();
+    const std::thread::id caller = std::this_thread::get_id();
+    bool same_thread = true;
+    run_frames(5, [&](uint32_t) { same_thread &= std::this_thread::get_id() == caller; });
+    EXPECT_TRUE(same_thread);
+    // One present per frame: each paint runs exactly one frame.
+    EXPECT_EQ(hl_frames_run(), 5u);
+    EXPECT_EQ(hl_presents(), 5u);
+}
+
+// --- Automatic scale -------------------------------------------------------------
+
+TEST_F(EngineTest, AutomaticScale) {
+    struct Row {
+        int32_t desktop_width, desktop_height;
+        int32_t width, height, scale;
+        int32_t expected;
+    };
+    const Row rows[] = {
+        {1920, 1080, 192, 320, 0, 3},
+        {1280, 720, 192, 320, 0, 2},
+        {800, 600, 192, 320, 0, 1},
+        {1920, 1080, 192, 320, 5, 5},    // a set scale is kept, even past the desktop
+        {100, 100, 192, 320, 0, 1},      // desktop smaller than the margins
+        {1920, 1080, 1, 1, 0, 255},      // more than 8 bits allow
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.desktop_width << "x" << row.desktop_height
+                                        << " scale " << row.scale);
+        api->shutdown();
+        hl_reset();
+        hl_set_desktop(row.desktop_width, row.desktop_height);
+        api = engine_open();
+        ASSERT_NE(api, nullptr);
+        api->cfg_screen(row.width, row.height, row.scale);
+        run_frames(1);
+        EXPECT_EQ(engine_config().scale, row.expected);
+        int32_t w = 0, h = 0;
+        surface_size(api->screen_surface(), &w, &h);
+        EXPECT_EQ(w, row.width * row.expected);
+        EXPECT_EQ(h, row.height * row.expected);
+        HlWindowInfo info = harness::window_info();
+        EXPECT_EQ(info.client_width, row.width * row.expected);
+        EXPECT_EQ(info.client_height, row.height * row.expected);
+    }
+}
+
+// --- The window ----------------------------------------------------------------------
+
+TEST_F(EngineTest, WindowIsCentredFixedAndCaptioned) {
+    api->cfg_title("QUILLAR");
+    portrait_screen();
+    run_frames(1);
+    HlWindowInfo info = harness::window_info();
+    EXPECT_TRUE(info.class_registered);
+    EXPECT_STREQ(info.class_name, "KELDRUN");
+    EXPECT_EQ(info.class_styles, uint32_t{WIN_CLASS_HREDRAW | WIN_CLASS_VREDRAW});
+    EXPECT_TRUE(info.exists);
+    EXPECT_TRUE(info.visible);
+    EXPECT_STREQ(info.caption, "QUILLAR");
+    EXPECT_EQ(info.client_width, 576);
+    EXPECT_EQ(info.client_height, 960);
+    // The frame around the client area counts in the centring.
+    EXPECT_GT(info.outer_width, info.client_width);
+    EXPECT_GT(info.outer_height, info.client_height);
+    EXPECT_EQ(info.x, (1920 - info.outer_width) / 2);
+    EXPECT_EQ(info.y, (1080 - info.outer_height) / 2);
+    const uint32_t wanted = WIN_STYLE_VISIBLE | WIN_STYLE_SYSMENU | WIN_STYLE_MINIMIZEBOX;
+    EXPECT_EQ(info.style & wanted, wanted);
+    const uint32_t maximize_box = 0x00010000;
+    const uint32_t sizing_border = 0x00040000;
+    EXPECT_EQ(info.style & (maximize_box | sizing_border), 0u);
+    EXPECT_EQ(info.arrow_cursor_sets, 1);
+    EXPECT_EQ(info.icon_loads, 0);
+    // The window stays until shutdown; key_poll compares against it.
+    EXPECT_NE(engine_window(), nullptr);
+}
+
+TEST_F(EngineTest, CloseRequestEndsTheLoopAndKeepsTheWindow) {
+    portrait_screen();
+    hl_set_frame_end_hook([](uint32_t frame, void*) {
+        if (frame == 4) hl_request_close();
+    }, nullptr);
+    run([](uint32_t) { return 1; });
+    // The close is taken before the next paint.
+    EXPECT_EQ(hl_frames_run(), 4u);
+    EXPECT_TRUE(harness::window_info().exists);
+}
+
+TEST_F(EngineTest, DisplayChangeOnlyRepaints) {
+    portrait_screen();
+    HlWindowInfo before{};
+    hl_set_frame_end_hook([](uint32_t frame, void* user) {
+        if (frame == 3) {
+            hl_window_info(static_cast<HlWindowInfo*>(user));
+            hl_request_display_change();
+        }
+    }, &before);
+    run_frames(8);
+    HlWindowInfo after = harness::window_info();
+    EXPECT_EQ(hl_frames_run(), 8u);
+    EXPECT_EQ(hl_presents(), 8u);
+    EXPECT_EQ(after.x, before.x);
+    EXPECT_EQ(after.y, before.y);
+    EXPECT_EQ(after.outer_width, before.outer_width);
+    EXPECT_EQ(after.outer_height, before.outer_height);
+    EXPECT_EQ(after.client_width, 576);
+}
+
+TEST_F(EngineTest, PaintBeforePresentationIsReadyDrawsNothing) {
+    EXPECT_EQ(present_frame(), 1);
+    EXPECT_EQ(hl_frames_run(), 0u);
+    EXPECT_EQ(hl_presents(), 0u);
+    EXPECT_EQ(hl_window_image(nullptr, nullptr), nullptr);
+}
+
+// --- What the window shows ------------------------------------------------------
+
+// A screen picture with a different colour in every pixel, never black.
+Color picture_colour(int32_t x, int32_t y) {
+    return static_cast<Color>((x & 0xFF) << 16 | (y & 0xFF) << 8 | (0x80 | (x + y) % 0x80));
+}
+
+void draw_picture(SurfaceId screen, int32_t width, int32_t height) {
+    int32_t sw = 0, sh = 0;
+    surface_size(screen, &sw, &sh);
+    uint32_t* pixels = surface_pixels(screen);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            pixels[static_cast<size_t>(sh - 1 - y) * sw + x] = picture_colour(x, y);
+}
+
+uint32_t darkened(uint32_t c, float strength) {
+    auto ch = [&](uint32_t v) {
+        return static_cast<uint32_t>(static_cast<float>(v) * (1.0f - strength) + 0.5f);
+    };
+    return ch(c >> 16 & 0xFF) << 16 | ch(c >> 8 & 0xFF) << 8 | ch(c & 0xFF);
+}
+
+TEST_F(EngineTest, ScanlinesOverTheEnlargedScreen) {
+    struct Row {
+        float strength;
+        int32_t scale;
+        bool lines;
+    };
+    const Row rows[] = {
+        {1.0f, 3, true}, {0.5f, 3, true}, {0.0f, 3, false}, {1.0f, 1, false}, {0.25f, 2, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "strength " << row.strength << " scale " << row.scale);
+        api->shutdown();
+        hl_reset();
+        api = engine_open();
+        ASSERT_NE(api, nullptr);
+        ASSERT_EQ(api->cfg_screen(192, 320, row.scale), 1);
+        ASSERT_EQ(api->cfg_scanlines(row.strength), 1);
+        std::vector<uint32_t> surface_copy;
+        run([&](uint32_t) {
+            SurfaceId screen = api->screen_surface();
+            draw_picture(screen, 192, 320);
+            const uint32_t* pixels = api->surface_pixels(screen);
+            surface_copy.assign(pixels, pixels + 192 * 320 * row.scale * row.scale);
+            return 0;
+        });
+        harness::WindowImage image = harness::window_image();
+        const int32_t s = row.scale;
+        ASSERT_EQ(image.width, 192 * s);
+        ASSERT_EQ(image.height, 320 * s);
+        int32_t wrong = 0;
+        for (int32_t y = 0; y < image.height; ++y) {
+            bool line = row.lines && y % s == 0 && y > 0;
+            for (int32_t x = 0; x < image.width; ++x) {
+                uint32_t want = picture_colour(x / s, y / s);
+                if (line) want = darkened(want, row.strength);
+                if (image.at(x, y) != want && ++wrong < 5)
+                    ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex
+                                  << image.at(x, y) << " not " << want;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        // The headless composition of the same screen agrees pixel for pixel.
+        std::vector<uint32_t> composed(image.pixels.size());
+        hl_compose_window(surface_copy.data(), 192 * s, 320 * s, 192, 320, s, row.strength,
+                          composed.data());
+        EXPECT_EQ(composed, image.pixels);
+    }
+}
+
+TEST_F(EngineTest, FullStrengthLinesAreBlackAtScaleThree) {
+    portrait_screen(1.0f);
+    run([this](uint32_t) {
+        api->draw_rect(0, 0, 192, 320, 0, 0xFFFFFF, 1);
+        return 0;
+    });
+    harness::WindowImage image = harness::window_image();
+    ASSERT_EQ(image.height, 960);
+    for (int32_t y : {0, 1, 2, 4, 5, 7, 958, 959}) EXPECT_EQ(image.at(100, y), 0xFFFFFFu) << y;
+    for (int32_t y : {3, 6, 9, 954, 957}) {
+        EXPECT_EQ(image.at(0, y), 0u) << y;
+        EXPECT_EQ(image.at(575, y), 0u) << y;
+    }
+}
+
+TEST_F(EngineTest, NotANumberStrengthDrawsNoLines) {
+    ASSERT_EQ(api->cfg_screen(192, 320, 3), 1);
+    ASSERT_EQ(api->cfg_scanlines(NAN), 1);
+    run([this](uint32_t) {
+        api->draw_rect(0, 0, 192, 320, 0, 0xFFFFFF, 1);
+        return 0;
+    });
+    harness::WindowImage image = harness::window_image();
+    ASSERT_EQ(image.height, 960);
+    EXPECT_EQ(image.at(10, 3), 0xFFFFFFu);
+}
+
+}  // namespace
