@@ -1,0 +1,99 @@
+// quillar-synth on the command line.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "synth/synth.h"
+#include "tests/synth/synth_fixture.h"
+
+namespace {
+
+int run(const std::string& args, const std::string& stdout_path = "/dev/null") {
+    const std::string cmd =
+        std::string(QUILLAR_SYNTH_PATH) + " " + args + " > " + stdout_path + " 2> /dev/null";
+    const int raw = std::system(cmd.c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+std::vector<uint8_t> read_all(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+const std::string OUT = "/tmp/quillar_synth_cli_test.wav";
+
+TEST(SynthCli, UsageErrorsExitTwoAndWriteNothing) {
+    const char* cases[] = {
+        "--music 11 --out " "/tmp/quillar_synth_cli_test.wav",
+        "--music 16 --out /tmp/quillar_synth_cli_test.wav",
+        "--sfx 4 --out /tmp/quillar_synth_cli_test.wav",
+        "--sfx -1 --out /tmp/quillar_synth_cli_test.wav",
+        "--music x --out /tmp/quillar_synth_cli_test.wav",
+        "--loud --out /tmp/quillar_synth_cli_test.wav",
+        "--music 1 --out",
+        "--music 1 --blocks 0 --out /tmp/quillar_synth_cli_test.wav",
+        "--seed --out /tmp/quillar_synth_cli_test.wav",
+        "--music 1",
+        "--dump NOSUCH",
+        "",
+    };
+    for (const char* args : cases) {
+        SCOPED_TRACE(args);
+        std::remove(OUT.c_str());
+        EXPECT_EQ(run(args), 2);
+        EXPECT_FALSE(exists(OUT));
+    }
+}
+
+TEST(SynthCli, DumpGivesTheResourceBytes) {
+    const std::string path = "/tmp/quillar_synth_cli_dump.bin";
+    ASSERT_EQ(run("--dump BGM09", path), 0);
+    EXPECT_EQ(read_all(path), resource_bytes("BGM09"));
+    EXPECT_EQ(read_all(path).size(), 217u);
+    std::remove(path.c_str());
+}
+
+TEST(SynthCli, RendersTheRequestedBlocks) {
+    std::remove(OUT.c_str());
+    ASSERT_EQ(run("--seed 5 --blocks 3 --music 9 --sfx 2 --out " + OUT), 0);
+    const std::vector<uint8_t> wav = read_all(OUT);
+    ASSERT_EQ(wav.size(), 44u + 3 * 65536);
+    EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
+    EXPECT_EQ(std::string(wav.begin() + 8, wav.begin() + 16), "WAVEfmt ");
+    const uint32_t rate = wav[24] | (wav[25] << 8) | (wav[26] << 16) | (wav[27] << 24);
+    EXPECT_EQ(rate, 192000u);
+    EXPECT_EQ(wav[22], 2);   // channels
+    EXPECT_EQ(wav[34], 16);  // bits
+
+    // The same as mixing in process after the same seed and requests.
+    synth_start(5);
+    music_play(9);
+    sfx_play(2);
+    synth_skip_priming();
+    std::vector<int16_t> expect;
+    for (int i = 0; i < 3; ++i) {
+        const Block b = synth_play_block();
+        expect.insert(expect.end(), b.begin(), b.end());
+    }
+    synth_stop();
+    std::vector<int16_t> got((wav.size() - 44) / 2);
+    for (size_t i = 0; i < got.size(); ++i)
+        got[i] = static_cast<int16_t>(wav[44 + 2 * i] | (wav[45 + 2 * i] << 8));
+    EXPECT_EQ(got, expect);
+    std::remove(OUT.c_str());
+}
+
+}  // namespace

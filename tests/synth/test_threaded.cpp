@@ -1,0 +1,60 @@
+// The mailbox hand-off under load: requests made on one thread while the
+// mixer runs on another. Run under TSan to prove the hand-off race-free.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+#include "platform/headless/headless_audio.h"
+#include "platform/resource.h"
+#include "synth/mixer.h"
+#include "synth/synth.h"
+#include "synth/synth_test.h"
+#include "tests/synth/synth_fixture.h"
+
+namespace {
+
+TEST(SynthThreaded, RequestsWhileTheMixerRuns) {
+    synth_start(1);
+    std::atomic<bool> stop{false};
+    std::atomic<long> blocks{0};
+    std::thread audio([&] {
+        while (!stop.load()) {
+            hl_audio_advance_samples(BLOCK_FRAMES);  // the callback runs here
+            blocks.fetch_add(1);
+        }
+    });
+    const int tracks[] = {9, 1, 8, 10, 3, 2, 4, 0, 6, 5, 7};
+    long requests = 0;
+    while (blocks.load() < 40) {
+        for (int t : tracks) {
+            music_play(t);
+            sfx_play(requests % 4);
+            ++requests;
+        }
+    }
+    music_play(9);  // the last requests, which must win
+    sfx_play(0);
+    stop.store(true);
+    audio.join();
+    EXPECT_GT(requests, 40);
+
+    // The next block takes exactly the last requests: BGM09's three
+    // streams and SFX00.
+    synth_play_block();
+    const uint8_t* track = static_cast<const uint8_t*>(resource_find("BGM09", nullptr));
+    const uint8_t* effect = static_cast<const uint8_t*>(resource_find("SFX00", nullptr));
+    const long starts[3] = {97, 151, 166};
+    for (int k = 0; k < MUSIC_VOICES; ++k) {
+        const NoteRecord* want =
+            k < 3 ? reinterpret_cast<const NoteRecord*>(track + starts[k]) : nullptr;
+        EXPECT_EQ(mixer.music[k].stream, want) << k;
+    }
+    EXPECT_EQ(mixer.music_time_unit, note_time_unit(3));
+    EXPECT_EQ(mixer.effect_time_unit, note_time_unit(45));
+    EXPECT_EQ(mixer.effect.stream, reinterpret_cast<const NoteRecord*>(effect + 97));
+    synth_stop();
+}
+
+}  // namespace
