@@ -117,6 +117,23 @@ void rendering_build(Image& img, uint32_t variant) {
     rendering_fill(img, bits, variant);
 }
 
+// Each byte of a 1-bit row as the eight indices it holds, leftmost first.
+struct EightIndices {
+    uint8_t bytes[8];
+};
+constexpr auto BIT_SPREAD = [] {
+    struct Table {
+        EightIndices entry[256];
+        constexpr const EightIndices& operator[](size_t i) const { return entry[i]; }
+    } table{};
+    for (uint32_t b = 0; b < 256; ++b) {
+        for (uint32_t bit = 0; bit < 8; ++bit) {
+            table.entry[b].bytes[bit] = static_cast<uint8_t>(b >> (7 - bit) & 1);
+        }
+    }
+    return table;
+}();
+
 // Unpacks the stored rows of a 1- or 4-bit bitmap into width x height bytes,
 // first stored row first.
 void unpack_rows(const uint8_t* rows, size_t stride, int32_t width, int32_t height, uint32_t bpp,
@@ -125,10 +142,18 @@ void unpack_rows(const uint8_t* rows, size_t stride, int32_t width, int32_t heig
     for (size_t r = 0; r < static_cast<size_t>(height); ++r) {
         const uint8_t* src = rows + r * stride;
         uint8_t* dst = out + r * w;
+        // Whole bytes first, then the pixels of a last, partly used byte.
+        size_t k = 0;
         if (bpp == 1) {
-            for (size_t k = 0; k < w; ++k) dst[k] = src[k >> 3] >> (7 - (k & 7)) & 1;
+            for (; k + 8 <= w; k += 8) std::memcpy(dst + k, BIT_SPREAD[src[k >> 3]].bytes, 8);
+            for (; k < w; ++k) dst[k] = src[k >> 3] >> (7 - (k & 7)) & 1;
         } else {
-            for (size_t k = 0; k < w; ++k) dst[k] = (k & 1) ? src[k >> 1] & 0xF : src[k >> 1] >> 4;
+            for (; k + 2 <= w; k += 2) {
+                const uint32_t b = src[k >> 1];
+                dst[k] = static_cast<uint8_t>(b >> 4);
+                dst[k + 1] = static_cast<uint8_t>(b & 0xF);
+            }
+            if (k < w) dst[k] = src[k >> 1] >> 4;
         }
     }
 }
