@@ -265,6 +265,8 @@ TEST_F(Drawing, TextLeavesAnUnkeyedTargetsBackgroundMode) {
     const SurfaceId t = surface_create(64, 32, 0);
     set_target(t);
     draw_text(1, 1, "Quillar", 0xFFFFFF);
+    EXPECT_GT(count(t, 0xFFFFFF), 0);  // the characters are drawn
+    EXPECT_GT(count(t, 0), 0);         // with no background box
     // Setting the mode again returns the one the text left behind.
     EXPECT_EQ(gfx_set_bk_mode(surface_dc(t), GFX_OPAQUE), GFX_OPAQUE);
     EXPECT_EQ(gfx_set_text_color(surface_dc(t), 0), color_to_platform(0xFFFFFF));
