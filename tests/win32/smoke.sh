@@ -1,0 +1,198 @@
+#!/usr/bin/env bash
+# Smoke test of the Windows build under Wine, on a virtual X display.
+#
+#   tests/win32/smoke.sh [BUILD_DIR]      (default: build-win)
+#
+# Needs the cross-built QUILLAR.exe and quillar-window.exe in BUILD_DIR, and
+# wine, xvfb-run, xdotool and ImageMagick. Runs the game in a fresh Wine
+# prefix on a 1920 x 1080 screen (scale 3: a 576 x 960 client area) with a
+# null sound device, and checks:
+#   - a window of class "KELDRUN" with caption "QUILLAR" and the client size
+#     of the automatic scale appears;
+#   - the intro shows the figure and its black ground over the theme green,
+#     enlarged three times with a dark scanline over every enlarged row;
+#   - the intro waits while Space is not pressed, and moves on once it is;
+#   - a close request (WM_CLOSE, as the close box sends) ends the process
+#     with exit status 0.
+# Prints PASS or FAIL as its last line; exit status 0 only on PASS.
+set -u
+
+if [ "${1:-}" != "--inner" ]; then
+    build=$(cd "${1:-build-win}" 2>/dev/null && pwd) || { echo "FAIL: no build folder ${1:-build-win}"; exit 1; }
+    for exe in QUILLAR.exe quillar-window.exe; do
+        [ -f "$build/$exe" ] || { echo "FAIL: $build/$exe is missing"; exit 1; }
+    done
+    work=$(mktemp -d "${TMPDIR:-/tmp}/quillar-smoke.XXXXXX")
+    start=$(date +%s)
+    xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" --inner "$build" "$work"
+    status=$?
+    echo "smoke: $(( $(date +%s) - start )) s in all"
+    if [ "$status" -eq 0 ]; then
+        rm -rf "$work"
+        echo "PASS: Windows smoke test"
+        exit 0
+    fi
+    echo "smoke: screenshots and logs kept in $work"
+    echo "FAIL: Windows smoke test"
+    exit 1
+fi
+
+# ---- inside the virtual display ----
+build=$2
+work=$3
+export HOME=$work/home
+export WINEPREFIX=$work/prefix
+export WINEDEBUG=-all
+mkdir -p "$HOME"
+# waveOutOpen needs a sound device; this one takes the samples and drops them.
+echo 'pcm.!default { type null }' > "$HOME/.asoundrc"
+
+game_pid=
+failed=0
+fail() { echo "smoke: FAILED: $*"; failed=1; }
+finish() {
+    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
+    wineserver -k 2>/dev/null
+    wineserver -w 2>/dev/null
+    exit "$failed"
+}
+
+# A fresh prefix, without the .NET and HTML engines' installers. Xvfb has no
+# window manager, so Wine must place and focus its windows itself.
+WINEDLLOVERRIDES="mscoree,mshtml=" wine wineboot --init >"$work/wineboot.log" 2>&1
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >>"$work/wineboot.log" 2>&1
+wineserver -w
+
+window() { wine "$build/quillar-window.exe" "$@" 2>/dev/null | tr -d '\r'; }
+
+# Screenshot of the client area into $1.
+client_x=0 client_y=0
+shoot() { import -window root -crop "576x960+$client_x+$client_y" +repage "$1"; }
+# Colour of one pixel of a screenshot, as RRGGBB.
+pixel() { convert "$1" -format "%[hex:p{$2,$3}]" info: | cut -c1-6; }
+
+t0=$(date +%s)
+wine "$build/QUILLAR.exe" >"$work/game.log" 2>&1 &
+game_pid=$!
+
+# 1. The window: found by its class from inside the system.
+info=
+for _ in $(seq 1 120); do
+    info=$(window info) && break
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 1
+done
+echo "$info" > "$work/window.txt"
+echo "$info" | grep -qx 'window found' || { fail "no window of class KELDRUN"; finish; }
+echo "smoke: window after $(( $(date +%s) - t0 )) s"
+echo "$info" | grep -qx 'caption QUILLAR' || fail "caption is not QUILLAR: $(grep caption "$work/window.txt")"
+echo "$info" | grep -qx 'client 576 960' || fail "client area is not 576 x 960: $(grep client "$work/window.txt")"
+origin=$(echo "$info" | sed -n 's/^origin //p')
+client_x=${origin% *}
+client_y=${origin#* }
+xdotool search --name '^QUILLAR$' >/dev/null || fail "no X window named QUILLAR"
+
+# 2. The intro's wait: the reveal has uncovered the figure down to its feet
+# when screen pixel (5, 196), window pixel (16, 589), shows the background.
+ready=0
+for _ in $(seq 1 120); do
+    shoot "$work/intro.png"
+    [ "$(pixel "$work/intro.png" 16 589)" = 007000 ] && { ready=1; break; }
+    sleep 1
+done
+[ "$ready" -eq 1 ] || { fail "the intro never showed the whole figure"; finish; }
+echo "smoke: intro waiting after $(( $(date +%s) - t0 )) s"
+
+# The picture, row by row: y % 3 == 0 are the scanline rows (none on row 0).
+# Screen rows 0..63 are background, 64..197 the figure's band (the figure
+# standing at x 64..127), 198 on the ground, with the prompt on it.
+convert "$work/intro.png" txt:- | awk '
+    NR == 1 { next }
+    {
+        split($1, xy, /[,:]/); x = xy[1] + 0; y = xy[2] + 0
+        split($2, rgb, /[(),]/)
+        c = $3; sub(/^#/, "", c)
+        pix[x, y] = substr(c, 1, 6)
+        green[x, y] = rgb[3] + 0
+    }
+    END {
+        # Enlargement: every pixel of a non-scanline row equals the top-left
+        # pixel of its 3 x 3 block (the one below it on a block that starts
+        # with a scanline).
+        bad = 0
+        for (y = 0; y < 960; y++) {
+            if (y % 3 == 0 && y > 0) continue
+            ry = y - y % 3; if (ry > 0) ry = ry + 1
+            for (x = 0; x < 576; x++) if (pix[x, y] != pix[x - x % 3, ry]) bad++
+        }
+        # Scanlines over the background rows: darker than the rows between.
+        lit = 0; dark = 0; n = 0
+        for (y = 3; y < 189; y += 3) for (x = 0; x < 576; x += 5) {
+            dark += green[x, y]; lit += green[x, y + 1]; n++
+        }
+        # Background above the figure; black in the figure band inside the
+        # figure, background beside it; black ground below.
+        top_green = 0; top_n = 0
+        for (y = 1; y < 190; y += 3) for (x = 0; x < 576; x++) { top_n++; if (pix[x, y] == "007000") top_green++ }
+        fig_black = 0; fig_n = 0; side_green = 0; side_n = 0
+        for (y = 193; y < 594; y += 3) for (x = 0; x < 576; x++) {
+            if (x >= 192 && x < 384) { fig_n++; if (pix[x, y] == "000000") fig_black++ }
+            else if (x < 180 || x >= 396) { side_n++; if (pix[x, y] == "007000") side_green++ }
+        }
+        ground_black = 0; ground_n = 0
+        for (y = 598; y < 960; y += 3) for (x = 0; x < 576; x++) { ground_n++; if (pix[x, y] == "000000") ground_black++ }
+        printf "block_mismatches %d\n", bad
+        printf "scanline_green %.1f\nlit_green %.1f\n", dark / n, lit / n
+        printf "top_green %.4f\n", top_green / top_n
+        printf "figure_black %.4f\nside_green %.4f\n", fig_black / fig_n, side_green / side_n
+        printf "ground_black %.4f\n", ground_black / ground_n
+    }' > "$work/intro-stats.txt"
+sed 's/^/smoke: intro /' "$work/intro-stats.txt"
+value() { sed -n "s/^$1 //p" "$work/intro-stats.txt"; }
+holds() { awk "BEGIN { exit !($1) }"; }
+holds "$(value block_mismatches) == 0" || fail "the screen is not enlarged into solid 3 x 3 blocks"
+holds "$(value scanline_green) < 0.5 * $(value lit_green)" || fail "scanline rows are not darker than the rows between"
+holds "$(value top_green) > 0.99" || fail "the background above the figure is not the theme green"
+holds "$(value figure_black) > 0.05 && $(value figure_black) < 0.95" || fail "no black figure over the green"
+holds "$(value side_green) > 0.99" || fail "the background beside the figure is not the theme green"
+holds "$(value ground_black) > 0.8" || fail "no black ground under the figure"
+
+# 3. Without Space the intro keeps waiting: the ground stays under the
+# figure (screen row 290, window row 871).
+sleep 3
+shoot "$work/still-waiting.png"
+[ "$(pixel "$work/still-waiting.png" 16 871)" = 000000 ] || fail "the intro moved on without Space"
+
+# Space held for half a second, well over a frame, then let go: the figure
+# sinks and takes its ground off the bottom of the screen, then the head
+# rises and the title follows; none of them has black at that point.
+xdotool keydown space
+sleep 0.5
+xdotool keyup space
+moved=0
+for _ in $(seq 1 60); do
+    shoot "$work/after-space.png"
+    [ "$(pixel "$work/after-space.png" 16 871)" != 000000 ] && { moved=1; break; }
+    sleep 1
+done
+[ "$moved" -eq 1 ] || fail "Space did not move the intro on"
+diff_pixels=$(compare -metric AE "$work/intro.png" "$work/after-space.png" null: 2>&1)
+echo "smoke: $diff_pixels pixels changed after Space"
+
+# 4. The close box's request ends the game with exit status 0.
+window close >/dev/null || fail "could not post the close request"
+ended=0
+for _ in $(seq 1 60); do
+    kill -0 "$game_pid" 2>/dev/null || { ended=1; break; }
+    sleep 1
+done
+if [ "$ended" -eq 1 ]; then
+    wait "$game_pid"
+    code=$?
+    game_pid=
+    [ "$code" -eq 0 ] || fail "the game ended with exit status $code"
+else
+    fail "the game did not end after the close request"
+fi
+echo "smoke: closed after $(( $(date +%s) - t0 )) s"
+finish
