@@ -57,6 +57,12 @@ constinit GfxObject g_white_brush = stock_brush(false, 0xFFFFFF);
 constinit GfxObject g_null_brush = stock_brush(true, 0);
 constinit GfxObject g_system_font = stock_font();
 
+// By address, so that a stale handle is never read.
+bool is_stock(const GfxObject* o) {
+    return o == &g_empty_bitmap || o == &g_black_pen || o == &g_white_brush ||
+           o == &g_null_brush || o == &g_system_font;
+}
+
 struct Registry {
     std::mutex lock;
     std::unordered_set<const GfxObject*> objects;
@@ -166,15 +172,16 @@ GfxObject* gfx_select(GfxContext* dc, GfxObject* object) {
     if (!dc || !object) return nullptr;
     Registry& r = registry();
     std::lock_guard<std::mutex> guard(r.lock);
-    if (!object->stock && (!r.objects.count(object) || object->delete_pending)) return nullptr;
+    const bool stock = is_stock(object);
+    if (!stock && (!r.objects.count(object) || object->delete_pending)) return nullptr;
     const RasterKind kind = object->kind;
     GfxObject* previous = dc->selected[kind];
     if (previous == object) return previous;
-    if (kind == RASTER_BITMAP && !object->stock) {
+    if (kind == RASTER_BITMAP && !stock) {
         // A bitmap lives in one context at a time, and a sink has none.
         if (object->holders > 0 || dc->sink) return nullptr;
     }
-    if (!object->stock) object->holders++;
+    if (!stock) object->holders++;
     dc->selected[kind] = object;
     release(r, previous);
     return previous;
@@ -182,7 +189,7 @@ GfxObject* gfx_select(GfxContext* dc, GfxObject* object) {
 
 bool gfx_delete_object(GfxObject* object) {
     if (!object) return false;
-    if (object->stock) return true;  // stock objects are never freed
+    if (is_stock(object)) return true;  // stock objects are never freed
     Registry& r = registry();
     std::lock_guard<std::mutex> guard(r.lock);
     if (!r.objects.count(object) || object->delete_pending) return false;
