@@ -2,8 +2,9 @@
 // system. "info" prints whether a window of class "KELDRUN" exists, its
 // caption, its client size, where the client area lies on the screen, its
 // style, whether it is in the foreground and the display's refresh rate.
-// "close" posts WM_CLOSE to it, the request its close box makes. Exit status 0 on success, 1 when there is no such window,
-// 2 for a wrong command line.
+// "close" posts WM_CLOSE to it, the request its close box makes.
+// Exit status 0 on success, 1 when there is no such window, 2 for a wrong
+// command line.
 #include <windows.h>
 
 #include <cstdio>
