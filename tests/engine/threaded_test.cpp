@@ -64,9 +64,9 @@ TEST_F(ThreadedTest, FrameThatEndsAtOnceRunsOnce) {
 }
 
 TEST_F(ThreadedTest, CloseWhileTheGameThreadSleeps) {
-    // 10 frames per second: after each short frame the game thread sleeps
-    // about 100 ms, in which the UI thread takes the close.
-    api->cfg_frame_rate(10);
+    // 4 frames per second: after each short frame the game thread sleeps
+    // about 250 ms, in which the UI thread takes the close.
+    api->cfg_frame_rate(4);
     portrait_screen();
     hl_set_frame_end_hook([](uint32_t frame, void*) {
         if (frame == 3) hl_request_close();
