@@ -59,8 +59,11 @@ void copy_keyed(const RasterCanvas& d, const RasterCanvas& s, Block b, uint32_t 
             for (int32_t i = w - 1; i >= 0; --i)
                 if ((src[i] & 0xFFFFFFu) != key) dst[i] = src[i];
         } else {
-            for (int32_t i = 0; i < w; ++i)
-                if ((src[i] & 0xFFFFFFu) != key) dst[i] = src[i];
+            // Written as a select so that the compiler can vectorise it.
+            for (int32_t i = 0; i < w; ++i) {
+                const uint32_t p = src[i];
+                dst[i] = (p & 0xFFFFFFu) == key ? dst[i] : p;
+            }
         }
     }
 }
@@ -89,14 +92,29 @@ template <bool KEYED>
 void expand_row(uint32_t* dst, int64_t x, const uint32_t* src, int64_t sx, int64_t lo,
                 int64_t hi, int64_t w, int64_t sw, uint32_t key) {
     if (w % sw == 0) {
-        // Whole ratio: each source pixel becomes a run of k pixels.
+        // Whole ratio: each source pixel becomes a run of k pixels; only the
+        // first and last runs can be cut short by clipping.
         const int64_t k = w / sw;
         int64_t i = lo;
-        while (i < hi) {
+        while (i < hi && (i % k != 0 || hi - i < k)) {
             const uint32_t p = src[sx + i / k];
             const int64_t end = std::min(hi, (i / k + 1) * k);
             if (!KEYED || (p & 0xFFFFFFu) != key) std::fill(dst + (x + i), dst + (x + end), p);
             i = end;
+        }
+        const uint32_t* s = src + (sx + i / k);
+        uint32_t* d = dst + (x + i);
+        for (int64_t runs = (hi - i) / k; runs > 0; --runs, ++s) {
+            const uint32_t p = *s;
+            if (!KEYED || (p & 0xFFFFFFu) != key) {
+                for (int64_t n = 0; n < k; ++n) d[n] = p;
+            }
+            d += k;
+        }
+        i += (hi - i) / k * k;
+        if (i < hi) {
+            const uint32_t p = src[sx + i / k];
+            if (!KEYED || (p & 0xFFFFFFu) != key) std::fill(dst + (x + i), dst + (x + hi), p);
         }
         return;
     }

@@ -323,6 +323,33 @@ TEST(RasterPolygon, SelfCrossingShapesAndPointCounts) {
     }
 }
 
+TEST(RasterClip, ExtremeCoordinatesNeitherOverflowNorReachOutside) {
+    TestCanvas canvas(16, 12, BG);
+    TestTools tools(canvas.dc, 3, platform_colour(PEN), platform_colour(BRUSH));
+    // A box far larger than the bitmap: only its inside shows.
+    EXPECT_TRUE(gfx_rectangle(canvas.dc, INT_MIN, INT_MIN, INT_MAX, INT_MAX));
+    EXPECT_EQ(canvas.count(BRUSH), 16 * 12);
+    EXPECT_TRUE(gfx_ellipse(canvas.dc, INT_MIN, INT_MIN, INT_MAX, INT_MAX));
+    EXPECT_EQ(canvas.count(BRUSH), 16 * 12);
+    // Shapes far away leave the bitmap alone.
+    TestCanvas clean(16, 12, BG);
+    TestTools clean_tools(clean.dc, 1, platform_colour(PEN), platform_colour(BRUSH));
+    gfx_rectangle(clean.dc, INT_MAX - 5, INT_MAX - 5, INT_MAX, INT_MAX);
+    gfx_ellipse(clean.dc, INT_MIN, INT_MIN, INT_MIN + 10, INT_MIN + 10);
+    gfx_move_to(clean.dc, INT_MIN, INT_MAX);
+    gfx_line_to(clean.dc, INT_MAX, INT_MAX);
+    const GfxPoint far_away[] = {{INT_MIN, INT_MIN}, {INT_MAX, INT_MIN}, {INT_MAX, -1}};
+    gfx_polygon(clean.dc, far_away, 3);
+    gfx_text_out(clean.dc, INT_MAX - 3, 0, "WW", 2);
+    gfx_text_out(clean.dc, INT_MIN, INT_MIN, "WW", 2);
+    EXPECT_EQ(clean.count(BG), 16 * 12);
+    // A line across the whole range still crosses the bitmap.
+    gfx_move_to(clean.dc, INT_MIN, INT_MIN);
+    gfx_line_to(clean.dc, INT_MAX, INT_MAX);
+    EXPECT_EQ(clean.at(5, 5), PEN);
+    EXPECT_EQ(clean.count(PEN), 12);
+}
+
 // Clipping: a shape drawn across an edge of a small bitmap must give the
 // same pixels as the same shape drawn on a large bitmap around it, seen
 // through a window of the small one's size.
