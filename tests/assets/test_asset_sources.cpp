@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "bitmap_file.h"
 #include "picture_text.h"
@@ -84,6 +85,54 @@ TEST(AssetSources, HeadAndBodyMeetOnTheNeckLines) {
         EXPECT_EQ(black(head, x, 27), neck) << "head bottom row, column " << x;
         EXPECT_EQ(black(body, x, 0), neck) << "body top row, column " << x;
     }
+}
+
+// The house scene draws the head over the picture, keyed on white, so any
+// picture line under the head's face would show through it. The picture is
+// drawn at screen (-32, 32) and the head at (64, 172..174), both doubled:
+// head pixel (x, y) falls on picture column 48 + x, rows 70 + y and 71 + y.
+TEST(AssetSources, HouseLeavesTheFaceOfTheHeadClear) {
+    const Picture head = load_source("art/GIRLHEAD.txt");
+    const Picture house = load_source("art/HOUSE.txt");
+    // The face: white pixels of the head that the outside cannot reach.
+    std::vector<uint8_t> outside(size_t(head.width * head.height), 0);
+    std::vector<int> stack;
+    for (int y = 0; y < head.height; ++y)
+        for (int x = 0; x < head.width; ++x)
+            if ((x == 0 || y == 0 || x == head.width - 1 || y == head.height - 1) &&
+                !black(head, x, y))
+                stack.push_back(y * head.width + x);
+    while (!stack.empty()) {
+        const int i = stack.back();
+        stack.pop_back();
+        if (outside[size_t(i)]) continue;
+        outside[size_t(i)] = 1;
+        const int x = i % head.width, y = i / head.width;
+        const int next[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+        for (const auto& n : next)
+            if (n[0] >= 0 && n[1] >= 0 && n[0] < head.width && n[1] < head.height &&
+                !black(head, n[0], n[1]) && !outside[size_t(n[1] * head.width + n[0])])
+                stack.push_back(n[1] * head.width + n[0]);
+    }
+    int face = 0;
+    for (int y = 0; y < head.height; ++y)
+        for (int x = 0; x < head.width; ++x) {
+            if (black(head, x, y) || outside[size_t(y * head.width + x)]) continue;
+            ++face;
+            for (int row : {70 + y, 71 + y})
+                EXPECT_FALSE(black(house, 48 + x, row))
+                    << "picture line under the face at head pixel (" << x << ", " << y << ")";
+        }
+    EXPECT_GT(face, 100) << "the head should have a face enclosed by hair and chin";
+}
+
+// The ending scene writes up to three glyphs at screen (136, 270..274) over
+// the picture drawn at (-32, 0): picture columns 84..107, rows 135..144.
+TEST(AssetSources, EndingLeavesRoomForItsTextLine) {
+    const Picture ending = load_source("art/ENDING.txt");
+    for (int y = 135; y <= 144; ++y)
+        for (int x = 84; x <= 107; ++x)
+            EXPECT_FALSE(black(ending, x, y)) << "picture line at (" << x << ", " << y << ")";
 }
 
 bool cell_empty(const Picture& sheet, int code) {
