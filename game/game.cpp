@@ -1,0 +1,101 @@
+#include "game/game.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "game/resources.h"
+#include "game/scenes.h"
+#include "game/text.h"
+#include "game/theme.h"
+#include "platform/system.h"
+#include "synth/synth.h"
+
+EngineApi game_api;
+
+namespace {
+
+const Scene* current_scene = &IntroScene;
+int enter_pending = 1;
+uint32_t warmup_counter = 0;
+
+constexpr const char* FONT_SHEET = "GLYFEN16";
+
+// The scene machine and the game's modules as at program load, so that a
+// second run in the same process starts like the first.
+void game_state_reset() {
+    current_scene = &IntroScene;
+    enter_pending = 1;
+    warmup_counter = 0;
+    theme_reset();
+    fonts_reset();
+    figure_reset();
+}
+
+}  // namespace
+
+int scene_nop() { return 1; }
+
+const Scene* const scene_list[SCENE_COUNT + 1] = {
+    &TitleScene, &EndingScene, &PlayScene, &HouseScene, &IntroScene, nullptr,
+};
+
+void fill_background() {
+    game_api.draw_rect(0, 0, SCREEN_W, SCREEN_H, 1, theme.background_color, 1);
+}
+
+int32_t game_frame() {
+    if (warmup_counter < WARMUP_FRAMES) {
+        ++warmup_counter;
+        return 1;
+    }
+    if (enter_pending) {
+        enter_pending = 0;
+        current_scene->enter();
+    }
+    const Scene* next = current_scene->update();
+    if (next != current_scene) {
+        current_scene->leave();
+        enter_pending = 1;
+        current_scene = next;
+    }
+    return next ? 1 : 0;
+}
+
+const Scene* game_current_scene() { return current_scene; }
+
+int game_main() {
+    game_state_reset();
+
+    const EngineApi* table = engine_open();
+    if (!table) {
+        std::fprintf(stderr, "quillar: the engine could not be opened\n");
+        return 1;
+    }
+    static_assert(sizeof(EngineApi) == 53 * sizeof(void*));
+    game_api = *table;  // all 53 slots; from here on only the copy is used
+
+    game_api.cfg_frame_rate(60);
+    game_api.cfg_title("QUILLAR");
+    game_api.cfg_screen(SCREEN_W, SCREEN_H, 0);
+    game_api.cfg_scanlines(1.0f);
+
+    std::srand(static_cast<unsigned>(sys_timestamp() & 0xFFFFFFFFu));
+    audio_open();
+
+    res_module.res_init(&game_api);
+    figure_load();
+    text_module.text_init(&game_api);
+    text_module.font_build(0, FONT_SHEET, 16, 16, 1, 0, 0);
+    text_module.font_build(1, FONT_SHEET, 16, 16, 1, theme.theme_colors[0], 0);
+    text_module.font_build(2, FONT_SHEET, 16, 16, 1, theme.theme_colors[1], 0);
+    text_module.font_build(3, FONT_SHEET, 16, 16, 1, theme.theme_colors[2], 0);
+    game_api.set_color_key(0xFFFFFF);
+
+    for (const Scene* const* s = scene_list; *s; ++s) (*s)->init();
+    game_api.run(game_frame);
+    for (const Scene* const* s = scene_list; *s; ++s) (*s)->cleanup();
+
+    game_api.shutdown();
+    music_stop();
+    return 0;
+}

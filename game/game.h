@@ -1,0 +1,60 @@
+// The game's spine: its copy of the engine table, the scene descriptor, the
+// fixed list of scenes, the frame callback that drives the current scene,
+// and the program's start-up and tear-down.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/api.h"
+
+// A scene is five operations without arguments. update does the frame's
+// logic and all of its drawing and returns the scene for the next frame
+// (itself to stay, null to end the game). The others return 1, ignored.
+struct Scene {
+    int (*init)();     // once at start-up, in scene_list order
+    int (*cleanup)();  // once after the frame loop, in scene_list order
+    int (*enter)();    // first frame in which the scene is current, before update
+    int (*leave)();    // frame whose update chose another scene, after update
+    const Scene* (*update)();
+};
+
+// The operation a scene does not need: does nothing, returns 1.
+int scene_nop();
+
+// Title, ending, play, house, intro, then null: the order of the init and
+// cleanup calls only; play order follows the update results.
+constexpr int SCENE_COUNT = 5;
+extern const Scene* const scene_list[SCENE_COUNT + 1];
+
+constexpr uint32_t WARMUP_FRAMES = 30;
+
+// The game's own copy of the engine table; every engine call goes through it.
+extern EngineApi game_api;
+
+// Virtual keys the scenes read.
+constexpr int32_t VK_SPACE = 0x20;
+constexpr int32_t VK_LEFT = 0x25;
+constexpr int32_t VK_UP = 0x26;
+constexpr int32_t VK_RIGHT = 0x27;
+constexpr int32_t VK_DOWN = 0x28;
+
+// True when the key went down this frame.
+inline bool key_pressed(int32_t code) { return (game_api.key_state(code) & KEY_BIT_PRESSED) != 0; }
+
+// The screen every scene draws.
+constexpr int32_t SCREEN_W = 192;
+constexpr int32_t SCREEN_H = 320;
+
+// Fills the whole screen with the theme's background colour: the first
+// drawing of every update.
+void fill_background();
+
+// The FrameFn handed to run: warm-up, then enter / update / leave.
+int32_t game_frame();
+
+// The whole program: start-up, the frame loop, tear-down. Returns the exit
+// status: 0 after a normal end, 1 when the engine could not be opened.
+int game_main();
+
+// The scene that runs the next frame (for tests and tools).
+const Scene* game_current_scene();

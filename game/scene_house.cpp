@@ -1,0 +1,86 @@
+// The house: after a collision, the HOUSE picture with the figure's head
+// bobbing inside its window and a line of text that switches between two
+// wordings. Space leads back to the intro 60 frames later.
+#include <cmath>
+
+#include "game/lines.h"
+#include "game/resources.h"
+#include "game/scenes.h"
+#include "synth/synth.h"
+
+namespace {
+
+enum : uint8_t { WAITING = 2, LEAVING = 3 };
+
+constexpr uint32_t LEAVE_FRAMES = 60;
+constexpr int HEAD_X = 64;
+constexpr int HEAD_Y = 173;
+constexpr double HALF_PI = 1.5707963267948966;
+
+ImageId house_image = -1;
+int entered = 0;
+uint8_t state = WAITING;
+uint32_t state_timer = 0;
+uint32_t house_counter = 0;
+
+// -2 sin(n / 4.5 + pi/2) truncated toward zero: -1, 0 or 1 for n >= 1.
+int house_bob(uint32_t n) {
+    const float phase = static_cast<float>(n) / 4.5f;
+    return static_cast<int>(-2.0 * std::sin(static_cast<double>(phase) + HALF_PI));
+}
+
+int house_init() {
+    house_image = res_module.res_load_image("HOUSE", 0x1000000, 2);
+    return 1;
+}
+
+int house_enter() {
+    entered = 1;
+    return 1;
+}
+
+const Scene* house_update() {
+    if (entered) {
+        state = WAITING;
+        music_play(7);
+        state_timer = 0;
+        house_counter = 0;
+    }
+    const Scene* result = &HouseScene;
+    uint8_t next = 0;
+
+    if (state == WAITING) {
+        if (key_pressed(VK_UP)) {
+            sfx_play(2);
+        } else if (key_pressed(VK_DOWN)) {
+            sfx_play(2);
+        } else if (key_pressed(VK_SPACE)) {
+            music_play(0);
+            sfx_play(1);
+            next = LEAVING;
+        }
+    }
+    if (state == LEAVING && state_timer == LEAVE_FRAMES) result = &IntroScene;
+
+    ++state_timer;
+    ++house_counter;
+    const int head_y = HEAD_Y + house_bob(house_counter);
+
+    fill_background();
+    // The text first: the picture's black lines cover it where they cross.
+    text_module.text_draw_centred(0, 0, 80, SCREEN_W,
+                                  (house_counter & 255) < 128 ? LINE_HOUSE_1 : LINE_HOUSE_2);
+    game_api.draw_image(house_image, -32, 32, 0);
+    figure_draw_head({HEAD_X, head_y});
+
+    if (next) {
+        state = next;
+        state_timer = 0;
+    }
+    entered = 0;
+    return result;
+}
+
+}  // namespace
+
+const Scene HouseScene = {house_init, scene_nop, house_enter, scene_nop, house_update};

@@ -1,0 +1,102 @@
+// The intro: the figure is uncovered from the top, waits for Space with its
+// head bobbing and a blinking prompt, sinks to the bottom of the screen,
+// then raises its head on ever longer neck lines until it has left the top;
+// the title follows.
+#include <algorithm>
+
+#include "game/lines.h"
+#include "game/resources.h"
+#include "game/scenes.h"
+#include "game/theme.h"
+#include "synth/synth.h"
+
+namespace {
+
+enum : uint8_t { REVEAL = 1, WAIT = 2, SINK = 3, RISE = 4 };
+
+constexpr int FIGURE_X = 64;  // centres the 64-pixel figure
+constexpr int START_Y = 64;
+constexpr int SINK_FLOOR = 256;  // where the play scene draws the head
+constexpr uint32_t REVEAL_FRAMES = 128;
+constexpr uint32_t SINK_FRAMES = 100;
+
+int entered = 0;
+uint8_t state = REVEAL;
+uint32_t state_timer = 0;
+int figure_y = START_Y;
+uint32_t prompt_counter = 0;
+
+void intro_draw(int y, int lift, int show, int reset) {
+    if (reset) prompt_counter = 0;
+    if (show) ++prompt_counter;
+    figure_draw({FIGURE_X, y}, lift, show, reset);
+    // The black ground the figure stands on.
+    game_api.draw_rect(0, y + lift + figure_height(), SCREEN_W, SCREEN_H, 1, 0x000000, 1);
+    if (show && (prompt_counter & 127) < 64) {
+        text_module.text_draw_centred(theme_font(), 0, 240, SCREEN_W, LINE_PROMPT_1);
+        text_module.text_draw_centred(theme_font(), 0, 256, SCREEN_W, LINE_PROMPT_2);
+    }
+}
+
+int intro_enter() {
+    entered = 1;
+    return 1;
+}
+
+const Scene* intro_update() {
+    if (entered) {
+        state = REVEAL;
+        state_timer = 0;
+        figure_y = START_Y;
+    }
+    const Scene* result = &IntroScene;
+    int lift = 0;
+    uint8_t next = 0;
+    const int t = static_cast<int>(state_timer);
+
+    switch (state) {
+    case REVEAL:
+        if (state_timer == 0) sfx_play(0);
+        if (state_timer == REVEAL_FRAMES) {
+            music_play(4);
+            next = WAIT;
+        }
+        break;
+    case WAIT:
+        if (key_pressed(VK_SPACE)) {
+            music_play(0);
+            sfx_play(1);
+            next = SINK;
+        }
+        break;
+    case SINK:
+        figure_y = std::min(figure_y + t / 2, SINK_FLOOR);
+        if (state_timer == SINK_FRAMES) {
+            music_play(5);
+            next = RISE;
+        }
+        break;
+    case RISE:
+        lift = 2 * t;
+        if (figure_y - 2 * t + 64 < 0) result = &TitleScene;
+        break;
+    }
+
+    ++state_timer;
+    fill_background();
+    intro_draw(figure_y, lift, state == WAIT, entered);
+    // The cover over what is not yet revealed.
+    if (state == REVEAL)
+        game_api.draw_rect(0, 2 * static_cast<int>(state_timer), SCREEN_W, SCREEN_H, 1, 0x000000, 1);
+
+    if (next) {
+        state = next;
+        state_timer = 0;
+    }
+    entered = 0;
+    return result;
+}
+
+}  // namespace
+
+const Scene IntroScene = {scene_nop, scene_nop, intro_enter, scene_nop, intro_update};

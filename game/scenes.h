@@ -1,0 +1,35 @@
+// The five scenes. Each follows the same conventions: an entered flag set by
+// enter and cleared at the end of every update (a set flag makes update
+// start a fresh visit), a state number and a state timer that reads 0 in a
+// state's first frame, and an update that starts its drawing by filling the
+// screen with the theme's background.
+#pragma once
+
+#include <cstdint>
+
+#include "game/game.h"
+
+extern const Scene IntroScene;
+extern const Scene TitleScene;
+extern const Scene PlayScene;
+extern const Scene HouseScene;
+extern const Scene EndingScene;
+
+// The play scene's field: 4096 rows of three lanes, 0xFF open, 0x00 barred.
+constexpr int PLAY_ROWS = 4096;
+constexpr int PLAY_LANES = 3;
+constexpr uint8_t LANE_OPEN = 0xFF;
+constexpr uint8_t LANE_BARRED = 0x00;
+struct PlayField {
+    uint8_t rows[PLAY_ROWS][PLAY_LANES];
+};
+
+// Read-only views of the play scene's state (for tests and tools).
+struct PlayView {
+    const PlayField* field;
+    uint8_t lane;
+    double scroll;
+    uint32_t level;
+    uint32_t level_frames;
+};
+PlayView play_view();

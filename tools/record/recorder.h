@@ -1,0 +1,49 @@
+// quillar-record: the game itself (game_main) on the headless backend, for
+// a fixed number of frames, with scripted keys and focus changes, writing
+// screenshots and the audio the device played. Every run with the same
+// options gives the same frames and the same sound.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One scripted change, applied in the frame-begin hook of its frame (the
+// engine polls the keyboard right after), so key_poll first sees it there.
+struct KeyEvent {
+    uint32_t frame;
+    enum Kind { KEY_DOWN, KEY_UP_EVENT, FOCUS_LOST, FOCUS_GAINED } kind;
+    int32_t key;  // virtual-key code for the key kinds
+};
+
+struct RecordOptions {
+    uint32_t frames = 0;           // required, at least 1
+    uint64_t seed = 1;             // time-stamp counter value start-up reads
+    std::vector<KeyEvent> events;  // sorted by frame, in file order within a frame
+    int32_t refresh = 60;          // 60: display-synchronised; other rates threaded
+    int32_t desktop_w = 1920;
+    int32_t desktop_h = 1080;
+    bool all_shots = false;
+    std::vector<uint32_t> shots;  // frame numbers
+    bool window = false;          // shots of the window's client image
+    std::string out_dir = ".";
+    std::string wav_path;  // empty: no audio capture
+};
+
+// Parses the command line (argv[0] is skipped). On failure returns false and
+// sets error to a one-line message.
+bool record_parse(int argc, const char* const* argv, RecordOptions* options, std::string* error);
+
+// Parses a keys script: one event a line, "FRAME KEY ACTION" with KEY space,
+// left, right, up, down or a code like 0x41 and ACTION down, up or tap, or
+// "FRAME focus lost" / "FRAME focus gained"; blank lines and '#' comments
+// are ignored. On failure returns false with an error naming the line.
+bool record_parse_keys(const std::string& text, std::vector<KeyEvent>* events, std::string* error);
+
+// Runs the game under the options. Returns the game's exit status, or 1 when
+// an output could not be written (error says which).
+int record_run(const RecordOptions& options, std::string* error);
+
+constexpr const char* RECORD_USAGE =
+    "usage: quillar-record --frames N [--seed N] [--keys FILE] [--refresh HZ] "
+    "[--desktop WxH] [--shots LIST|all] [--window] [--out DIR] [--wav FILE]";
