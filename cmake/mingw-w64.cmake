@@ -24,5 +24,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # One self-contained executable: the C++ runtime and winpthreads linked in,
-# no console window.
+# no console window; release builds without symbols.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -mwindows")
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")

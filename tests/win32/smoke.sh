@@ -14,7 +14,9 @@
 #   - the intro waits while Space is not pressed, and moves on once it is;
 #   - a close request (WM_CLOSE, as the close box sends) ends the process
 #     with exit status 0.
-# Prints PASS or FAIL as its last line; exit status 0 only on PASS.
+# Prints PASS or FAIL as its last line; exit status 0 only on PASS. The
+# screenshots and logs are kept on failure, or always with
+# QUILLAR_SMOKE_KEEP=1.
 set -u
 
 if [ "${1:-}" != "--inner" ]; then
@@ -28,7 +30,11 @@ if [ "${1:-}" != "--inner" ]; then
     status=$?
     echo "smoke: $(( $(date +%s) - start )) s in all"
     if [ "$status" -eq 0 ]; then
-        rm -rf "$work"
+        if [ "${QUILLAR_SMOKE_KEEP:-0}" = 1 ]; then
+            echo "smoke: screenshots and logs kept in $work"
+        else
+            rm -rf "$work"
+        fi
         echo "PASS: Windows smoke test"
         exit 0
     fi
@@ -63,7 +69,16 @@ WINEDLLOVERRIDES="mscoree,mshtml=" wine wineboot --init >"$work/wineboot.log" 2>
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >>"$work/wineboot.log" 2>&1
 wineserver -w
 
-window() { wine "$build/quillar-window.exe" "$@" 2>/dev/null | tr -d '\r'; }
+# The window probe's report, without the console's carriage returns; its
+# exit status is kept.
+window() {
+    local out rc
+    out=$(wine "$build/quillar-window.exe" "$@" 2>/dev/null)
+    rc=$?
+    printf '%s\n' "$out" | tr -d '\r'
+    return "$rc"
+}
+running() { kill -0 "$game_pid" 2>/dev/null; }
 
 # Screenshot of the client area into $1.
 client_x=0 client_y=0
@@ -79,7 +94,7 @@ game_pid=$!
 info=
 for _ in $(seq 1 120); do
     info=$(window info) && break
-    kill -0 "$game_pid" 2>/dev/null || break
+    running || break
     sleep 1
 done
 echo "$info" > "$work/window.txt"
@@ -96,6 +111,7 @@ xdotool search --name '^QUILLAR$' >/dev/null || fail "no X window named QUILLAR"
 # when screen pixel (5, 196), window pixel (16, 589), shows the background.
 ready=0
 for _ in $(seq 1 120); do
+    running || break
     shoot "$work/intro.png"
     [ "$(pixel "$work/intro.png" 16 589)" = 007000 ] && { ready=1; break; }
     sleep 1
@@ -171,11 +187,13 @@ sleep 0.5
 xdotool keyup space
 moved=0
 for _ in $(seq 1 60); do
+    running || break
     shoot "$work/after-space.png"
     [ "$(pixel "$work/after-space.png" 16 871)" != 000000 ] && { moved=1; break; }
     sleep 1
 done
 [ "$moved" -eq 1 ] || fail "Space did not move the intro on"
+running || { fail "the game ended on its own"; finish; }
 diff_pixels=$(compare -metric AE "$work/intro.png" "$work/after-space.png" null: 2>&1)
 echo "smoke: $diff_pixels pixels changed after Space"
 
@@ -183,7 +201,7 @@ echo "smoke: $diff_pixels pixels changed after Space"
 window close >/dev/null || fail "could not post the close request"
 ended=0
 for _ in $(seq 1 60); do
-    kill -0 "$game_pid" 2>/dev/null || { ended=1; break; }
+    running || { ended=1; break; }
     sleep 1
 done
 if [ "$ended" -eq 1 ]; then
