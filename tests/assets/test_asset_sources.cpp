@@ -69,9 +69,7 @@ TEST(AssetSources, CompileToBitmapsOfTheLoadedSizeAndPalette) {
     }
 }
 
-bool black(const Picture& p, int x, int y) {
-    return p.indices[size_t(y * p.width + x)] == 0;
-}
+bool black(const Picture& p, int x, int y) { return p.indices[size_t(y * p.width + x)] == 0; }
 
 // The game draws the head's bottom row over the body's top row and, when the
 // head is raised, 2-pixel neck lines at screen x + 28 and x + 36, which are

@@ -39,6 +39,7 @@ TEST(BitmapEncode, TinyPictureMatchesHandBuiltFile) {
     Picture p;
     std::string error;
     ASSERT_TRUE(picture_parse(TINY, "tiny.txt", p, error)) << error;
+    // clang-format off
     const std::vector<uint8_t> expected = {
         'B', 'M', 70, 0, 0, 0,  // file size 62 + 2 rows x 4
         0, 0, 0, 0,             // reserved
@@ -50,8 +51,8 @@ TEST(BitmapEncode, TinyPictureMatchesHandBuiltFile) {
         1, 0,                   // bits per pixel
         0, 0, 0, 0,             // no compression
         8, 0, 0, 0,             // image size
-        0x13, 0x0B, 0, 0,       // 2835 pixels per metre
-        0x13, 0x0B, 0, 0,
+        0x13, 0x0B, 0, 0,       // 2835 pixels per metre, across
+        0x13, 0x0B, 0, 0,       // and down
         2, 0, 0, 0,             // colours used
         2, 0, 0, 0,             // colours important
         0x30, 0x20, 0x10, 0,    // entry 0: blue, green, red, reserved
@@ -59,6 +60,7 @@ TEST(BitmapEncode, TinyPictureMatchesHandBuiltFile) {
         0xC0, 0x00, 0, 0,       // bottom row "oo########": 11000000 00......
         0x5F, 0x80, 0, 0,       // top row "#o#oooooo#": 01011111 10......
     };
+    // clang-format on
     EXPECT_EQ(bitmap_encode(p), expected);
 }
 
@@ -67,7 +69,8 @@ TEST(BitmapEncode, StrideRoundsRowsUpToWholeWords) {
         int width;
         uint32_t stride;
     };
-    const Case cases[] = {{1, 4}, {8, 4}, {32, 4}, {33, 8}, {64, 8}, {65, 12}, {128, 16}, {256, 32}};
+    const Case cases[] = {{1, 4},  {8, 4},   {32, 4},   {33, 8},
+                          {64, 8}, {65, 12}, {128, 16}, {256, 32}};
     for (const Case& c : cases) EXPECT_EQ(bitmap_stride(c.width), c.stride) << c.width;
 }
 
@@ -106,7 +109,7 @@ TEST(PictureParse, FontPlacesGlyphsAtTheirCodeCell) {
     ASSERT_EQ(p.height, 32);
     std::vector<uint8_t> expected(32 * 32, 0);
     auto at = [&](int x, int y) -> uint8_t& { return expected[size_t(y * 32 + x)]; };
-    at(2, 8) = 1;   // 'A': (column 1, row 4) x 2
+    at(2, 8) = 1;  // 'A': (column 1, row 4) x 2
     at(3, 9) = 1;
     at(28, 30) = 1;  // 0xFE: (column 14, row 15) x 2
     at(29, 30) = 1;
@@ -122,10 +125,10 @@ TEST(PictureParse, GlyphCodesInEveryNotation) {
         int cell;  // index of the set pixel in the 16 x 16 sheet of 1 x 1 cells
     };
     const Case cases[] = {{"glyph 'A'", 0x41}, {"glyph 0x41", 0x41}, {"glyph 65", 0x41},
-                          {"glyph '''", 0x27}, {"glyph 0", 0}, {"glyph 0xff", 0xFF}};
+                          {"glyph '''", 0x27}, {"glyph 0", 0},       {"glyph 0xff", 0xFF}};
     for (const Case& c : cases) {
-        const std::string text = std::string("font 1 1\n. = 0 000000\n# = 1 FFFFFF\n") +
-                                 c.line + "\n#\n";
+        const std::string text =
+            std::string("font 1 1\n. = 0 000000\n# = 1 FFFFFF\n") + c.line + "\n#\n";
         Picture p;
         std::string error;
         ASSERT_TRUE(picture_parse(text, "g.txt", p, error)) << c.line << ": " << error;
@@ -137,8 +140,8 @@ TEST(PictureParse, GlyphCodesInEveryNotation) {
 TEST(PictureParse, CarriageReturnsAndTrailingSpacesAreIgnored) {
     Picture p;
     std::string error;
-    ASSERT_TRUE(picture_parse("bitmap 2 1\r\n# = 0 000000\r\n. = 1 FFFFFF  \r\n#.  \r\n", "crlf.txt",
-                              p, error))
+    ASSERT_TRUE(picture_parse("bitmap 2 1\r\n# = 0 000000\r\n. = 1 FFFFFF  \r\n#.  \r\n",
+                              "crlf.txt", p, error))
         << error;
     EXPECT_EQ(p.indices, (std::vector<uint8_t>{0, 1}));
 }
@@ -161,37 +164,41 @@ TEST(PictureParse, ErrorsNameTheFileAndLine) {
         {"bad header", "picture 2 2\n", "e.txt:1:", "bitmap WIDTH HEIGHT"},
         {"zero width", "bitmap 0 2\n", "e.txt:1:", "out of range"},
         {"bad palette line", "bitmap 2 1\n# = 0 00000\n", "e.txt:2:", "palette line"},
+        {"colour with a prefix", "bitmap 2 1\n# = 0 0x1234\n", "e.txt:2:", "palette line"},
+        {"signed index", "bitmap 2 1\n# = +0 000000\n", "e.txt:2:", "palette line"},
         {"palette index 2", "bitmap 2 1\n# = 2 000000\n", "e.txt:2:", "0 or 1"},
-        {"character defined twice", "bitmap 2 1\n# = 0 000000\n# = 1 FFFFFF\n", "e.txt:3:",
-         "already defined at line 2"},
-        {"index with two colours", "bitmap 2 1\n# = 0 000000\no = 0 111111\n", "e.txt:3:",
-         "another colour"},
+        {"character defined twice", "bitmap 2 1\n# = 0 000000\n# = 1 FFFFFF\n",
+         "e.txt:3:", "already defined at line 2"},
+        {"index with two colours", "bitmap 2 1\n# = 0 000000\no = 0 111111\n",
+         "e.txt:3:", "another colour"},
         {"reserved character", "bitmap 2 1\n= = 0 000000\n", "e.txt:2:", "cannot stand"},
-        {"index without colour", "bitmap 2 1\n# = 0 000000\n##\n", "e.txt:3:",
-         "index 1 has no colour"},
-        {"row too short", "bitmap 3 2\n" + P + "###\n##\n", "e.txt:5:",
-         "row has 2 characters, expected 3"},
-        {"row too long", "bitmap 3 1\n" + P + "####\n", "e.txt:4:",
-         "row has 4 characters, expected 3"},
-        {"unknown character", "bitmap 3 1\n" + P + "#x#\n", "e.txt:4:",
-         "unknown character 'x' at column 2"},
+        {"index without colour", "bitmap 2 1\n# = 0 000000\n##\n",
+         "e.txt:3:", "index 1 has no colour"},
+        {"row too short", "bitmap 3 2\n" + P + "###\n##\n",
+         "e.txt:5:", "row has 2 characters, expected 3"},
+        {"row too long", "bitmap 3 1\n" + P + "####\n",
+         "e.txt:4:", "row has 4 characters, expected 3"},
+        {"unknown character", "bitmap 3 1\n" + P + "#x#\n",
+         "e.txt:4:", "unknown character 'x' at column 2"},
         {"too few rows", "bitmap 2 3\n" + P + "##\n##\n", "e.txt:5:", "2 rows, expected 3"},
         {"too many rows", "bitmap 2 1\n" + P + "##\n\n##\n", "e.txt:6:", "more than the 1 rows"},
-        {"palette after rows", "bitmap 2 2\n" + P + "##\n. = 1 FFFFFF\n", "e.txt:5:",
-         "palette line after"},
-        {"duplicate glyph", F + "glyph 'A'\n##\n##\nglyph 0x41\n##\n##\n", "e.txt:7:",
-         "duplicate glyph 'A' (first at line 4)"},
-        {"glyph too short", F + "glyph 'A'\n##\nglyph 'B'\n##\n##\n", "e.txt:6:",
-         "glyph 'A' has 1 rows, expected 2"},
-        {"last glyph too short", F + "glyph 'A'\n##\n", "e.txt:5:",
-         "glyph 'A' has 1 rows, expected 2"},
+        {"palette after rows", "bitmap 2 2\n" + P + "##\n. = 1 FFFFFF\n",
+         "e.txt:5:", "palette line after"},
+        {"duplicate glyph", F + "glyph 'A'\n##\n##\nglyph 0x41\n##\n##\n",
+         "e.txt:7:", "duplicate glyph 'A' (first at line 4)"},
+        {"glyph too short", F + "glyph 'A'\n##\nglyph 'B'\n##\n##\n",
+         "e.txt:6:", "glyph 'A' has 1 rows, expected 2"},
+        {"last glyph too short", F + "glyph 'A'\n##\n",
+         "e.txt:5:", "glyph 'A' has 1 rows, expected 2"},
         {"glyph too long", F + "glyph 'A'\n##\n##\n##\n", "e.txt:7:", "more than 2 rows"},
-        {"glyph row too long", F + "glyph 'A'\n###\n##\n", "e.txt:5:",
-         "row has 3 characters, expected 2"},
-        {"glyph unknown character", F + "glyph 'A'\n#?\n##\n", "e.txt:5:",
-         "unknown character '?' at column 2"},
+        {"glyph row too long", F + "glyph 'A'\n###\n##\n",
+         "e.txt:5:", "row has 3 characters, expected 2"},
+        {"glyph unknown character", F + "glyph 'A'\n#?\n##\n",
+         "e.txt:5:", "unknown character '?' at column 2"},
         {"row before any glyph", F + "##\n", "e.txt:4:", "before the first 'glyph'"},
         {"glyph code too large", F + "glyph 256\n", "e.txt:4:", "code 0..255"},
+        {"negative glyph code", F + "glyph -1\n", "e.txt:4:", "code 0..255"},
+        {"unquoted glyph", F + "glyph A\n", "e.txt:4:", "code 0..255"},
     };
     for (const ErrorCase& c : cases) {
         Picture p;

@@ -19,9 +19,7 @@ void put32(std::vector<uint8_t>& out, uint32_t value) {
 
 }  // namespace
 
-uint32_t bitmap_stride(int width) {
-    return (uint32_t(width) + 31) / 32 * 4;
-}
+uint32_t bitmap_stride(int width) { return (uint32_t(width) + 31) / 32 * 4; }
 
 std::vector<uint8_t> bitmap_encode(const Picture& picture) {
     const uint32_t stride = bitmap_stride(picture.width);

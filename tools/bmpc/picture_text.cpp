@@ -1,7 +1,6 @@
 #include "picture_text.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -42,10 +41,6 @@ std::string describe_char(unsigned char c) {
     return buf;
 }
 
-std::string describe_glyph(int code) {
-    return describe_char(uint8_t(code));
-}
-
 // Splits a keyword line into its words.
 std::vector<std::string> words_of(const std::string& line) {
     std::vector<std::string> words;
@@ -60,22 +55,29 @@ std::vector<std::string> words_of(const std::string& line) {
     return words;
 }
 
+// A whole word of decimal or hexadecimal digits (no sign, no prefix), up to 0xFFFFFF.
 bool parse_int(const std::string& word, int base, int& value) {
-    if (word.empty()) return false;
-    char* end = nullptr;
-    long v = std::strtol(word.c_str(), &end, base);
-    if (*end != '\0' || v < 0 || v > 0xFFFFFF) return false;
+    if (word.empty() || word.size() > 8) return false;
+    long v = 0;
+    for (char ch : word) {
+        int digit = -1;
+        if (ch >= '0' && ch <= '9')
+            digit = ch - '0';
+        else if (base == 16 && ch >= 'a' && ch <= 'f')
+            digit = ch - 'a' + 10;
+        else if (base == 16 && ch >= 'A' && ch <= 'F')
+            digit = ch - 'A' + 10;
+        if (digit < 0) return false;
+        v = v * base + digit;
+    }
+    if (v > 0xFFFFFF) return false;
     value = int(v);
     return true;
 }
 
-bool is_palette_line(const std::string& line) {
-    return line.size() >= 2 && line[1] == ' ';
-}
+bool is_palette_line(const std::string& line) { return line.size() >= 2 && line[1] == ' '; }
 
-bool valid_pixel_char(unsigned char c) {
-    return c >= 33 && c <= 126 && c != ';' && c != '=';
-}
+bool valid_pixel_char(unsigned char c) { return c >= 33 && c <= 126 && c != ';' && c != '='; }
 
 // "glyph 'A'", "glyph 0x41" or "glyph 65".
 bool parse_glyph_code(const std::string& line, int& code) {
@@ -93,13 +95,13 @@ bool parse_glyph_code(const std::string& line, int& code) {
 }
 
 class Parser {
-public:
+   public:
     Parser(const std::string& name, Picture& out, std::string& error)
         : name_(name), out_(out), error_(error) {}
 
     bool run(const std::string& text);
 
-private:
+   private:
     bool fail(int line, const std::string& message) {
         error_ = name_ + ":" + std::to_string(line) + ": " + message;
         return false;
@@ -118,8 +120,8 @@ private:
     bool font_ = false;
     int cell_w_ = 0;
     int cell_h_ = 0;
-    int char_index_[256];        // palette index per character, -1 if none
-    int char_line_[256];         // line that defined the character
+    int char_index_[256];  // palette index per character, -1 if none
+    int char_line_[256];   // line that defined the character
     bool index_has_color_[2] = {false, false};
 };
 
@@ -160,8 +162,8 @@ bool Parser::parse_palette(const Line& line) {
         return fail(line.number, "character " + describe_char(c) + " already defined at line " +
                                      std::to_string(char_line_[c]));
     if (index_has_color_[index] && out_.palette[index] != uint32_t(color))
-        return fail(line.number, "palette index " + std::to_string(index) +
-                                     " already has another colour");
+        return fail(line.number,
+                    "palette index " + std::to_string(index) + " already has another colour");
     char_index_[c] = index;
     char_line_[c] = line.number;
     index_has_color_[index] = true;
@@ -177,8 +179,7 @@ bool Parser::check_palette(const Line& line) {
 }
 
 bool Parser::parse_row(const Line& line, int expected_width, int x0, int y) {
-    if (is_palette_line(line.text))
-        return fail(line.number, "palette line after the first row");
+    if (is_palette_line(line.text)) return fail(line.number, "palette line after the first row");
     if (int(line.text.size()) != expected_width)
         return fail(line.number, "row has " + std::to_string(line.text.size()) +
                                      " characters, expected " + std::to_string(expected_width));
@@ -214,7 +215,7 @@ bool Parser::run_font(const std::vector<Line>& lines, size_t first, int last_lin
     int code = -1;  // glyph being read, -1 before the first
     int rows = 0;
     auto short_glyph = [&](int at) {
-        return fail(at, "glyph " + describe_glyph(code) + " has " + std::to_string(rows) +
+        return fail(at, "glyph " + describe_char(uint8_t(code)) + " has " + std::to_string(rows) +
                             " rows, expected " + std::to_string(cell_h_));
     };
     for (size_t i = first; i < lines.size(); ++i) {
@@ -225,9 +226,9 @@ bool Parser::run_font(const std::vector<Line>& lines, size_t first, int last_lin
             if (!parse_glyph_code(line.text, next))
                 return fail(line.number, "expected 'glyph 'C'' or 'glyph 0xNN' (code 0..255)");
             if (glyph_line[next])
-                return fail(line.number, "duplicate glyph " + describe_glyph(next) +
-                                             " (first at line " +
-                                             std::to_string(glyph_line[next]) + ")");
+                return fail(line.number, "duplicate glyph " + describe_char(uint8_t(next)) +
+                                             " (first at line " + std::to_string(glyph_line[next]) +
+                                             ")");
             glyph_line[next] = line.number;
             code = next;
             rows = 0;
@@ -235,7 +236,7 @@ bool Parser::run_font(const std::vector<Line>& lines, size_t first, int last_lin
         }
         if (code < 0) return fail(line.number, "row before the first 'glyph' line");
         if (rows == cell_h_)
-            return fail(line.number, "glyph " + describe_glyph(code) + " has more than " +
+            return fail(line.number, "glyph " + describe_char(uint8_t(code)) + " has more than " +
                                          std::to_string(cell_h_) + " rows");
         const int x0 = (code & 15) * cell_w_;
         const int y = (code >> 4) * cell_h_ + rows;
