@@ -35,11 +35,11 @@ channel 5 saw gain 5 pan 70 send 35
 
 # Arpeggios in sixteenths, eight bars: rising on the left, falling on the
 # right, the second half in a higher inversion.
-channel 6 saw gain 4 pan 20 send 30
+channel 6 saw gain 5 pan 20 send 30
   len 30
   [ D4 F#4 A4 F#4 ]x4  [ B3 D4 F#4 D4 ]x4  [ G3 B3 D4 B3 ]x4  [ A3 C#4 E4 C#4 ]x4
   [ F#4 A4 D5 A4 ]x4  [ D4 F#4 B4 F#4 ]x4  [ B3 D4 G4 D4 ]x4  [ C#4 E4 A4 E4 ]x4
-channel 7 saw gain 4 pan 80 send 30
+channel 7 saw gain 5 pan 80 send 30
   len 30
   [ A4 F#4 D4 F#4 ]x4  [ F#4 D4 B3 D4 ]x4  [ D4 B3 G3 B3 ]x4  [ E4 C#4 A3 C#4 ]x4
   [ D5 A4 F#4 A4 ]x4  [ B4 F#4 D4 F#4 ]x4  [ G4 D4 B3 D4 ]x4  [ A4 E4 C#4 E4 ]x4
@@ -94,7 +94,7 @@ channel 10 saw gain 6 pan 36 send 30
   G4:120 A4:120 B4:120 D5:120   C#5:120 C#5:120 E4:120 A4:120
 
 # A high shimmer, the top of each chord, four bars.
-channel 11 saw gain 3 pan 64 send 60
+channel 11 saw gain 5 pan 64 send 60
   A5:180 A5:180 A5:120  F#5:180 F#5:180 F#5:120  B5:180 B5:180 B5:120  A5:180 A5:180 A5:120
 
 # The tune, sixteen bars.
@@ -117,7 +117,7 @@ channel 12 square gain 11 pan 50 send 30
   A5:120 G5:60 E5:60 C#5:60 E5:60 A4:120    # A
 
 # Bright arpeggio in eighths, four bars.
-channel 13 square25 gain 4 pan 26 send 40
+channel 13 square25 gain 5 pan 26 send 40
   len 60
   D5 A5 F#5 A5 D6 A5 F#5 A5
   B4 F#5 D5 F#5 B5 F#5 D5 F#5
