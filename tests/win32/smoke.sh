@@ -3,10 +3,11 @@
 #
 #   tests/win32/smoke.sh [BUILD_DIR]      (default: build-win)
 #
-# Needs the cross-built QUILLAR.exe and quillar-window.exe in BUILD_DIR, and
-# wine, xvfb-run, xdotool and ImageMagick. Runs the game in a fresh Wine
-# prefix on a 1920 x 1080 screen (scale 3: a 576 x 960 client area) with a
-# null sound device, and checks:
+# Needs the cross-built QUILLAR.exe, quillar-window.exe and
+# quillar-backend-check.exe in BUILD_DIR, and wine, xvfb-run, xdotool and
+# ImageMagick. In a fresh Wine prefix on a 1920 x 1080 screen (scale 3: a
+# 576 x 960 client area) with a null sound device, it runs the backend's own
+# checks, then the game, and checks:
 #   - a window of class "KELDRUN" with caption "QUILLAR" and the client size
 #     of the automatic scale appears;
 #   - the intro shows the figure and its black ground over the theme green,
@@ -21,7 +22,7 @@ set -u
 
 if [ "${1:-}" != "--inner" ]; then
     build=$(cd "${1:-build-win}" 2>/dev/null && pwd) || { echo "FAIL: no build folder ${1:-build-win}"; exit 1; }
-    for exe in QUILLAR.exe quillar-window.exe; do
+    for exe in QUILLAR.exe quillar-window.exe quillar-backend-check.exe; do
         [ -f "$build/$exe" ] || { echo "FAIL: $build/$exe is missing"; exit 1; }
     done
     work=$(mktemp -d "${TMPDIR:-/tmp}/quillar-smoke.XXXXXX")
@@ -85,6 +86,13 @@ client_x=0 client_y=0
 shoot() { import -window root -crop "576x960+$client_x+$client_y" +repage "$1"; }
 # Colour of one pixel of a screenshot, as RRGGBB.
 pixel() { convert "$1" -format "%[hex:p{$2,$3}]" info: | cut -c1-6; }
+
+# 0. The backend on its own: drawing, window, Direct2D, files, resources,
+# timing, threads, wave output.
+wine "$build/quillar-backend-check.exe" 1920 1080 2>/dev/null | tr -d '\r' >"$work/backend-check.txt"
+backend_status=${PIPESTATUS[0]}
+sed 's/^/smoke: backend: /' "$work/backend-check.txt"
+[ "$backend_status" -eq 0 ] || fail "backend checks failed"
 
 t0=$(date +%s)
 wine "$build/QUILLAR.exe" >"$work/game.log" 2>&1 &
