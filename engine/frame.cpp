@@ -114,6 +114,15 @@ void message_loop(int32_t paint_frames) {
     window_caption_flush();
 }
 
+uint32_t frame_sleep_ms(double game_period, int64_t t0, int64_t t1, int64_t frequency) {
+    // Each frame is timed on its own: no budget carried over, no catching up.
+    double elapsed = static_cast<double>(t1 - t0) * 1000.0 / static_cast<double>(frequency);
+    double remaining = game_period - elapsed;
+    if (!(remaining > MIN_SLEEP_MS)) return 0;
+    // Only a counter that ran backwards could ask for more than 32 bits hold.
+    return remaining < 4294967295.0 ? static_cast<uint32_t>(remaining) : 0xFFFFFFFFu;
+}
+
 void game_thread() {
     const double game_period = 1000.0 / static_cast<double>(engine_config().frame_rate);
     thread_running.store(true);
@@ -124,9 +133,7 @@ void game_thread() {
         if (frame_step() == 0) thread_quit.store(true);
         frame_lock_release();
         int64_t t1 = sys_perf_counter();
-        double elapsed = static_cast<double>(t1 - t0) * 1000.0 / static_cast<double>(frequency);
-        double remaining = game_period - elapsed;
-        if (remaining > MIN_SLEEP_MS) sys_sleep(static_cast<uint32_t>(remaining));
+        if (uint32_t ms = frame_sleep_ms(game_period, t0, t1, frequency)) sys_sleep(ms);
     }
     stop_requested.store(true);
     // Last: once this is clear, run may return and shutdown may delete

@@ -41,6 +41,11 @@ void message_loop(int32_t paint_runs_frames);
 // The thread procedure of the threaded mode.
 void game_thread();
 
+// game_thread's wait after one frame: the period (ms) less the time from t0
+// to t1 on a counter of the given frequency, truncated to whole
+// milliseconds; 0 (no sleep) when 2 ms or less remain.
+uint32_t frame_sleep_ms(double game_period, int64_t t0, int64_t t1, int64_t frequency);
+
 // 1 while each paint runs a frame step (display-synchronised mode).
 bool frames_in_paint();
 void set_frames_in_paint(bool on);

@@ -90,13 +90,13 @@ void blit_surface_part(SurfaceId source, int32_t x, int32_t y, int32_t sx, int32
     // A band height below 1 would never advance: the copy is then one band
     // of its whole height, shifted like a first band.
     const int64_t band = wave.band_height >= 1 ? wave.band_height : (height > 0 ? height : 1);
-    int32_t source_height, target_height;
+    int32_t source_height;
     surface_size(source, nullptr, &source_height);
-    surface_size(get_target(), nullptr, &target_height);
     for (int64_t b = 0; b < height; b += band) {
-        // Later bands start lower in both surfaces; once a band starts below
-        // either of them nothing more can be drawn.
-        if (sy + b >= source_height || y + b >= target_height) break;
+        // A band that starts below the source's bottom row has nothing to
+        // copy, and neither has any later one. Bands that land outside the
+        // target are still copied (and clipped), as every band is.
+        if (sy + b >= source_height) break;
         const int64_t shift = static_cast<int64_t>(std::trunc(std::sin(phase) * amplitude));
         copy_block(dst, clamp_to_int32(x + shift), clamp_to_int32(y + b), width,
                    static_cast<int32_t>(band), src, sx, clamp_to_int32(sy + b), keyed, key);

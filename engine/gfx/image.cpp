@@ -197,11 +197,13 @@ ImageId image_load(const void* data, uint32_t key_mode, uint32_t scale) {
         img.saved.entries[i] = read_u32(bytes + COLOUR_TABLE_OFFSET + 4 * i);
     }
 
-    // Top-down (negative height) and empty pictures are not supported, and
-    // sizes past the 32-bit services would wrap: refuse them.
-    const uint64_t wide = static_cast<uint64_t>(bmp_width > 0 ? bmp_width : 0) * s;
-    const uint64_t high = static_cast<uint64_t>(bmp_height > 0 ? bmp_height : 0) * s;
-    if (wide == 0 || high == 0 || wide > MAX_PIXELS || high > MAX_PIXELS ||
+    // Top-down rows (negative height) and negative widths are not supported,
+    // and sizes past the 32-bit services would wrap: refuse them. A picture
+    // with no rows or no columns loads as an empty image; its renderings get
+    // a context but no pixel memory, so drawing it copies nothing.
+    const uint64_t wide = static_cast<uint64_t>(bmp_width >= 0 ? bmp_width : 0) * s;
+    const uint64_t high = static_cast<uint64_t>(bmp_height >= 0 ? bmp_height : 0) * s;
+    if (bmp_width < 0 || bmp_height < 0 || wide > MAX_PIXELS || high > MAX_PIXELS ||
         wide * high > MAX_PIXELS) {
         image_free(id);
         return -1;

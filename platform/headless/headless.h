@@ -24,6 +24,10 @@ void hl_set_key(int32_t code, bool down);
 // true: the engine's window is the foreground window; false: another one is.
 void hl_set_focus(bool engine_window_in_front);
 
+// An icon resource of the executable's module: loads of this name at this
+// size succeed (at most 8 icons; the others fail). Cleared by hl_reset.
+void hl_add_icon(const char* name, int32_t size);
+
 // Queue a close request (the close box) or a display change for the
 // engine's window. Any thread; delivered by the message loop before the next
 // paint.
@@ -46,6 +50,10 @@ struct HlWindowInfo {
     int32_t icons_set;             // icons given to the window
     int32_t arrow_cursor_sets;
     int32_t quit_posted;           // PostQuitMessage calls
+    // Icon traffic, oldest first, each entry ended by ';': "load <size>
+    // <name>" per load attempted, "set small|big <size> <name>" per icon
+    // given to the window. Cut short past its size.
+    char icon_log[1024];
 };
 void hl_window_info(HlWindowInfo* info);
 

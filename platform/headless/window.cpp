@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -63,6 +64,16 @@ int32_t icons_set = 0;
 int32_t arrow_cursor_sets = 0;
 int32_t quit_posted = 0;
 
+// The module's icon resources, and what was asked of them.
+struct IconResource {
+    char name[40];
+    int32_t size;
+};
+constexpr int32_t ICON_RESOURCES = 8;
+IconResource icon_resources[ICON_RESOURCES];
+int32_t icon_resource_count = 0;
+char icon_log[sizeof HlWindowInfo::icon_log] = {};
+
 // Read by key_poll on whichever thread runs the frames.
 std::atomic<PlatformWindow*> live_window{nullptr};
 std::atomic<bool> engine_in_front{true};
@@ -85,6 +96,12 @@ bool is_live(PlatformWindow* window) {
     return window_exists && window == &engine_window_record;
 }
 
+void icon_log_add(const char* what, int32_t size, const char* name) {
+    size_t used = strnlen(icon_log, sizeof icon_log);
+    std::snprintf(icon_log + used, sizeof icon_log - used, "%s %d %s;", what, size,
+                  name ? name : "(null)");
+}
+
 }  // namespace
 
 void hl_window_reset() {
@@ -100,6 +117,8 @@ void hl_window_reset() {
     icons_set = 0;
     arrow_cursor_sets = 0;
     quit_posted = 0;
+    icon_resource_count = 0;
+    icon_log[0] = '\0';
     live_window.store(nullptr);
     engine_in_front.store(true);
     for (std::atomic<bool>& key : keys_down) key.store(false);
@@ -282,16 +301,35 @@ void win_set_arrow_cursor() {
     ++arrow_cursor_sets;
 }
 
-// The headless backend holds no icons: every load is counted and fails.
-void* win_load_icon(void*, const char*, int32_t) {
+// Only the icons added with hl_add_icon load, and only from the module's
+// own instance; every attempt is counted and logged.
+void* win_load_icon(void* instance, const char* name, int32_t size) {
     std::lock_guard<std::mutex> hold(state_mutex);
     ++icon_loads;
+    icon_log_add("load", size, name);
+    if (instance != &module_marker || !name) return nullptr;
+    for (int32_t i = 0; i < icon_resource_count; ++i) {
+        IconResource& icon = icon_resources[i];
+        if (icon.size == size && std::strcmp(icon.name, name) == 0) return &icon;
+    }
     return nullptr;
 }
 
-void win_set_icon(PlatformWindow* window, int32_t, void* icon) {
+void win_set_icon(PlatformWindow* window, int32_t which, void* icon) {
     std::lock_guard<std::mutex> hold(state_mutex);
-    if (is_live(window) && icon) ++icons_set;
+    if (!is_live(window) || !icon) return;
+    ++icons_set;
+    const auto* resource = static_cast<const IconResource*>(icon);
+    icon_log_add(which == WIN_ICON_SMALL ? "set small" : "set big", resource->size,
+                 resource->name);
+}
+
+void hl_add_icon(const char* name, int32_t size) {
+    std::lock_guard<std::mutex> hold(state_mutex);
+    if (!name || icon_resource_count >= ICON_RESOURCES) return;
+    IconResource& icon = icon_resources[icon_resource_count++];
+    copy_text(icon.name, sizeof icon.name, name);
+    icon.size = size;
 }
 
 PlatformWindow* win_foreground() {
@@ -343,4 +381,5 @@ void hl_window_info(HlWindowInfo* info) {
     info->icons_set = icons_set;
     info->arrow_cursor_sets = arrow_cursor_sets;
     info->quit_posted = quit_posted;
+    std::memcpy(info->icon_log, icon_log, sizeof info->icon_log);
 }

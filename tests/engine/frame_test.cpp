@@ -256,6 +256,137 @@ TEST_F(EngineTest, PaintBeforePresentationIsReadyDrawsNothing) {
     EXPECT_EQ(hl_window_image(nullptr, nullptr), nullptr);
 }
 
+TEST_F(EngineTest, WindowProcedureByMessage) {
+    portrait_screen();
+    run_frames(1);
+    PlatformWindow* window = engine_window();
+    ASSERT_NE(window, nullptr);
+    struct Row {
+        const char* name;
+        uint32_t message;
+        intptr_t result;
+        bool stops;
+    };
+    // In this order: the destruction comes last, as it forgets the window.
+    const Row rows[] = {
+        {"create sets the arrow cursor and goes on", WIN_MSG_CREATE, 1, false},
+        {"display change only repaints", WIN_MSG_DISPLAYCHANGE, 0, false},
+        {"a message of no interest goes to the default procedure", 0x0005, 0, false},
+        {"close raises stop_requested", WIN_MSG_CLOSE, 0, true},
+        {"destroy forgets the window and posts a quit", WIN_MSG_DESTROY, 1, true},
+    };
+    const HlWindowInfo before = harness::window_info();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const bool stopped_before = stop_requested.load();
+        EXPECT_EQ(window_proc(window, row.message, 0, 0), row.result);
+        EXPECT_EQ(stop_requested.load(), stopped_before || row.stops);
+    }
+    const HlWindowInfo after = harness::window_info();
+    EXPECT_EQ(after.arrow_cursor_sets, before.arrow_cursor_sets + 1);
+    EXPECT_EQ(after.quit_posted, before.quit_posted + 1);
+    EXPECT_EQ(engine_window(), nullptr);
+    // The close did not destroy the window; only shutdown would have.
+    EXPECT_TRUE(after.exists);
+}
+
+TEST_F(EngineTest, PaintRunsAFrameAndStopsWhenTheGameEnds) {
+    portrait_screen();
+    run_frames(2);
+    PlatformWindow* window = engine_window();
+    ASSERT_NE(window, nullptr);
+    stop_requested.store(false);
+    // The frame callback now ends the game: the paint still returns 0, shows
+    // the frame and raises stop_requested instead of asking for the next.
+    EXPECT_EQ(window_proc(window, WIN_MSG_PAINT, 0, 0), 0);
+    EXPECT_EQ(hl_frames_run(), 3u);
+    EXPECT_EQ(hl_presents(), 3u);
+    EXPECT_TRUE(stop_requested.load());
+}
+
+TEST_F(EngineTest, QuitMessageNeitherDispatchedNorEndsTheLoop) {
+    portrait_screen();
+    hl_set_frame_end_hook([](uint32_t frame, void*) {
+        if (frame == 2) win_post_quit(0);
+    }, nullptr);
+    run_frames(6);
+    EXPECT_EQ(hl_frames_run(), 6u);
+    EXPECT_EQ(harness::window_info().quit_posted, 1);
+}
+
+TEST_F(EngineTest, IconRequestsAreTakenAtTheNextPaint) {
+    char name[ICON_NAME_MAX + 1];
+    engine_take_icon_request(name);  // whatever an earlier test left
+    hl_add_icon("GAMEICON", 16);
+    hl_add_icon("GAMEICON", 32);
+    hl_add_icon("BIGONLY", 32);
+    // A request made before the engine opens outlives the opening.
+    api->cfg_icon("GAMEICON");
+    api->shutdown();
+    api = engine_open();
+    ASSERT_NE(api, nullptr);
+    portrait_screen();
+    struct Row {
+        std::string given;  // the request this frame makes; "-" for none
+        std::string log;    // what the next frame's paint does
+    };
+    const Row rows[] = {
+        {"BIGONLY", "load 16 BIGONLY;load 32 BIGONLY;set big 32 BIGONLY;"},
+        {"-", ""},
+        {"", "load 16 BIGONLY;load 32 BIGONLY;set big 32 BIGONLY;"},
+        {std::string(33, 'X'), "load 16 BIGONLY;load 32 BIGONLY;set big 32 BIGONLY;"},
+        {"NOSUCHICON", "load 16 NOSUCHICON;load 32 NOSUCHICON;"},
+        {"-", ""},
+    };
+    const uint32_t requests = sizeof rows / sizeof rows[0];
+    // paints[f - 1]: what the paint that ran frame f did before the frame.
+    std::vector<std::string> paints;
+    size_t seen = 0;
+    run_frames(requests + 1, [&](uint32_t frame) {
+        const std::string log = harness::window_info().icon_log;
+        paints.push_back(log.substr(seen));
+        seen = log.size();
+        if (frame <= requests && rows[frame - 1].given != "-")
+            api->cfg_icon(rows[frame - 1].given.c_str());
+    });
+    ASSERT_EQ(paints.size(), requests + 1);
+    // The first paint takes the request made before the opening: the small
+    // icon first, then the big one.
+    EXPECT_EQ(paints[0],
+              "load 16 GAMEICON;set small 16 GAMEICON;load 32 GAMEICON;set big 32 GAMEICON;");
+    for (uint32_t f = 1; f <= requests; ++f)
+        EXPECT_EQ(paints[f], rows[f - 1].log) << "request of frame " << f;
+}
+
+// --- Pacing of the game thread ----------------------------------------------------
+
+TEST(GameThreadPacing, SleepsTheRestOfThePeriodTruncatedAboveTwoMilliseconds) {
+    struct Row {
+        const char* name;
+        uint32_t rate;
+        int64_t ticks;  // counter ticks the frame took
+        int64_t frequency;
+        uint32_t sleep;
+    };
+    const Row rows[] = {
+        {"60 fps, 1 ms frame sleeps 15", 60, 1000000, 1000000000, 15},
+        {"60 fps, no time at all sleeps 16", 60, 0, 1000000000, 16},
+        {"60 fps, 15 ms frame: 1.67 left, no sleep", 60, 15000000, 1000000000, 0},
+        {"100 fps, 8 ms frame: exactly 2 left, no sleep", 100, 8000000, 1000000000, 0},
+        {"100 fps, 7.999 ms frame: 2.001 left sleeps 2", 100, 7999000, 1000000000, 2},
+        {"1 fps, 0.4 ms frame: 999.6 is cut to 999", 1, 400000, 1000000000, 999},
+        {"late frame: no sleep, nothing owed", 60, 40000000, 1000000000, 0},
+        {"a 10 MHz counter", 60, 25000, 10000000, 14},
+        {"a 3.579545 MHz counter", 60, 3580, 3579545, 15},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const double period = 1000.0 / static_cast<double>(row.rate);
+        const int64_t t0 = 123456789;
+        EXPECT_EQ(frame_sleep_ms(period, t0, t0 + row.ticks, row.frequency), row.sleep);
+    }
+}
+
 // --- What the window shows ------------------------------------------------------
 
 // A screen picture with a different colour in every pixel, never black.

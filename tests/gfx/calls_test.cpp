@@ -405,6 +405,7 @@ struct WaveCase {
     int32_t sy, height;
     uint32_t key_flags;
     Lines copies;
+    int32_t y = 20;  // where the copy lands in the 64-row target
 };
 
 TEST_F(GfxCalls, WavedCopiesShiftEachBand) {
@@ -427,6 +428,9 @@ TEST_F(GfxCalls, WavedCopiesShiftEachBand) {
         {"bands starting below the source are not copied", 1, 4, 0, 0, 0, 30, 30, 0,
          {"copy 10 20 8 4 from 0 30", "copy 10 24 8 4 from 0 34", "copy 10 28 8 4 from 0 38"}},
         {"no rows: nothing copied", 1, 4, 0, 0, 0, 0, 0, 0, {}},
+        {"bands landing below the target are still copied", 1, 8, 0, 0, 0, 0, 40, 0,
+         {"copy 10 60 8 8 from 0 0", "copy 10 68 8 8 from 0 8", "copy 10 76 8 8 from 0 16",
+          "copy 10 84 8 8 from 0 24", "copy 10 92 8 8 from 0 32"}, 60},
     };
     for (const WaveCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -438,7 +442,7 @@ TEST_F(GfxCalls, WavedCopiesShiftEachBand) {
         surface_wave_enable(source, c.on);
         for (uint32_t i = 0; i < c.counter; ++i) surface_wave_advance(source);
         spy_clear_log();
-        blit_surface_part(source, 10, 20, 0, c.sy, 8, c.height);
+        blit_surface_part(source, 10, c.y, 0, c.sy, 8, c.height);
         EXPECT_EQ(spy_lines("copy"), c.copies);
         EXPECT_EQ(surface_wave(source).counter, c.counter + (c.on ? 1u : 0u));
     }

@@ -219,8 +219,8 @@ TEST_F(ImageStore, FailedLoadsLeaveNothingBehind) {
     not_bm[1] = 'N';
     Bytes eight_bit = good;
     bmp_put16(eight_bit, 28, 8);
-    Bytes no_width = good;
-    bmp_put32(no_width, 18, 0);
+    Bytes negative_width = good;
+    bmp_put32(negative_width, 18, static_cast<uint32_t>(-2));
     Bytes top_down = good;
     bmp_put32(top_down, 22, static_cast<uint32_t>(-2));
     Bytes huge = good;
@@ -233,7 +233,7 @@ TEST_F(ImageStore, FailedLoadsLeaveNothingBehind) {
         {"8 bits a pixel", eight_bit, 0, 1, true},
         {"key mode 3", good, 0x3000000, 1, true},
         {"key mode 0xFF", good, 0xFF000000, 2, true},
-        {"width 0", no_width, 0, 1, true},
+        {"negative width", negative_width, 0, 1, true},
         {"negative height", top_down, 0, 1, true},
         {"too large for the services", huge, 0, 1, true},
         {"too large once enlarged", make_bmp({0x8000, 0x8000, 1, two, {}}), 0, 255, true},
@@ -250,6 +250,47 @@ TEST_F(ImageStore, FailedLoadsLeaveNothingBehind) {
         EXPECT_EQ(image_load(good.data(), 0, 1), c.takes_slot ? 1 : 0);
     }
     EXPECT_EQ(image_load(nullptr, 0, 1), -1);
+}
+
+// No rows or no columns is still a bitmap: the load succeeds with an empty
+// image, and drawing it leaves the target as it was.
+TEST_F(ImageStore, EmptyPicturesLoadAndDrawNothing) {
+    struct EmptyCase {
+        const char* name;
+        int32_t width, height;
+        uint32_t bpp, scale;
+        int32_t want_width, want_height;
+    };
+    const EmptyCase cases[] = {
+        {"no columns", 0, 3, 1, 1, 0, 3},
+        {"no rows", 5, 0, 4, 1, 5, 0},
+        {"no columns, enlarged", 0, 2, 4, 3, 0, 6},
+        {"no rows, enlarged", 7, 0, 1, 2, 14, 0},
+    };
+    const SurfaceId target = surface_create(4, 4, 0);
+    set_target(target);
+    for (const EmptyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        image_free_all();
+        image_store_init();
+        const std::vector<uint32_t> table(c.bpp == 1 ? 2 : 16, 0xFFFFFF);
+        const Bytes data = make_bmp({c.width, c.height, static_cast<uint16_t>(c.bpp), table,
+                                     std::vector<std::vector<uint8_t>>(c.width > 0 ? 0 : c.height)});
+        const MemStats before = mem_stats();
+        const ImageId id = image_load(data.data(), 0, c.scale);
+        ASSERT_EQ(id, 0);
+        int32_t w = -1, h = -1;
+        image_size(id, &w, &h);
+        EXPECT_EQ(w, c.want_width);
+        EXPECT_EQ(h, c.want_height);
+        EXPECT_EQ(image_palette(id)->entries[1], 0xFFFFFFu);
+        surface_clear(target);
+        for (uint32_t flags = 0; flags < 4; ++flags) draw_image(id, 0, 0, flags);
+        EXPECT_EQ(surface_top_down(target), Pixels(16, 0));
+        image_free(id);
+        const MemStats after = mem_stats();
+        EXPECT_EQ(after.allocs - before.allocs, after.frees - before.frees);
+    }
 }
 
 TEST_F(ImageStore, IdsRotateAndAFullTableGivesMinusOne) {
