@@ -1,0 +1,199 @@
+// The keyboard and mouse buttons as the engine reads them: physical states
+// by virtual-key code.
+//
+// The UI thread's message pump feeds every SDL key, button and focus event
+// in here; win_async_key_state reads only the resulting table of atomics, so
+// the thread that runs the frames never touches SDL. Keys map from their
+// physical position (SDL scancode) onto the codes of a PC keyboard, except
+// letters, which follow the layout (the key that types A gives 0x41) as the
+// window system they stand in for does. Shift, Control and Alt are down as
+// a generic code (0x10, 0x11, 0x12) while either side's own code is.
+#include <atomic>
+
+#include "platform/sdl/sdl_internal.h"
+#include "platform/window.h"
+
+namespace {
+
+constexpr int KEY_CODES = 256;
+constexpr uint8_t VK_SHIFT = 0x10;
+constexpr uint8_t VK_CONTROL = 0x11;
+constexpr uint8_t VK_MENU = 0x12;
+
+std::atomic<bool> keys_down[KEY_CODES];
+std::atomic<bool> focused{false};
+
+// UI thread only: the code each held scancode went down as (0: up), and how
+// many held keys hold each code down.
+uint8_t scancode_code[SDL_NUM_SCANCODES] = {};
+uint8_t holders[KEY_CODES] = {};
+
+uint8_t code_of_scancode(SDL_Scancode sc) {
+    if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return static_cast<uint8_t>(0x41 + (sc - SDL_SCANCODE_A));
+    if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return static_cast<uint8_t>(0x31 + (sc - SDL_SCANCODE_1));
+    if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12) return static_cast<uint8_t>(0x70 + (sc - SDL_SCANCODE_F1));
+    if (sc >= SDL_SCANCODE_F13 && sc <= SDL_SCANCODE_F24) return static_cast<uint8_t>(0x7C + (sc - SDL_SCANCODE_F13));
+    if (sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_9) return static_cast<uint8_t>(0x61 + (sc - SDL_SCANCODE_KP_1));
+    switch (sc) {
+        case SDL_SCANCODE_0: return 0x30;
+        case SDL_SCANCODE_RETURN: return 0x0D;
+        case SDL_SCANCODE_ESCAPE: return 0x1B;
+        case SDL_SCANCODE_BACKSPACE: return 0x08;
+        case SDL_SCANCODE_TAB: return 0x09;
+        case SDL_SCANCODE_SPACE: return 0x20;
+        case SDL_SCANCODE_MINUS: return 0xBD;
+        case SDL_SCANCODE_EQUALS: return 0xBB;
+        case SDL_SCANCODE_LEFTBRACKET: return 0xDB;
+        case SDL_SCANCODE_RIGHTBRACKET: return 0xDD;
+        case SDL_SCANCODE_BACKSLASH: return 0xDC;
+        case SDL_SCANCODE_NONUSHASH: return 0xDC;
+        case SDL_SCANCODE_SEMICOLON: return 0xBA;
+        case SDL_SCANCODE_APOSTROPHE: return 0xDE;
+        case SDL_SCANCODE_GRAVE: return 0xC0;
+        case SDL_SCANCODE_COMMA: return 0xBC;
+        case SDL_SCANCODE_PERIOD: return 0xBE;
+        case SDL_SCANCODE_SLASH: return 0xBF;
+        case SDL_SCANCODE_NONUSBACKSLASH: return 0xE2;
+        case SDL_SCANCODE_CAPSLOCK: return 0x14;
+        case SDL_SCANCODE_PRINTSCREEN: return 0x2C;
+        case SDL_SCANCODE_SCROLLLOCK: return 0x91;
+        case SDL_SCANCODE_PAUSE: return 0x13;
+        case SDL_SCANCODE_INSERT: return 0x2D;
+        case SDL_SCANCODE_HOME: return 0x24;
+        case SDL_SCANCODE_PAGEUP: return 0x21;
+        case SDL_SCANCODE_DELETE: return 0x2E;
+        case SDL_SCANCODE_END: return 0x23;
+        case SDL_SCANCODE_PAGEDOWN: return 0x22;
+        case SDL_SCANCODE_RIGHT: return 0x27;
+        case SDL_SCANCODE_LEFT: return 0x25;
+        case SDL_SCANCODE_DOWN: return 0x28;
+        case SDL_SCANCODE_UP: return 0x26;
+        case SDL_SCANCODE_NUMLOCKCLEAR: return 0x90;
+        case SDL_SCANCODE_KP_DIVIDE: return 0x6F;
+        case SDL_SCANCODE_KP_MULTIPLY: return 0x6A;
+        case SDL_SCANCODE_KP_MINUS: return 0x6D;
+        case SDL_SCANCODE_KP_PLUS: return 0x6B;
+        case SDL_SCANCODE_KP_ENTER: return 0x0D;
+        case SDL_SCANCODE_KP_0: return 0x60;
+        case SDL_SCANCODE_KP_PERIOD: return 0x6E;
+        case SDL_SCANCODE_KP_COMMA: return 0x6C;
+        case SDL_SCANCODE_APPLICATION: return 0x5D;
+        case SDL_SCANCODE_MENU: return 0x5D;
+        case SDL_SCANCODE_LCTRL: return 0xA2;
+        case SDL_SCANCODE_RCTRL: return 0xA3;
+        case SDL_SCANCODE_LSHIFT: return 0xA0;
+        case SDL_SCANCODE_RSHIFT: return 0xA1;
+        case SDL_SCANCODE_LALT: return 0xA4;
+        case SDL_SCANCODE_RALT: return 0xA5;
+        case SDL_SCANCODE_LGUI: return 0x5B;
+        case SDL_SCANCODE_RGUI: return 0x5C;
+        case SDL_SCANCODE_MUTE: return 0xAD;
+        case SDL_SCANCODE_VOLUMEDOWN: return 0xAE;
+        case SDL_SCANCODE_VOLUMEUP: return 0xAF;
+        case SDL_SCANCODE_AUDIONEXT: return 0xB0;
+        case SDL_SCANCODE_AUDIOPREV: return 0xB1;
+        case SDL_SCANCODE_AUDIOSTOP: return 0xB2;
+        case SDL_SCANCODE_AUDIOPLAY: return 0xB3;
+        default: return 0;
+    }
+}
+
+// The code a key press gives: letters by what the key types, the rest by
+// where the key is.
+uint8_t code_of_key(const SDL_Keysym& key) {
+    if (key.sym >= SDLK_a && key.sym <= SDLK_z) return static_cast<uint8_t>(0x41 + (key.sym - SDLK_a));
+    // Keys typing no Latin letter (other layouts' letter keys too) go by
+    // their position.
+    return code_of_scancode(key.scancode);
+}
+
+uint8_t generic_of(uint8_t code) {
+    if (code == 0xA0 || code == 0xA1) return VK_SHIFT;
+    if (code == 0xA2 || code == 0xA3) return VK_CONTROL;
+    if (code == 0xA4 || code == 0xA5) return VK_MENU;
+    return 0;
+}
+
+void hold(uint8_t code) {
+    if (!code) return;
+    if (holders[code]++ == 0) keys_down[code].store(true);
+}
+
+void let_go(uint8_t code) {
+    if (!code || holders[code] == 0) return;
+    if (--holders[code] == 0) keys_down[code].store(false);
+}
+
+void key_event(const SDL_KeyboardEvent& key) {
+    SDL_Scancode sc = key.keysym.scancode;
+    if (sc <= SDL_SCANCODE_UNKNOWN || sc >= SDL_NUM_SCANCODES) return;
+    if (key.type == SDL_KEYDOWN) {
+        if (scancode_code[sc]) return;  // auto-repeat
+        uint8_t code = code_of_key(key.keysym);
+        scancode_code[sc] = code;
+        hold(code);
+        hold(generic_of(code));
+    } else {
+        uint8_t code = scancode_code[sc];
+        scancode_code[sc] = 0;
+        let_go(code);
+        let_go(generic_of(code));
+    }
+}
+
+uint8_t code_of_button(uint8_t button) {
+    switch (button) {
+        case SDL_BUTTON_LEFT: return 0x01;
+        case SDL_BUTTON_RIGHT: return 0x02;
+        case SDL_BUTTON_MIDDLE: return 0x04;
+        case SDL_BUTTON_X1: return 0x05;
+        case SDL_BUTTON_X2: return 0x06;
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+void sdl_keys_handle_event(const SDL_Event& event, uint32_t engine_window_id) {
+    if (engine_window_id == 0) return;
+    switch (event.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (event.key.windowID == engine_window_id) key_event(event.key);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (event.button.windowID != engine_window_id) break;
+            // Buttons share the holders table with keys; a button has one
+            // source, so its state follows its events directly.
+            uint8_t code = code_of_button(event.button.button);
+            if (code) keys_down[code].store(event.type == SDL_MOUSEBUTTONDOWN);
+            break;
+        }
+        case SDL_WINDOWEVENT:
+            if (event.window.windowID != engine_window_id) break;
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                focused.store(true);
+            } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                focused.store(false);
+                sdl_keys_release_all();
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void sdl_keys_release_all() {
+    for (uint8_t& code : scancode_code) code = 0;
+    for (uint8_t& count : holders) count = 0;
+    for (std::atomic<bool>& key : keys_down) key.store(false);
+}
+
+bool sdl_keys_focused() { return focused.load(); }
+void sdl_keys_set_focused(bool value) { focused.store(value); }
+
+int16_t win_async_key_state(int32_t code) {
+    if (code < 0 || code >= KEY_CODES || !focused.load()) return 0;
+    return keys_down[code].load() ? static_cast<int16_t>(0x8000) : 0;
+}

@@ -1,0 +1,82 @@
+// quillar-demo [--title TEXT] [--scanlines S] [--sfx N] [--log-keys]
+//
+// The demonstration scene on the Linux desktop (SDL backend): the real
+// window, centred, at the automatic scale, with scanlines of strength S
+// (default the scene's own). The arrow keys move the ball; Space also plays
+// sound effect N (default 0). With --log-keys every frame prints one line
+// "keys FRAME LEFT UP RIGHT DOWN SPACE" of KeyState values on stdout. Runs
+// until the window is closed (status 0); without a display it prints why on
+// stderr and ends with status 1.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/api.h"
+#include "platform/sdl/sdl.h"
+#include "synth/synth.h"
+#include "tools/demo/demo_scene.h"
+
+namespace {
+
+const EngineApi* engine = nullptr;
+bool log_keys = false;
+int effect = 0;
+uint32_t frame_number = 0;
+
+int32_t demo_frame() {
+    int32_t result = demo_scene_frame();
+    ++frame_number;
+    if (engine->key_state(0x20) & KEY_BIT_PRESSED) sfx_play(effect);
+    if (log_keys) {
+        std::printf("keys %u %u %u %u %u %u\n", static_cast<unsigned>(frame_number),
+                    engine->key_state(0x25), engine->key_state(0x26), engine->key_state(0x27),
+                    engine->key_state(0x28), engine->key_state(0x20));
+        std::fflush(stdout);
+    }
+    return result;
+}
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: quillar-demo [--title TEXT] [--scanlines S] [--sfx N] [--log-keys]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* title = nullptr;
+    float scanlines = -1.0f;
+    for (int i = 1; i < argc; ++i) {
+        char* end = nullptr;
+        if (std::strcmp(argv[i], "--title") == 0 && i + 1 < argc) {
+            title = argv[++i];
+        } else if (std::strcmp(argv[i], "--scanlines") == 0 && i + 1 < argc) {
+            scanlines = std::strtof(argv[++i], &end);
+            if (*end != '\0' || !(scanlines >= 0.0f && scanlines <= 1.0f)) return usage();
+        } else if (std::strcmp(argv[i], "--sfx") == 0 && i + 1 < argc) {
+            long n = std::strtol(argv[++i], &end, 10);
+            if (*end != '\0' || n < 0 || n > 15) return usage();
+            effect = static_cast<int>(n);
+        } else if (std::strcmp(argv[i], "--log-keys") == 0) {
+            log_keys = true;
+        } else {
+            return usage();
+        }
+    }
+
+    engine = engine_open();
+    if (!engine || !demo_scene_setup(engine)) {
+        std::fprintf(stderr, "quillar-demo: the engine could not be set up\n");
+        return 1;
+    }
+    if (title) engine->cfg_title(title);
+    if (scanlines >= 0.0f) engine->cfg_scanlines(scanlines);
+    std::srand(1);
+    audio_open();
+    engine->run(demo_frame);
+    demo_scene_cleanup();
+    engine->shutdown();
+    music_stop();
+    return sdl_window_failed() ? 1 : 0;
+}
