@@ -189,7 +189,15 @@ void check_shapes() {
 PlatformWindow* created_window = nullptr;
 int creates = 0;
 int destroys = 0;
+constexpr uint32_t PROBE_MESSAGE = 0x0400 + 7;  // WM_USER + 7
+uintptr_t probe_wparam = 0;
+intptr_t probe_lparam = 0;
 intptr_t probe_proc(PlatformWindow* window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
+    if (message == PROBE_MESSAGE) {
+        probe_wparam = wparam;
+        probe_lparam = lparam;
+        return 42;
+    }
     if (message == WIN_MSG_CREATE) {
         created_window = window;
         ++creates;
@@ -229,6 +237,33 @@ void check_window_and_present() {
     check(client.right == 192 && client.bottom == 64, "window: client size from the outer size",
           got);
     check(win_set_text(w, "QUILLAR"), "window: caption set");
+
+    // The message loop's calls: a posted message comes back from the queue
+    // and is dispatched to the engine's procedure with its parameters; a
+    // quit message reads as 0.
+    PostMessageA(reinterpret_cast<HWND>(w), PROBE_MESSAGE, 0x1234, -5);
+    WindowMessage msg{};
+    bool seen = false;
+    for (int i = 0; i < 50 && !seen; ++i) {
+        if (win_get_message(&msg) == 0) break;
+        win_translate(&msg);
+        intptr_t result = win_dispatch(&msg);
+        if (msg.message == PROBE_MESSAGE) seen = result == 42;
+    }
+    check(seen && probe_wparam == 0x1234 && probe_lparam == -5,
+          "messages: posted message dispatched to the engine's procedure");
+    win_post_quit(3);
+    int32_t more = 1;
+    for (int i = 0; i < 50 && more != 0; ++i) {
+        more = win_get_message(&msg);
+        if (more != 0) win_dispatch(&msg);
+    }
+    check(more == 0 && msg.message == WIN_MSG_QUIT && msg.wparam == 3,
+          "messages: quit message reads as 0 with its code");
+
+    check(win_load_icon(instance, "NO_SUCH_ICON", 16) == nullptr,
+          "icon: missing name loads nothing");
+    check((win_async_key_state(0x20) & 0x8000) == 0, "keys: Space up while nobody presses it");
 
     PresentFactory* factory = present_create_factory();
     check(factory != nullptr, "present: factory");
