@@ -1,6 +1,7 @@
 // Multi-tap echo.
 #include "synth/echo.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -28,29 +29,72 @@ bool echo_init(EchoUnit* echo, float rate) {
 
 namespace {
 
-// One channel's sample: store the input first, then sum the taps, each
-// moving on by one sample.
-inline float echo_channel(float x, float* line, int* taps, int write_pos, int length, float wet) {
-    line[write_pos] = x;
-    float y = (1.0f - wet) * x;
-    float w = wet;
-    for (int k = 0; k < ECHO_TAPS; ++k) {
-        y += w * line[taps[k]];
-        if (++taps[k] == length) taps[k] = 0;
-        w *= 0.5f;
+// One channel over a run of samples in which neither the write position nor
+// any tap reaches the end of the line, so no position needs wrapping. Per
+// sample: store the input first, then add the taps in order, tap 0 (the
+// longest delay, full weight) first.
+inline void echo_run(float* io, float* line, const int* taps, int write_pos, int run,
+                     const float* weights, float dry) {
+    float* const out = line + write_pos;
+    const float* const t0 = line + taps[0];
+    const float* const t1 = line + taps[1];
+    const float* const t2 = line + taps[2];
+    const float* const t3 = line + taps[3];
+    const float* const t4 = line + taps[4];
+    const float* const t5 = line + taps[5];
+    const float* const t6 = line + taps[6];
+    const float* const t7 = line + taps[7];
+    for (int j = 0; j < run; ++j) {
+        const float x = io[j];
+        out[j] = x;
+        float y = dry * x;
+        y += weights[0] * t0[j];
+        y += weights[1] * t1[j];
+        y += weights[2] * t2[j];
+        y += weights[3] * t3[j];
+        y += weights[4] * t4[j];
+        y += weights[5] * t5[j];
+        y += weights[6] * t6[j];
+        y += weights[7] * t7[j];
+        io[j] = y;
     }
-    return y;
+}
+
+inline int room(int pos, int length) { return length - pos; }
+
+void advance(int* pos, int run, int length) {
+    *pos += run;
+    if (*pos == length) *pos = 0;
 }
 
 }  // namespace
 
 void echo_process(float* const io[2], EchoUnit* echo, int n, float wet) {
-    for (int i = 0; i < n; ++i) {
-        io[0][i] = echo_channel(io[0][i], echo->left, echo->left_taps, echo->write_pos,
-                                echo->length, wet);
-        io[1][i] = echo_channel(io[1][i], echo->right, echo->right_taps, echo->write_pos,
-                                echo->length, wet);
-        if (++echo->write_pos == echo->length) echo->write_pos = 0;
+    // Weights wet, wet/2, wet/4 ...: the running product, in float.
+    float weights[ECHO_TAPS];
+    float w = wet;
+    for (int k = 0; k < ECHO_TAPS; ++k) {
+        weights[k] = w;
+        w *= 0.5f;
+    }
+    const float dry = 1.0f - wet;
+    const int length = echo->length;
+    int i = 0;
+    while (i < n) {
+        int run = n - i;
+        run = std::min(run, room(echo->write_pos, length));
+        for (int k = 0; k < ECHO_TAPS; ++k) {
+            run = std::min(run, room(echo->left_taps[k], length));
+            run = std::min(run, room(echo->right_taps[k], length));
+        }
+        echo_run(io[0] + i, echo->left, echo->left_taps, echo->write_pos, run, weights, dry);
+        echo_run(io[1] + i, echo->right, echo->right_taps, echo->write_pos, run, weights, dry);
+        for (int k = 0; k < ECHO_TAPS; ++k) {
+            advance(&echo->left_taps[k], run, length);
+            advance(&echo->right_taps[k], run, length);
+        }
+        advance(&echo->write_pos, run, length);
+        i += run;
     }
 }
 
