@@ -43,4 +43,5 @@ start=$(date +%s)
 cmake -S . -B build/win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/win -j"$jobs"
 echo "cross-build: $(( $(date +%s) - start )) s, QUILLAR.exe $(stat -c %s build/win/QUILLAR.exe) bytes"
-bash tests/win32/smoke.sh build/win/QUILLAR.exe
+bash tests/win32/smoke.sh build/win
+echo "smoke test: $(( $(date +%s) - start )) s since the cross-build began"
