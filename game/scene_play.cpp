@@ -118,3 +118,5 @@ const Scene* play_update() {
 const Scene PlayScene = {scene_nop, scene_nop, play_enter, scene_nop, play_update};
 
 PlayView play_view() { return {&field, lane, scroll, level, level_frames}; }
+
+double play_level_speed(uint32_t level) { return level < LEVEL_COUNT ? level_table[level].speed : 0.0; }

@@ -33,3 +33,5 @@ struct PlayView {
     uint32_t level_frames;
 };
 PlayView play_view();
+// The speed of a level, 0 past the seventh.
+double play_level_speed(uint32_t level);

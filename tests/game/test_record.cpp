@@ -1,0 +1,352 @@
+// quillar-record: its command line (as a program), and the stability of its
+// output for the documented scripted run (in-process, against a checked-in
+// table of frame hashes at the scene boundaries).
+//
+// To regenerate on purpose (after a deliberate change to what the game
+// draws or to its random field), run this test program with
+// QUILLAR_REGENERATE=1: it rewrites docs/quillar-run.keys, the table
+// tests/game/frame_hashes.txt and the scene pictures in docs/.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "game/scenes.h"
+#include "platform/headless/headless.h"
+#include "synth/synth_test.h"
+#include "tests/game/game_harness.h"
+#include "tools/record/recorder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+};
+
+bool read_png(const std::string& path, Picture* out) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_BGRA;
+    out->width = static_cast<int>(image.width);
+    out->height = static_cast<int>(image.height);
+    out->pixels.assign(static_cast<size_t>(image.width) * image.height, 0);
+    const bool ok = png_image_finish_read(&image, nullptr, out->pixels.data(), 0, nullptr) != 0;
+    for (uint32_t& p : out->pixels) p &= 0xFFFFFF;
+    return ok;
+}
+
+uint64_t picture_hash(const Picture& p) {
+    harness::Screen s{p.pixels};
+    return s.hash();
+}
+
+fs::path scratch(const char* name) {
+    fs::path dir = fs::path(testing::TempDir()) / ("quillar-record-" + std::string(name));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+struct Outcome {
+    int status;
+    std::string err;
+};
+
+Outcome run_tool(const std::string& args, const fs::path& dir) {
+    const fs::path err = dir / "stderr.txt";
+    const std::string command = std::string(QUILLAR_RECORD_BIN) + " " + args + " 2>" + err.string() + " >/dev/null";
+    const int raw = std::system(command.c_str());
+    std::ifstream in(err);
+    std::stringstream text;
+    text << in.rdbuf();
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text.str()};
+}
+
+TEST(RecordCli, BadCommandLinesAreUsageErrors) {
+    const fs::path dir = scratch("cli");
+    std::ofstream(dir / "bad.keys") << "# a comment\n\n40 space tap\n41 space sideways\n";
+    std::ofstream(dir / "short.keys") << "12 left\n";
+    struct Case {
+        const char* name;
+        std::string args;
+        const char* message;
+    } cases[] = {
+        {"no frames", "", "missing --frames"},
+        {"unknown option", "--frames 5 --colour red", "unknown option --colour"},
+        {"missing value", "--frames", "missing value for --frames"},
+        {"bad number", "--frames 12x", "bad value for --frames"},
+        {"zero frames", "--frames 0", "bad value for --frames"},
+        {"negative seed", "--frames 5 --seed -3", "bad value for --seed"},
+        {"bad desktop", "--frames 5 --desktop 1920by1080", "bad value for --desktop"},
+        {"bad shots", "--frames 5 --shots 3,,4", "bad value for --shots"},
+        {"missing keys file", "--frames 5 --keys " + (dir / "none.keys").string(), "cannot read"},
+        {"bad keys line", "--frames 5 --keys " + (dir / "bad.keys").string(), "line 4"},
+        {"short keys line", "--frames 5 --keys " + (dir / "short.keys").string(), "line 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome o = run_tool(c.args, dir);
+        EXPECT_EQ(o.status, 2);
+        EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+        EXPECT_NE(o.err.find("usage: quillar-record"), std::string::npos);
+        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 2) << "one error line and the usage";
+    }
+}
+
+TEST(RecordCli, KeysScriptParsing) {
+    std::vector<KeyEvent> events;
+    std::string error;
+    ASSERT_TRUE(record_parse_keys("5 up down\n# x\n3 0x41 tap\n\n7 focus lost  # why\n8 focus gained\n5 up up\n",
+                                  &events, &error))
+        << error;
+    ASSERT_EQ(events.size(), 6u);
+    EXPECT_EQ(events[0].frame, 3u);  // sorted by frame, file order within one
+    EXPECT_EQ(events[0].key, 0x41);
+    EXPECT_EQ(events[0].kind, KeyEvent::KEY_DOWN);
+    EXPECT_EQ(events[1].frame, 4u);
+    EXPECT_EQ(events[1].kind, KeyEvent::KEY_UP_EVENT);
+    EXPECT_EQ(events[2].kind, KeyEvent::KEY_DOWN);
+    EXPECT_EQ(events[2].key, 0x26);
+    EXPECT_EQ(events[3].kind, KeyEvent::KEY_UP_EVENT);
+    EXPECT_EQ(events[4].kind, KeyEvent::FOCUS_LOST);
+    EXPECT_EQ(events[5].kind, KeyEvent::FOCUS_GAINED);
+    for (const char* bad : {"0 space tap", "5 space", "5 enter tap", "5 space tap now", "x space tap",
+                            "5 focus away", "5 0x100 tap"}) {
+        EXPECT_FALSE(record_parse_keys(std::string("1 up tap\n") + bad + "\n", &events, &error)) << bad;
+        EXPECT_NE(error.find("line 2"), std::string::npos) << error;
+    }
+}
+
+TEST(RecordCli, ShotsAndSound) {
+    const fs::path dir = scratch("shots");
+    struct Case {
+        const char* name;
+        std::string args;
+        int width, height;
+    } cases[] = {
+        {"screen", "--shots 1,31,60", 192, 320},
+        {"window", "--shots 31,60,1 --window", 576, 960},
+        {"window, small desktop", "--shots 31,60,1 --window --desktop 800x600", 192, 320},
+        {"window, threaded", "--shots 31,60,1 --window --refresh 75", 576, 960},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir / "out");
+        fs::create_directories(dir / "out");
+        const Outcome o = run_tool("--frames 60 " + c.args + " --out " + (dir / "out").string(), dir);
+        ASSERT_EQ(o.status, 0) << o.err;
+        for (const char* f : {"frame-000001.png", "frame-000031.png", "frame-000060.png"}) {
+            Picture p;
+            ASSERT_TRUE(read_png((dir / "out" / f).string(), &p)) << f;
+            EXPECT_EQ(p.width, c.width);
+            EXPECT_EQ(p.height, c.height);
+        }
+        Picture black, intro;
+        read_png((dir / "out" / "frame-000001.png").string(), &black);
+        read_png((dir / "out" / "frame-000031.png").string(), &intro);
+        EXPECT_EQ(std::count(black.pixels.begin(), black.pixels.end(), 0u),
+                  static_cast<long>(black.pixels.size()));
+        EXPECT_GT(std::count(intro.pixels.begin(), intro.pixels.end(), 0x007000u), 0);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator()), 3);
+    }
+
+    // The sound: 200 frames of device time are 640000 sample frames, so 39
+    // whole blocks of 16384 were played, the two silent priming blocks first.
+    const fs::path wav = dir / "run.wav";
+    ASSERT_EQ(run_tool("--frames 200 --wav " + wav.string(), dir).status, 0);
+    std::ifstream in(wav, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 44u + 39u * 16384u * 4u);
+    EXPECT_EQ(std::string(bytes.data(), 4), "RIFF");
+    EXPECT_EQ(std::string(bytes.data() + 8, 8), "WAVEfmt ");
+    uint32_t rate = 0, data = 0;
+    std::memcpy(&rate, bytes.data() + 24, 4);
+    std::memcpy(&data, bytes.data() + 40, 4);
+    EXPECT_EQ(rate, 192000u);
+    EXPECT_EQ(data, 39u * 16384u * 4u);
+    const auto* samples = reinterpret_cast<const int16_t*>(bytes.data() + 44);
+    const size_t priming = 2 * 16384 * 2;
+    EXPECT_EQ(std::count(samples, samples + priming, 0), static_cast<long>(priming));
+    EXPECT_LT(std::count(samples + priming, samples + 39 * 16384 * 2, 0),
+              static_cast<long>(37 * 16384 * 2));  // effect 0 of the intro sounds
+}
+
+// ---- the documented run ----------------------------------------------
+
+const fs::path SOURCE = QUILLAR_SOURCE_DIR;
+const fs::path KEYS = SOURCE / "docs" / "quillar-run.keys";
+const fs::path TABLE = SOURCE / "tests" / "game" / "frame_hashes.txt";
+
+// Plays the documented run with the harness: intro, title (blue), seven
+// levels steered by the autopilot, the ending, the intro, title, a play
+// left alone until it collides, the house, the intro. Returns the taps.
+struct Scripted {
+    std::vector<std::pair<uint32_t, std::string>> taps;
+    std::vector<uint32_t> boundaries;  // first and last frames of every visit
+    std::map<std::string, uint32_t> pictures;  // a frame of each scene
+    uint32_t frames = 0;
+};
+
+Scripted play_documented_run() {
+    Scripted out;
+    harness::Autopilot pilot;
+    harness::GameRun r;
+    std::map<uint32_t, std::vector<int32_t>> planned;
+    const Scene* last = nullptr;
+    uint32_t entered_at = 0;
+    int play_visits = 0, intro_visits = 0;
+    uint32_t stop_at = 0;
+    auto plan = [&](uint32_t f, int32_t key, const char* name) {
+        planned[f].push_back(key);
+        out.taps.push_back({f, name});
+    };
+    r.frames = 20000;
+    r.before = [&](uint32_t f) {
+        for (int32_t k : planned[f - 1]) hl_set_key(k, false);
+        for (int32_t k : planned[f]) hl_set_key(k, true);
+        pilot.enabled = play_visits == 1;
+        pilot.before(f);
+        const Scene* now = game_current_scene();
+        if (f < harness::FIRST_SCENE_FRAME || now == last) return;
+        last = now;
+        entered_at = f;
+        if (now == &IntroScene) {
+            ++intro_visits;
+            if (intro_visits == 3) stop_at = f + 60;
+            else plan(f + 170, VK_SPACE, "space");
+            if (intro_visits == 1) out.pictures["intro"] = f + 140;
+        } else if (now == &TitleScene) {
+            if (play_visits == 0) {
+                plan(f + 2, VK_DOWN, "down");
+                out.pictures["title"] = f + 30;
+            }
+            plan(f + 40, VK_SPACE, "space");
+        } else if (now == &PlayScene) {
+            ++play_visits;
+        } else if (now == &HouseScene) {
+            plan(f + 90, VK_SPACE, "space");
+            out.pictures["house"] = f + 30;
+        } else if (now == &EndingScene) {
+            plan(f + 230, VK_SPACE, "space");
+            out.pictures["ending"] = f + 200;
+        }
+    };
+    r.after = [&](uint32_t f) {
+        if (stop_at && f == stop_at) hl_request_close();
+        // The play picture: in level 2, with a barrier row's bar mid-screen.
+        if (play_visits == 1 && !out.pictures.count("play") && game_current_scene() == &PlayScene) {
+            const PlayView v = play_view();
+            const int s = static_cast<int>(v.scroll);
+            for (int k = 0; v.level >= 2 && k < PLAY_ROWS; k += 6) {
+                const int bar = s + 320 - 64 * k + 56;
+                if (bar >= 120 && bar < 124) out.pictures["play"] = f;
+            }
+        }
+    };
+    r.run();
+    for (const auto& p : pilot.presses) out.taps.push_back({p.frame, p.key == VK_LEFT ? "left" : "right"});
+    std::sort(out.taps.begin(), out.taps.end());
+    out.frames = r.frames_run;
+    for (uint32_t f = harness::FIRST_SCENE_FRAME; f < r.ran.size(); ++f) {
+        if (r.ran[f] != r.ran[f - 1]) {
+            if (f > harness::FIRST_SCENE_FRAME) out.boundaries.push_back(f - 1);
+            out.boundaries.push_back(f);
+        }
+    }
+    out.boundaries.push_back(out.frames);
+    return out;
+}
+
+// Runs the recorder in-process with the keys script, shots at the frames.
+std::map<uint32_t, uint64_t> record_hashes(uint32_t frames, const std::vector<uint32_t>& shots,
+                                           const fs::path& dir) {
+    RecordOptions o;
+    std::string error;
+    std::ifstream in(KEYS);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_TRUE(record_parse_keys(text.str(), &o.events, &error)) << error;
+    o.frames = frames;
+    o.shots = shots;
+    o.out_dir = dir.string();
+    synth_reset();
+    EXPECT_EQ(record_run(o, &error), 0) << error;
+    std::map<uint32_t, uint64_t> hashes;
+    for (uint32_t f : shots) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "frame-%06u.png", f);
+        Picture p;
+        EXPECT_TRUE(read_png((dir / name).string(), &p)) << name;
+        hashes[f] = picture_hash(p);
+    }
+    return hashes;
+}
+
+TEST(RecordStable, DocumentedRunMatchesTheFrameTable) {
+    const fs::path dir = scratch("stable");
+    if (std::getenv("QUILLAR_REGENERATE")) {
+        const Scripted s = play_documented_run();
+        {
+            std::ofstream keys(KEYS);
+            keys << "# A whole run of the game for quillar-record, seed 1:\n"
+                    "# the intro, the blue theme, seven levels, the ending, the intro again,\n"
+                    "# a second descent that ends in the house, and the intro once more.\n"
+                    "#   quillar-record --frames " << s.frames << " --keys docs/quillar-run.keys --shots LIST\n"
+                    "# Each line: FRAME KEY ACTION (tap: down in FRAME, up in FRAME + 1).\n";
+            for (const auto& [f, key] : s.taps) keys << f << ' ' << key << " tap\n";
+        }
+        std::vector<uint32_t> shots = s.boundaries;
+        for (const auto& [scene, f] : s.pictures) shots.push_back(f);
+        const auto hashes = record_hashes(s.frames, shots, dir);
+        std::ofstream table(TABLE);
+        table << "# Screen hashes (FNV-1a of the 192 x 320 pixels) of the documented run\n"
+                 "# (docs/quillar-run.keys, seed 1) at the first and last frame of every\n"
+                 "# scene visit. Regenerate on purpose: QUILLAR_REGENERATE=1 test_game.\n"
+              << "frames " << s.frames << "\n";
+        for (uint32_t f : s.boundaries) table << f << ' ' << std::hex << hashes.at(f) << std::dec << "\n";
+        for (const auto& [scene, f] : s.pictures) {
+            char name[32];
+            std::snprintf(name, sizeof(name), "frame-%06u.png", f);
+            fs::copy_file(dir / name, SOURCE / "docs" / ("scene-" + scene + ".png"),
+                          fs::copy_options::overwrite_existing);
+            std::printf("docs/scene-%s.png is frame %u\n", scene.c_str(), f);
+        }
+        GTEST_SKIP() << "regenerated " << KEYS << " and " << TABLE;
+    }
+
+    std::ifstream in(TABLE);
+    ASSERT_TRUE(in) << TABLE;
+    std::string line, word;
+    uint32_t frames = 0;
+    std::map<uint32_t, uint64_t> expected;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::stringstream words(line);
+        if (line.rfind("frames ", 0) == 0) {
+            words >> word >> frames;
+            continue;
+        }
+        uint32_t f = 0;
+        uint64_t h = 0;
+        words >> f >> std::hex >> h;
+        expected[f] = h;
+    }
+    ASSERT_GT(frames, 4200u);
+    ASSERT_GE(expected.size(), 16u);
+    std::vector<uint32_t> shots;
+    for (const auto& [f, h] : expected) shots.push_back(f);
+    const auto got = record_hashes(frames, shots, dir);
+    for (const auto& [f, h] : expected) EXPECT_EQ(got.at(f), h) << "frame " << f;
+}
+
+}  // namespace
