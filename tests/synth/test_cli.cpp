@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,33 +34,37 @@ std::vector<uint8_t> read_all(const std::string& path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-const std::string OUT = "/tmp/quillar_synth_cli_test.wav";
+// A path of this process's own: ctest runs the cases in parallel processes.
+std::string temp_path(const char* name) {
+    return "/tmp/quillar_synth_cli_" + std::to_string(getpid()) + "_" + name;
+}
 
 TEST(SynthCli, UsageErrorsExitTwoAndWriteNothing) {
-    const char* cases[] = {
-        "--music 11 --out " "/tmp/quillar_synth_cli_test.wav",
-        "--music 16 --out /tmp/quillar_synth_cli_test.wav",
-        "--sfx 4 --out /tmp/quillar_synth_cli_test.wav",
-        "--sfx -1 --out /tmp/quillar_synth_cli_test.wav",
-        "--music x --out /tmp/quillar_synth_cli_test.wav",
-        "--loud --out /tmp/quillar_synth_cli_test.wav",
+    const std::string out = temp_path("usage.wav");
+    const std::string cases[] = {
+        "--music 11 --out " + out,
+        "--music 16 --out " + out,
+        "--sfx 4 --out " + out,
+        "--sfx -1 --out " + out,
+        "--music x --out " + out,
+        "--loud --out " + out,
         "--music 1 --out",
-        "--music 1 --blocks 0 --out /tmp/quillar_synth_cli_test.wav",
-        "--seed --out /tmp/quillar_synth_cli_test.wav",
+        "--music 1 --blocks 0 --out " + out,
+        "--seed --out " + out,
         "--music 1",
         "--dump NOSUCH",
         "",
     };
-    for (const char* args : cases) {
+    for (const std::string& args : cases) {
         SCOPED_TRACE(args);
-        std::remove(OUT.c_str());
+        std::remove(out.c_str());
         EXPECT_EQ(run(args), 2);
-        EXPECT_FALSE(exists(OUT));
+        EXPECT_FALSE(exists(out));
     }
 }
 
 TEST(SynthCli, DumpGivesTheResourceBytes) {
-    const std::string path = "/tmp/quillar_synth_cli_dump.bin";
+    const std::string path = temp_path("dump.bin");
     ASSERT_EQ(run("--dump BGM09", path), 0);
     EXPECT_EQ(read_all(path), resource_bytes("BGM09"));
     EXPECT_EQ(read_all(path).size(), 217u);
@@ -67,9 +72,9 @@ TEST(SynthCli, DumpGivesTheResourceBytes) {
 }
 
 TEST(SynthCli, RendersTheRequestedBlocks) {
-    std::remove(OUT.c_str());
-    ASSERT_EQ(run("--seed 5 --blocks 3 --music 9 --sfx 2 --out " + OUT), 0);
-    const std::vector<uint8_t> wav = read_all(OUT);
+    const std::string out = temp_path("render.wav");
+    ASSERT_EQ(run("--seed 5 --blocks 3 --music 9 --sfx 2 --out " + out), 0);
+    const std::vector<uint8_t> wav = read_all(out);
     ASSERT_EQ(wav.size(), 44u + 3 * 65536);
     EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
     EXPECT_EQ(std::string(wav.begin() + 8, wav.begin() + 16), "WAVEfmt ");
@@ -93,7 +98,7 @@ TEST(SynthCli, RendersTheRequestedBlocks) {
     for (size_t i = 0; i < got.size(); ++i)
         got[i] = static_cast<int16_t>(wav[44 + 2 * i] | (wav[45 + 2 * i] << 8));
     EXPECT_EQ(got, expect);
-    std::remove(OUT.c_str());
+    std::remove(out.c_str());
 }
 
 }  // namespace
