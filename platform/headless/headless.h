@@ -77,6 +77,20 @@ using HlPresentHook = void (*)(uint32_t last_frame, const uint32_t* pixels, int3
 void hl_set_present_hook(HlPresentHook hook, void* user);
 uint32_t hl_presents();
 
+// Presentation services that fail while switched on (tests of the engine's
+// failure paths): creating the factory, the window's render target or its
+// GDI face, or borrowing the drawing context at a paint. Cleared by hl_reset.
+enum HlPresentFailure : uint32_t {
+    HL_FAIL_NONE = 0,
+    HL_FAIL_FACTORY = 1,
+    HL_FAIL_TARGET = 2,
+    HL_FAIL_INTEROP = 4,
+    HL_FAIL_DC = 8,
+};
+void hl_fail_present(uint32_t failures);  // a set of HlPresentFailure bits
+// Presentation objects (factories, targets, GDI faces, brushes) that exist.
+int32_t hl_present_live_objects();
+
 // Builds, in out (width * scale by height * scale, top row first), the
 // window image the presentation makes of a screen: top-left width x height
 // of a bottom-up surface of surface_width x surface_height pixels, enlarged

@@ -48,6 +48,10 @@ int32_t image_height = 0;
 bool image_ready = false;
 
 std::atomic<uint32_t> presents{0};
+std::atomic<uint32_t> failures{HL_FAIL_NONE};
+std::atomic<int32_t> live_objects{0};
+
+bool failing(uint32_t what) { return (failures.load() & what) != 0; }
 std::atomic<HlPresentHook> present_hook{nullptr};
 std::atomic<void*> present_user{nullptr};
 
@@ -98,18 +102,27 @@ void hl_present_reset() {
     image_height = 0;
     image_ready = false;
     presents.store(0);
+    failures.store(HL_FAIL_NONE);
     hl_set_present_hook(nullptr, nullptr);
 }
+
+void hl_fail_present(uint32_t what) { failures.store(what); }
+int32_t hl_present_live_objects() { return live_objects.load(); }
 
 void hl_present_note_frame() {
     if (draw_open) frame_in_draw = true;
 }
 
-PresentFactory* present_create_factory() { return new PresentFactory{0}; }
+PresentFactory* present_create_factory() {
+    if (failing(HL_FAIL_FACTORY)) return nullptr;
+    live_objects.fetch_add(1);
+    return new PresentFactory{0};
+}
 
 PresentTarget* present_create_target(PresentFactory* factory, PlatformWindow* window,
                                      uint32_t width, uint32_t height) {
-    if (!factory || !window || width == 0 || height == 0) return nullptr;
+    if (!factory || !window || width == 0 || height == 0 || failing(HL_FAIL_TARGET))
+        return nullptr;
     auto* t = new PresentTarget{};
     t->width = static_cast<int32_t>(width);
     t->height = static_cast<int32_t>(height);
@@ -123,6 +136,7 @@ PresentTarget* present_create_target(PresentFactory* factory, PlatformWindow* wi
     }
     t->initial_bitmap = gfx_select(t->dc, t->bitmap);
     ++factory->targets;
+    live_objects.fetch_add(1);
     window_image.assign(static_cast<size_t>(width) * height, 0);
     image_width = t->width;
     image_height = t->height;
@@ -131,12 +145,15 @@ PresentTarget* present_create_target(PresentFactory* factory, PlatformWindow* wi
 }
 
 PresentInterop* present_query_interop(PresentTarget* target) {
-    return target ? new PresentInterop{target} : nullptr;
+    if (!target || failing(HL_FAIL_INTEROP)) return nullptr;
+    live_objects.fetch_add(1);
+    return new PresentInterop{target};
 }
 
 PresentBrush* present_create_brush(PresentTarget* target, float red, float green, float blue,
                                    float alpha) {
     if (!target) return nullptr;
+    live_objects.fetch_add(1);
     return new PresentBrush{clamp01(red), clamp01(green), clamp01(blue), clamp01(alpha)};
 }
 
@@ -165,6 +182,7 @@ void present_end_draw(PresentTarget* target) {
 }
 
 GfxContext* present_get_dc(PresentInterop* interop) {
+    if (failing(HL_FAIL_DC)) return nullptr;
     return interop && interop->target ? interop->target->dc : nullptr;
 }
 
@@ -210,18 +228,32 @@ void present_draw_line(PresentTarget* target, float x0, float y0, float x1, floa
     }
 }
 
-void present_release_brush(PresentBrush* brush) { delete brush; }
-void present_release_interop(PresentInterop* interop) { delete interop; }
+void present_release_brush(PresentBrush* brush) {
+    if (!brush) return;
+    live_objects.fetch_sub(1);
+    delete brush;
+}
+
+void present_release_interop(PresentInterop* interop) {
+    if (!interop) return;
+    live_objects.fetch_sub(1);
+    delete interop;
+}
 
 void present_release_target(PresentTarget* target) {
     if (!target) return;
+    live_objects.fetch_sub(1);
     gfx_select(target->dc, target->initial_bitmap);
     gfx_delete_object(target->bitmap);
     gfx_delete_context(target->dc);
     delete target;
 }
 
-void present_release_factory(PresentFactory* factory) { delete factory; }
+void present_release_factory(PresentFactory* factory) {
+    if (!factory) return;
+    live_objects.fetch_sub(1);
+    delete factory;
+}
 
 const uint32_t* hl_window_image(int32_t* width, int32_t* height) {
     if (width) *width = image_ready ? image_width : 0;

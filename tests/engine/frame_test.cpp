@@ -1,5 +1,7 @@
 // The frame loop in the display-synchronised mode, the keyboard states over
 // frames, the automatic scale, the window and what it shows.
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -302,6 +304,85 @@ TEST_F(EngineTest, PaintRunsAFrameAndStopsWhenTheGameEnds) {
     EXPECT_EQ(hl_frames_run(), 3u);
     EXPECT_EQ(hl_presents(), 3u);
     EXPECT_TRUE(stop_requested.load());
+}
+
+TEST_F(EngineTest, FailedPresentationRunsNoFrameAndReleasesEverything) {
+    struct Row {
+        const char* name;
+        uint32_t failure;
+    };
+    const Row rows[] = {
+        {"no factory", HL_FAIL_FACTORY},
+        {"no render target", HL_FAIL_TARGET},
+        {"no GDI face", HL_FAIL_INTEROP},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        api->shutdown();
+        hl_reset();
+        api = engine_open();
+        ASSERT_NE(api, nullptr);
+        portrait_screen(1.0f);
+        hl_fail_present(row.failure);
+        run([](uint32_t) { return 1; });
+        EXPECT_EQ(hl_frames_run(), 0u);
+        EXPECT_EQ(hl_presents(), 0u);
+        // presentation_close has run: window gone, objects released, the
+        // loop's stop raised and frame_lock deleted.
+        EXPECT_EQ(hl_present_live_objects(), 0);
+        EXPECT_FALSE(harness::window_info().exists);
+        EXPECT_EQ(engine_window(), nullptr);
+        EXPECT_TRUE(stop_requested.load());
+        EXPECT_FALSE(frame_lock_exists());
+        // The configuration was locked before anything was created.
+        EXPECT_EQ(api->cfg_frame_rate(30), 0);
+    }
+}
+
+TEST_F(EngineTest, PresentationObjectsLiveUntilShutdown) {
+    portrait_screen(0.5f);
+    run_frames(2);
+    EXPECT_EQ(hl_present_live_objects(), 4);  // factory, target, GDI face, brush
+    api->shutdown();
+    EXPECT_EQ(hl_present_live_objects(), 0);
+    api = nullptr;
+}
+
+// Paints that cannot borrow a drawing context end their draw, run no frame
+// and go on painting.
+struct SkippedPaints {
+    uint32_t fail_after_frame = 2;
+    uint32_t skipped_wanted = 3;
+    uint32_t presents_of_that_frame = 0;
+};
+
+TEST_F(EngineTest, PaintWithoutADrawingContextIsSkipped) {
+    portrait_screen();
+    SkippedPaints script;
+    hl_set_frame_end_hook([](uint32_t frame, void* user) {
+        // Inside paint 2, after its context was borrowed: from paint 3 on.
+        if (frame == static_cast<SkippedPaints*>(user)->fail_after_frame)
+            hl_fail_present(HL_FAIL_DC);
+    }, &script);
+    hl_set_present_hook([](uint32_t last_frame, const uint32_t*, int32_t, int32_t, void* user) {
+        auto* s = static_cast<SkippedPaints*>(user);
+        if (last_frame != s->fail_after_frame) return;
+        if (++s->presents_of_that_frame == 1 + s->skipped_wanted) hl_fail_present(HL_FAIL_NONE);
+    }, &script);
+    // Should the skipped paints never reach the present hook, this ends the
+    // failure anyway, so that the test fails instead of painting forever.
+    std::atomic<bool> finished{false};
+    std::thread watchdog([&finished] {
+        for (int i = 0; i < 500 && !finished.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        hl_fail_present(HL_FAIL_NONE);
+    });
+    run_frames(4);
+    finished.store(true);
+    watchdog.join();
+    EXPECT_EQ(hl_frames_run(), 4u);
+    EXPECT_EQ(script.presents_of_that_frame, 1 + script.skipped_wanted);
+    EXPECT_EQ(hl_presents(), 4 + script.skipped_wanted);
 }
 
 TEST_F(EngineTest, QuitMessageNeitherDispatchedNorEndsTheLoop) {
