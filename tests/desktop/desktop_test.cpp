@@ -1,0 +1,458 @@
+// End-to-end tests of the desktop program (quillar-demo on the SDL backend)
+// on a real X server (Xvfb, 1920 x 1080): what the window system is told,
+// the picture the window shows, keys through the key states, focus, close
+// requests, the missing display, and the sound actually played (SDL's disk
+// audio driver). Every run must end with exit status 0 and nothing from a
+// sanitizer on stderr.
+//
+// The programs come from the environment: QUILLAR_DEMO, QUILLAR_DEMO_HEADLESS
+// and QUILLAR_SYNTH (set by CTest).
+#include <gtest/gtest.h>
+#include <png.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/desktop/demo_process.h"
+#include "tests/desktop/x_session.h"
+
+namespace {
+
+constexpr int SCREEN_W = 192;
+constexpr int SCREEN_H = 320;
+constexpr int SCALE = 3;  // automatic scale of 192 x 320 on 1920 x 1080
+constexpr int WINDOW_TIMEOUT_MS = 30000;
+constexpr int EXIT_TIMEOUT_MS = 20000;
+
+std::string program(const char* variable) {
+    const char* path = std::getenv(variable);
+    return path ? path : "";
+}
+
+void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+bool xdotool(const std::string& args) {
+    std::string command = "xdotool " + args + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+// What a sanitizer or a failed check would have left on stderr.
+bool clean_stderr(const std::string& text) {
+    return text.find("Sanitizer") == std::string::npos &&
+           text.find("runtime error") == std::string::npos;
+}
+
+// One run of the demo with its own window title.
+class DemoRun {
+public:
+    bool start(const std::string& title, std::vector<std::string> extra, ChildEnv env = {}) {
+        dir_ = make_temp_dir();
+        title_ = title;
+        std::vector<std::string> argv{program("QUILLAR_DEMO"), "--title", title};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        if (dir_.empty() || !child_start(&child_, argv, env, dir_, "demo")) return false;
+        window_ = x_.find_window(title, WINDOW_TIMEOUT_MS);
+        return window_ != 0;
+    }
+
+    // Gives the window the keyboard focus and lets the program see it.
+    void take_focus() {
+        x_.focus(window_);
+        pause_ms(300);
+    }
+
+    // The lines logged so far, each frame's states: left, up, right, down, space.
+    std::vector<std::vector<int>> key_log() const {
+        std::vector<std::vector<int>> frames;
+        std::istringstream in(read_text(child_.out_path));
+        std::string word;
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            unsigned frame = 0;
+            std::vector<int> states(5);
+            if (!(fields >> word >> frame >> states[0] >> states[1] >> states[2] >> states[3] >>
+                  states[4]) ||
+                word != "keys")
+                continue;
+            frames.push_back(states);
+        }
+        return frames;
+    }
+
+    size_t frames_logged() const { return key_log().size(); }
+
+    // Waits until at least n more frames than now have been logged.
+    void wait_frames(size_t n) {
+        size_t target = frames_logged() + n;
+        for (int i = 0; i < 500 && frames_logged() < target; ++i) pause_ms(10);
+    }
+
+    // Ends the run with the window manager's close request; the exit status.
+    int close() {
+        if (child_.pid > 0) {
+            x_.request_close(window_);
+            if (!child_wait(&child_, EXIT_TIMEOUT_MS)) return -1;
+        }
+        return child_.status;
+    }
+
+    int signal_and_wait(int sig) {
+        kill(child_.pid, sig);
+        child_wait(&child_, EXIT_TIMEOUT_MS);
+        return child_.status;
+    }
+
+    std::string err() const { return read_text(child_.err_path); }
+    const std::string& dir() const { return dir_; }
+    unsigned long window() const { return window_; }
+    XSession& x() { return x_; }
+
+    ~DemoRun() {
+        if (child_.pid > 0) child_wait(&child_, 0);
+    }
+
+private:
+    XSession x_;
+    ChildProcess child_;
+    std::string dir_;
+    std::string title_;
+    unsigned long window_ = 0;
+};
+
+// The states of one key over frames as letters: u up, p pressed, h held,
+// r released; '?' for anything else.
+std::string state_letters(const std::vector<std::vector<int>>& log, size_t from, size_t to,
+                          int column) {
+    std::string letters;
+    for (size_t i = from; i < to && i < log.size(); ++i) {
+        switch (log[i][column]) {
+            case 1: letters += 'u'; break;
+            case 6: letters += 'p'; break;
+            case 4: letters += 'h'; break;
+            case 9: letters += 'r'; break;
+            default: letters += '?'; break;
+        }
+    }
+    return letters;
+}
+
+class Desktop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (program("QUILLAR_DEMO").empty()) GTEST_FAIL() << "QUILLAR_DEMO is not set";
+        XSession x;
+        ASSERT_TRUE(x.connected()) << "no X display (run under xvfb-run)";
+        ASSERT_EQ(x.screen_width(), 1920);
+        ASSERT_EQ(x.screen_height(), 1080);
+    }
+};
+
+TEST_F(Desktop, WindowHasCaptionClassCentredClientAreaAndFixedSize) {
+    DemoRun run;
+    ASSERT_TRUE(run.start("QUILLAR DESKTOP WINDOW", {})) << run.err();
+    XWindowFacts f;
+    ASSERT_TRUE(run.x().facts(run.window(), &f));
+    EXPECT_EQ(f.name, "QUILLAR DESKTOP WINDOW");
+    EXPECT_EQ(f.res_class, "KELDRUN");
+    EXPECT_EQ(f.width, SCALE * SCREEN_W);
+    EXPECT_EQ(f.height, SCALE * SCREEN_H);
+    EXPECT_EQ(f.x, (1920 - SCALE * SCREEN_W) / 2);
+    EXPECT_EQ(f.y, (1080 - SCALE * SCREEN_H) / 2);
+    // Not resizable: the smallest and the largest size are the size.
+    ASSERT_TRUE(f.has_min && f.has_max);
+    EXPECT_EQ(f.min_width, f.width);
+    EXPECT_EQ(f.max_width, f.width);
+    EXPECT_EQ(f.min_height, f.height);
+    EXPECT_EQ(f.max_height, f.height);
+    EXPECT_EQ(run.close(), 0) << run.err();
+    EXPECT_TRUE(clean_stderr(run.err())) << run.err();
+}
+
+// The reference screen: the same scene on the headless backend, read back
+// from its window image (one pixel inside each enlarged block).
+bool reference_screen(const std::string& dir, std::vector<uint32_t>* screen) {
+    std::string png_path = dir + "/reference.png";
+    if (child_run({program("QUILLAR_DEMO_HEADLESS"), "--frames", "8", "--out", png_path}, {}, dir,
+                  "headless", 60000) != 0)
+        return false;
+    FILE* file = std::fopen(png_path.c_str(), "rb");
+    if (!file) return false;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    bool ok = png_image_begin_read_from_stdio(&image, file);
+    std::vector<uint8_t> rgb;
+    if (ok) {
+        image.format = PNG_FORMAT_RGB;
+        rgb.resize(PNG_IMAGE_SIZE(image));
+        ok = png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) &&
+             image.width == SCALE * SCREEN_W && image.height == SCALE * SCREEN_H;
+    }
+    std::fclose(file);
+    if (!ok) return false;
+    screen->assign(SCREEN_W * SCREEN_H, 0);
+    for (int y = 0; y < SCREEN_H; ++y)
+        for (int x = 0; x < SCREEN_W; ++x) {
+            const uint8_t* p = &rgb[(static_cast<size_t>(SCALE * y + 1) * image.width + SCALE * x + 1) * 3];
+            (*screen)[y * SCREEN_W + x] = static_cast<uint32_t>(p[0]) << 16 | p[1] << 8 | p[2];
+        }
+    return true;
+}
+
+uint32_t darkened(uint32_t c, float strength) {
+    auto channel = [&](int shift) {
+        return static_cast<uint32_t>(std::lround(static_cast<float>(c >> shift & 0xFF) * (1.0f - strength)));
+    };
+    return channel(16) << 16 | channel(8) << 8 | channel(0);
+}
+
+bool within_one(uint32_t a, uint32_t b) {
+    for (int shift = 0; shift <= 16; shift += 8) {
+        int d = static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF);
+        if (d < -1 || d > 1) return false;
+    }
+    return true;
+}
+
+TEST_F(Desktop, PictureIsTheScreenEnlargedExactlyWithScanlines) {
+    constexpr float STRENGTH = 0.5f;
+    DemoRun run;
+    ASSERT_TRUE(run.start("QUILLAR DESKTOP PICTURE", {"--scanlines", "0.5"})) << run.err();
+    std::vector<uint32_t> reference;
+    ASSERT_TRUE(reference_screen(run.dir(), &reference));
+    pause_ms(500);
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> shot;
+    ASSERT_TRUE(run.x().capture(run.window(), &width, &height, &shot));
+    ASSERT_EQ(width, SCALE * SCREEN_W);
+    ASSERT_EQ(height, SCALE * SCREEN_H);
+
+    // Every screen pixel is a solid block; the first window row of each
+    // block but the top one's is darkened by the strength.
+    int broken_blocks = 0;
+    int dark_rows_off = 0;
+    std::vector<uint32_t> screen(SCREEN_W * SCREEN_H);
+    for (int y = 0; y < SCREEN_H; ++y)
+        for (int x = 0; x < SCREEN_W; ++x) {
+            uint32_t c = shot[static_cast<size_t>(SCALE * y + 1) * width + SCALE * x + 1];
+            screen[y * SCREEN_W + x] = c;
+            for (int dy = 0; dy < SCALE; ++dy)
+                for (int dx = 0; dx < SCALE; ++dx) {
+                    uint32_t p = shot[static_cast<size_t>(SCALE * y + dy) * width + SCALE * x + dx];
+                    if (dy == 0 && y > 0) {
+                        if (!within_one(p, darkened(c, STRENGTH))) ++dark_rows_off;
+                    } else if (p != c) {
+                        ++broken_blocks;
+                    }
+                }
+        }
+    EXPECT_EQ(broken_blocks, 0);
+    EXPECT_EQ(dark_rows_off, 0);
+
+    // The scene's still parts (everything but the animated sprites, the
+    // waving banner and the frame counter) match the headless rendering.
+    int differing = 0;
+    for (int y = 0; y < SCREEN_H; ++y) {
+        bool still = y < 30 || (y >= 60 && y < 216);
+        if (!still) continue;
+        for (int x = 0; x < SCREEN_W; ++x)
+            if (screen[y * SCREEN_W + x] != reference[y * SCREEN_W + x]) ++differing;
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(run.close(), 0) << run.err();
+    EXPECT_TRUE(clean_stderr(run.err())) << run.err();
+}
+
+struct KeyCase {
+    const char* xdotool_name;
+    int column;  // in the demo's key log: left, up, right, down, space
+};
+
+const KeyCase KEY_CASES[] = {
+    {"Left", 0}, {"Up", 1}, {"Right", 2}, {"Down", 3}, {"space", 4},
+};
+
+TEST_F(Desktop, HeldKeyReadsPressedHeldReleasedUpInSuccessiveFrames) {
+    DemoRun run;
+    ASSERT_TRUE(run.start("QUILLAR DESKTOP KEYS", {"--log-keys"})) << run.err();
+    run.take_focus();
+    run.wait_frames(5);
+    std::vector<size_t> marks;
+    for (const KeyCase& k : KEY_CASES) {
+        marks.push_back(run.frames_logged());
+        // Held for many frames; a tap shorter than a frame is never seen.
+        ASSERT_TRUE(xdotool(std::string("keydown ") + k.xdotool_name));
+        pause_ms(250);
+        ASSERT_TRUE(xdotool(std::string("keyup ") + k.xdotool_name));
+        pause_ms(250);
+        run.wait_frames(3);
+    }
+    marks.push_back(run.frames_logged());
+    std::vector<std::vector<int>> log = run.key_log();
+    for (size_t i = 0; i < std::size(KEY_CASES); ++i) {
+        const KeyCase& k = KEY_CASES[i];
+        SCOPED_TRACE(k.xdotool_name);
+        // Up before its turn, one press in its turn, up after.
+        EXPECT_TRUE(std::regex_match(state_letters(log, 0, marks[i], k.column), std::regex("u*")));
+        std::string turn = state_letters(log, marks[i], marks[i + 1], k.column);
+        EXPECT_TRUE(std::regex_match(turn, std::regex("u*phh+ru+"))) << turn;
+        EXPECT_TRUE(std::regex_match(state_letters(log, marks[i + 1], log.size(), k.column),
+                                     std::regex("u*")));
+    }
+    EXPECT_EQ(run.close(), 0) << run.err();
+    EXPECT_TRUE(clean_stderr(run.err())) << run.err();
+}
+
+TEST_F(Desktop, FocusMovingToAnotherWindowReleasesHeldKeys) {
+    DemoRun run;
+    ASSERT_TRUE(run.start("QUILLAR DESKTOP FOCUS", {"--log-keys"})) << run.err();
+    run.take_focus();
+    run.wait_frames(5);
+    size_t mark = run.frames_logged();
+    ASSERT_TRUE(xdotool("keydown space"));
+    pause_ms(250);
+    size_t before_switch = run.frames_logged();
+    unsigned long other = run.x().open_other_window();
+    run.x().focus(other);
+    pause_ms(250);
+    // Still physically down while another window has the focus.
+    size_t before_keyup = run.frames_logged();
+    ASSERT_TRUE(xdotool("keyup space"));
+    run.x().close_other_window(other);
+    run.take_focus();
+    run.wait_frames(5);
+    std::vector<std::vector<int>> log = run.key_log();
+    std::string space = state_letters(log, mark, log.size(), 4);
+    EXPECT_TRUE(std::regex_match(space, std::regex("u*ph+ru+"))) << space;
+    size_t released = mark + space.find('r');
+    EXPECT_GE(released, before_switch) << space;
+    EXPECT_LT(released, before_keyup) << "released only when the key went up: " << space;
+    EXPECT_EQ(run.close(), 0) << run.err();
+    EXPECT_TRUE(clean_stderr(run.err())) << run.err();
+}
+
+struct CloseCase {
+    const char* name;
+    int signal;  // 0: the window manager's close request
+};
+
+const CloseCase CLOSE_CASES[] = {
+    {"close request", 0},
+    {"SIGTERM", SIGTERM},
+    {"SIGINT", SIGINT},
+};
+
+TEST_F(Desktop, CloseRequestOrTerminationSignalEndsWithStatusZero) {
+    for (const CloseCase& c : CLOSE_CASES) {
+        SCOPED_TRACE(c.name);
+        DemoRun run;
+        ASSERT_TRUE(run.start(std::string("QUILLAR DESKTOP ") + c.name, {})) << run.err();
+        pause_ms(300);
+        int status = c.signal ? run.signal_and_wait(c.signal) : run.close();
+        EXPECT_EQ(status, 0) << run.err();
+        EXPECT_TRUE(clean_stderr(run.err())) << run.err();
+    }
+}
+
+TEST(DesktopNoDisplay, PrintsOneLineAndEndsWithStatusOne) {
+    ASSERT_FALSE(program("QUILLAR_DEMO").empty());
+    std::string dir = make_temp_dir();
+    ChildEnv env;
+    env.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    env.set = {{"SDL_AUDIODRIVER", "dummy"}};
+    EXPECT_EQ(child_run({program("QUILLAR_DEMO")}, env, dir, "demo", 60000), 1);
+    std::string err = read_text(dir + "/demo.err");
+    std::regex line("(^|\n)quillar: cannot open a window: [^\n]+\n");
+    EXPECT_TRUE(std::regex_search(err, line)) << err;
+    size_t first = err.find("quillar: cannot open a window");
+    EXPECT_EQ(err.find("quillar: cannot open a window", first + 1), std::string::npos) << err;
+    EXPECT_TRUE(clean_stderr(err)) << err;
+}
+
+// 16-bit samples of a PCM WAV file's data chunk.
+std::vector<int16_t> wav_samples(const std::vector<unsigned char>& file) {
+    std::vector<int16_t> samples;
+    size_t at = 12;
+    while (at + 8 <= file.size()) {
+        uint32_t size = file[at + 4] | file[at + 5] << 8 | file[at + 6] << 16 |
+                        static_cast<uint32_t>(file[at + 7]) << 24;
+        if (std::string(file.begin() + at, file.begin() + at + 4) == "data") {
+            for (size_t i = at + 8; i + 1 < at + 8 + size && i + 1 < file.size(); i += 2)
+                samples.push_back(static_cast<int16_t>(file[i] | file[i + 1] << 8));
+            break;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return samples;
+}
+
+TEST_F(Desktop, SpacePlaysTheEffectExactlyAsRendered) {
+    constexpr int EFFECT = 0;  // a chime on a square wave: no noise, no seed
+    constexpr int BLOCKS = 4;
+    constexpr size_t BLOCK_SAMPLES = 16384 * 2;
+    DemoRun run;
+    std::string dir = make_temp_dir();
+    std::string capture_path = dir + "/capture.raw";
+    ChildEnv env;
+    env.set = {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", capture_path}};
+    ASSERT_TRUE(run.start("QUILLAR DESKTOP AUDIO", {"--sfx", std::to_string(EFFECT), "--log-keys"},
+                          env))
+        << run.err();
+    run.take_focus();
+    run.wait_frames(5);
+    ASSERT_TRUE(xdotool("keydown space"));
+    pause_ms(100);
+    ASSERT_TRUE(xdotool("keyup space"));
+    // The effect starts one or two blocks later; then BLOCKS blocks of it.
+    pause_ms(2000);
+    EXPECT_EQ(run.close(), 0) << run.err();
+    EXPECT_EQ(run.err().find("quillar: no audio"), std::string::npos) << run.err();
+
+    std::string ref_path = dir + "/reference.wav";
+    ASSERT_EQ(child_run({program("QUILLAR_SYNTH"), "--sfx", std::to_string(EFFECT), "--blocks",
+                         std::to_string(BLOCKS), "--out", ref_path},
+                        {}, dir, "synth", 60000),
+              0);
+    std::vector<int16_t> reference = wav_samples(read_bytes(ref_path));
+    ASSERT_EQ(reference.size(), BLOCKS * BLOCK_SAMPLES);
+
+    std::vector<unsigned char> raw = read_bytes(capture_path);
+    std::vector<int16_t> captured(raw.size() / 2);
+    for (size_t i = 0; i < captured.size(); ++i)
+        captured[i] = static_cast<int16_t>(raw[2 * i] | raw[2 * i + 1] << 8);
+
+    // Align the first sound of both; before it the capture is silent, from
+    // it on the capture holds the rendering sample for sample.
+    auto first_sound = [](const std::vector<int16_t>& s) {
+        size_t i = 0;
+        while (i < s.size() && s[i] == 0) ++i;
+        return i;
+    };
+    size_t ref_start = first_sound(reference);
+    size_t cap_start = first_sound(captured);
+    ASSERT_LT(ref_start, BLOCK_SAMPLES);
+    ASSERT_LT(cap_start, captured.size()) << "nothing was played";
+    ASSERT_GE(cap_start, ref_start);
+    size_t offset = cap_start - ref_start;
+    EXPECT_EQ(offset % 2, 0u) << "left and right swapped";
+    ASSERT_GE(captured.size(), offset + reference.size()) << "capture too short";
+    size_t mismatches = 0;
+    size_t first_mismatch = reference.size();
+    for (size_t i = 0; i < reference.size(); ++i)
+        if (captured[offset + i] != reference[i]) {
+            if (!mismatches) first_mismatch = i;
+            ++mismatches;
+        }
+    EXPECT_EQ(mismatches, 0u) << "first at sample " << first_mismatch;
+}
+
+}  // namespace
