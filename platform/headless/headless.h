@@ -8,6 +8,7 @@
 // through win_async_key_state and win_foreground.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Back to the defaults: 60 Hz, 1920 x 1080, no window, no class registered,
@@ -90,6 +91,14 @@ enum HlPresentFailure : uint32_t {
 void hl_fail_present(uint32_t failures);  // a set of HlPresentFailure bits
 // Presentation objects (factories, targets, GDI faces, brushes) that exist.
 int32_t hl_present_live_objects();
+// The presentation calls made since the last hl_reset, each entry ended by
+// ';', and the window's destruction among them: "factory", "target WxH",
+// "interop", "brush R,G,B,A", "begin", "dc" or "dc failed", "release_dc",
+// "line X0,Y0-X1,Y1 W", "end", "destroy_window", "release brush",
+// "release interop", "release target", "release factory". Copies at most
+// size - 1 characters and a terminator into out; returns the full length.
+// The log keeps its first 64 KiB.
+size_t hl_present_log(char* out, size_t size);
 
 // Builds, in out (width * scale by height * scale, top row first), the
 // window image the presentation makes of a screen: top-left width x height

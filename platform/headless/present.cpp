@@ -9,7 +9,12 @@
 // allows; a draw that only copied (frames on their own thread) sleeps a
 // millisecond, so the UI loop does not spin hot.
 #include <atomic>
+#include <cstdarg>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -52,6 +57,20 @@ std::atomic<uint32_t> failures{HL_FAIL_NONE};
 std::atomic<int32_t> live_objects{0};
 
 bool failing(uint32_t what) { return (failures.load() & what) != 0; }
+
+constexpr size_t LOG_LIMIT = 64 * 1024;
+std::mutex log_mutex;
+std::string present_log;
+
+void log_entry(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void log_entry(const char* format, ...) {
+    char entry[128];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(entry, sizeof entry, format, args);
+    va_end(args);
+    hl_present_log_add(entry);
+}
 std::atomic<HlPresentHook> present_hook{nullptr};
 std::atomic<void*> present_user{nullptr};
 
@@ -103,10 +122,31 @@ void hl_present_reset() {
     image_ready = false;
     presents.store(0);
     failures.store(HL_FAIL_NONE);
+    {
+        std::lock_guard<std::mutex> hold(log_mutex);
+        present_log.clear();
+    }
     hl_set_present_hook(nullptr, nullptr);
 }
 
 void hl_fail_present(uint32_t what) { failures.store(what); }
+
+void hl_present_log_add(const char* entry) {
+    std::lock_guard<std::mutex> hold(log_mutex);
+    if (present_log.size() >= LOG_LIMIT) return;
+    present_log += entry;
+    present_log += ';';
+}
+
+size_t hl_present_log(char* out, size_t size) {
+    std::lock_guard<std::mutex> hold(log_mutex);
+    if (out && size) {
+        size_t n = present_log.size() < size - 1 ? present_log.size() : size - 1;
+        std::memcpy(out, present_log.data(), n);
+        out[n] = '\0';
+    }
+    return present_log.size();
+}
 int32_t hl_present_live_objects() { return live_objects.load(); }
 
 void hl_present_note_frame() {
@@ -116,6 +156,7 @@ void hl_present_note_frame() {
 PresentFactory* present_create_factory() {
     if (failing(HL_FAIL_FACTORY)) return nullptr;
     live_objects.fetch_add(1);
+    log_entry("factory");
     return new PresentFactory{0};
 }
 
@@ -137,6 +178,7 @@ PresentTarget* present_create_target(PresentFactory* factory, PlatformWindow* wi
     t->initial_bitmap = gfx_select(t->dc, t->bitmap);
     ++factory->targets;
     live_objects.fetch_add(1);
+    log_entry("target %ux%u", width, height);
     window_image.assign(static_cast<size_t>(width) * height, 0);
     image_width = t->width;
     image_height = t->height;
@@ -147,6 +189,7 @@ PresentTarget* present_create_target(PresentFactory* factory, PlatformWindow* wi
 PresentInterop* present_query_interop(PresentTarget* target) {
     if (!target || failing(HL_FAIL_INTEROP)) return nullptr;
     live_objects.fetch_add(1);
+    log_entry("interop");
     return new PresentInterop{target};
 }
 
@@ -154,17 +197,20 @@ PresentBrush* present_create_brush(PresentTarget* target, float red, float green
                                    float alpha) {
     if (!target) return nullptr;
     live_objects.fetch_add(1);
+    log_entry("brush %g,%g,%g,%g", red, green, blue, alpha);
     return new PresentBrush{clamp01(red), clamp01(green), clamp01(blue), clamp01(alpha)};
 }
 
 void present_begin_draw(PresentTarget* target) {
     if (!target) return;
+    log_entry("begin");
     draw_open = true;
     frame_in_draw = false;
 }
 
 void present_end_draw(PresentTarget* target) {
     if (!target) return;
+    log_entry("end");
     bool synchronised = frame_in_draw;
     draw_open = false;
     frame_in_draw = false;
@@ -182,15 +228,20 @@ void present_end_draw(PresentTarget* target) {
 }
 
 GfxContext* present_get_dc(PresentInterop* interop) {
-    if (failing(HL_FAIL_DC)) return nullptr;
-    return interop && interop->target ? interop->target->dc : nullptr;
+    GfxContext* dc = interop && interop->target && !failing(HL_FAIL_DC) ? interop->target->dc
+                                                                         : nullptr;
+    log_entry(dc ? "dc" : "dc failed");
+    return dc;
 }
 
-void present_release_dc(PresentInterop*) {}
+void present_release_dc(PresentInterop* interop) {
+    if (interop) log_entry("release_dc");
+}
 
 void present_draw_line(PresentTarget* target, float x0, float y0, float x1, float y1,
                        PresentBrush* brush, float width) {
     if (!target || !brush) return;
+    log_entry("line %g,%g-%g,%g %g", x0, y0, x1, y1, width);
     float half = width * 0.5f;
     int32_t first = 0;
     int32_t last = 0;
@@ -231,18 +282,21 @@ void present_draw_line(PresentTarget* target, float x0, float y0, float x1, floa
 void present_release_brush(PresentBrush* brush) {
     if (!brush) return;
     live_objects.fetch_sub(1);
+    log_entry("release brush");
     delete brush;
 }
 
 void present_release_interop(PresentInterop* interop) {
     if (!interop) return;
     live_objects.fetch_sub(1);
+    log_entry("release interop");
     delete interop;
 }
 
 void present_release_target(PresentTarget* target) {
     if (!target) return;
     live_objects.fetch_sub(1);
+    log_entry("release target");
     gfx_select(target->dc, target->initial_bitmap);
     gfx_delete_object(target->bitmap);
     gfx_delete_context(target->dc);
@@ -252,6 +306,7 @@ void present_release_target(PresentTarget* target) {
 void present_release_factory(PresentFactory* factory) {
     if (!factory) return;
     live_objects.fetch_sub(1);
+    log_entry("release factory");
     delete factory;
 }
 

@@ -183,6 +183,7 @@ bool win_destroy(PlatformWindow* window) {
         if (!is_live(window)) return false;
         proc = window->proc;
     }
+    hl_present_log_add("destroy_window");
     proc(window, WIN_MSG_DESTROY, 0, 0);
     std::lock_guard<std::mutex> hold(state_mutex);
     window_exists = false;

@@ -306,15 +306,66 @@ TEST_F(EngineTest, PaintRunsAFrameAndStopsWhenTheGameEnds) {
     EXPECT_TRUE(stop_requested.load());
 }
 
+std::string present_log() {
+    std::string log(hl_present_log(nullptr, 0), '\0');
+    hl_present_log(log.data(), log.size() + 1);
+    return log;
+}
+
+TEST_F(EngineTest, PresentationCallsInOrder) {
+    struct Row {
+        const char* name;
+        int32_t scale;
+        float strength;
+        std::string open, paint;
+    };
+    const Row rows[] = {
+        {"scale 2 with scanlines: a line over the first row of each enlarged row", 2, 0.5f,
+         "factory;target 8x6;interop;brush 0,0,0,0.5;",
+         "begin;dc;release_dc;line 0.5,2.5-8.5,2.5 1;line 0.5,4.5-8.5,4.5 1;"
+         "line 0.5,6.5-8.5,6.5 1;end;"},
+        {"scale 3, full strength", 3, 1.0f, "factory;target 12x9;interop;brush 0,0,0,1;",
+         "begin;dc;release_dc;line 0.5,3.5-12.5,3.5 1;line 0.5,6.5-12.5,6.5 1;"
+         "line 0.5,9.5-12.5,9.5 1;end;"},
+        {"scale 1: a brush but no lines", 1, 1.0f, "factory;target 4x3;interop;brush 0,0,0,1;",
+         "begin;dc;release_dc;end;"},
+        {"strength 0: no brush", 2, 0.0f, "factory;target 8x6;interop;",
+         "begin;dc;release_dc;end;"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        api->shutdown();
+        hl_reset();
+        api = engine_open();
+        ASSERT_NE(api, nullptr);
+        ASSERT_EQ(api->cfg_screen(4, 3, row.scale), 1);
+        ASSERT_EQ(api->cfg_scanlines(row.strength), 1);
+        run_frames(2);
+        EXPECT_EQ(present_log(), row.open + row.paint + row.paint);
+        const std::string before_shutdown = present_log();
+        api->shutdown();
+        // The window first, then every object in the reverse order of making.
+        std::string close = "destroy_window;";
+        if (row.strength > 0.0f) close += "release brush;";
+        close += "release interop;release target;release factory;";
+        EXPECT_EQ(present_log().substr(before_shutdown.size()), close);
+        api = engine_open();
+        ASSERT_NE(api, nullptr);
+    }
+}
+
 TEST_F(EngineTest, FailedPresentationRunsNoFrameAndReleasesEverything) {
     struct Row {
         const char* name;
         uint32_t failure;
+        std::string log;
     };
+    // What was made is released, then presentation_close destroys the window.
     const Row rows[] = {
-        {"no factory", HL_FAIL_FACTORY},
-        {"no render target", HL_FAIL_TARGET},
-        {"no GDI face", HL_FAIL_INTEROP},
+        {"no factory", HL_FAIL_FACTORY, "destroy_window;"},
+        {"no render target", HL_FAIL_TARGET, "factory;release factory;destroy_window;"},
+        {"no GDI face", HL_FAIL_INTEROP,
+         "factory;target 576x960;release target;release factory;destroy_window;"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -327,6 +378,7 @@ TEST_F(EngineTest, FailedPresentationRunsNoFrameAndReleasesEverything) {
         run([](uint32_t) { return 1; });
         EXPECT_EQ(hl_frames_run(), 0u);
         EXPECT_EQ(hl_presents(), 0u);
+        EXPECT_EQ(present_log(), row.log);
         // presentation_close has run: window gone, objects released, the
         // loop's stop raised and frame_lock deleted.
         EXPECT_EQ(hl_present_live_objects(), 0);
