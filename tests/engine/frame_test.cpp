@@ -358,14 +358,17 @@ TEST_F(EngineTest, FailedPresentationRunsNoFrameAndReleasesEverything) {
     struct Row {
         const char* name;
         uint32_t failure;
+        bool class_taken;  // another class holds the window manager's one slot
         std::string log;
     };
     // What was made is released, then presentation_close destroys the window.
     const Row rows[] = {
-        {"no factory", HL_FAIL_FACTORY, "destroy_window;"},
-        {"no render target", HL_FAIL_TARGET, "factory;release factory;destroy_window;"},
-        {"no GDI face", HL_FAIL_INTEROP,
+        {"no factory", HL_FAIL_FACTORY, false, "destroy_window;"},
+        {"no render target", HL_FAIL_TARGET, false, "factory;release factory;destroy_window;"},
+        {"no GDI face", HL_FAIL_INTEROP, false,
          "factory;target 576x960;release target;release factory;destroy_window;"},
+        {"no window: the render target cannot be made", HL_FAIL_NONE, true,
+         "factory;release factory;"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -375,6 +378,14 @@ TEST_F(EngineTest, FailedPresentationRunsNoFrameAndReleasesEverything) {
         ASSERT_NE(api, nullptr);
         portrait_screen(1.0f);
         hl_fail_present(row.failure);
+        if (row.class_taken) {
+            WindowClass other{};
+            other.name = "OTHER";
+            other.proc = [](PlatformWindow*, uint32_t, uintptr_t, intptr_t) -> intptr_t {
+                return 0;
+            };
+            ASSERT_TRUE(win_register_class(&other));
+        }
         run([](uint32_t) { return 1; });
         EXPECT_EQ(hl_frames_run(), 0u);
         EXPECT_EQ(hl_presents(), 0u);
