@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 #include "game/scenes.h"
 #include "platform/headless/headless.h"
@@ -51,7 +52,9 @@ uint64_t picture_hash(const Picture& p) {
 }
 
 fs::path scratch(const char* name) {
-    fs::path dir = fs::path(testing::TempDir()) / ("quillar-record-" + std::string(name));
+    // Per process, so that parallel runs from several build folders do not meet.
+    fs::path dir = fs::path(testing::TempDir()) /
+                   ("quillar-record-" + std::string(name) + "-" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
