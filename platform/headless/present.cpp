@@ -326,6 +326,7 @@ uint32_t hl_presents() { return presents.load(); }
 void hl_compose_window(const uint32_t* surface, int32_t surface_width, int32_t surface_height,
                        int32_t width, int32_t height, int32_t scale, float strength,
                        uint32_t* out) {
+    if (!surface || !out || width < 1 || height < 1 || scale < 1) return;
     int32_t out_width = width * scale;
     int32_t out_height = height * scale;
     for (int32_t y = 0; y < out_height; ++y) {

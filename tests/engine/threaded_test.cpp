@@ -63,6 +63,18 @@ TEST_F(ThreadedTest, FrameThatEndsAtOnceRunsOnce) {
     EXPECT_FALSE(thread_running.load());
 }
 
+TEST_F(ThreadedTest, FailedPresentationStartsNoThread) {
+    portrait_screen();
+    hl_fail_present(HL_FAIL_INTEROP);
+    frame_thread = std::thread::id();
+    hl_set_frame_begin_hook(note_frame_thread, nullptr);
+    run([](uint32_t) { return 1; });
+    EXPECT_EQ(hl_frames_run(), 0u);
+    EXPECT_EQ(frame_thread, std::thread::id());
+    EXPECT_FALSE(thread_running.load());
+    EXPECT_TRUE(stop_requested.load());
+}
+
 TEST_F(ThreadedTest, CloseWhileTheGameThreadSleeps) {
     // 4 frames per second: after each short frame the game thread sleeps
     // about 250 ms, in which the UI thread takes the close.
