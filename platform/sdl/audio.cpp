@@ -47,6 +47,16 @@ struct Output {
 Output out;
 int prepared_marker = 0;
 
+// At exit the device is closed, which waits for SDL's audio thread, so the
+// device's callback never runs while the program's statics are destroyed.
+// The rest of SDL is left to the end of the process: quitting it unloads the
+// display libraries with memory of theirs still held.
+void close_at_exit() {
+    if (out.open) SDL_CloseAudioDevice(out.device.id);
+    out.open = false;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
 void fill(void*, Uint8* stream, int length) {
     auto remaining = static_cast<uint32_t>(length);
     while (remaining > 0) {
@@ -117,6 +127,9 @@ uint32_t wave_open(WaveDevice** device, const WaveFormat* format, WaveCallback c
     }
     out.device.id = id;
     out.open = true;
+    static bool exit_hook_set = false;
+    if (!exit_hook_set) std::atexit(close_at_exit);
+    exit_hook_set = true;
     *device = &out.device;
     SDL_PauseAudioDevice(id, 0);
     return 0;

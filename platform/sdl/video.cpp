@@ -15,7 +15,6 @@ namespace {
 bool video_started = false;
 bool video_usable = false;
 bool window_failed = false;
-bool exit_hook_set = false;
 char video_error[256] = "";
 // The class the running video subsystem was started with.
 char started_class[64] = "";
@@ -40,12 +39,6 @@ bool sdl_video_open() {
     std::snprintf(started_class, sizeof started_class, "%s", wanted_class);
     // Enlargement by whole factors stays sharp.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-    if (!exit_hook_set) {
-        // Closes the audio device (joining its thread) and the display
-        // connection before the process ends.
-        std::atexit(SDL_Quit);
-        exit_hook_set = true;
-    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         set_error(SDL_GetError());
         return false;

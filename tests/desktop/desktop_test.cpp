@@ -15,7 +15,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -50,6 +49,18 @@ bool clean_stderr(const std::string& text) {
            text.find("runtime error") == std::string::npos;
 }
 
+// The environment every run of a program under test gets: the leak
+// checker's suppressions for memory held by system libraries (used only in
+// builds with LeakSanitizer).
+ChildEnv test_env(ChildEnv env = {}) {
+    std::string supp = program("QUILLAR_LSAN_SUPPRESSIONS");
+    if (!supp.empty()) {
+        std::string options = program("LSAN_OPTIONS");
+        env.set.push_back({"LSAN_OPTIONS", (options.empty() ? "" : options + ":") + "suppressions=" + supp});
+    }
+    return env;
+}
+
 // One run of the demo with its own window title.
 class DemoRun {
 public:
@@ -58,7 +69,7 @@ public:
         title_ = title;
         std::vector<std::string> argv{program("QUILLAR_DEMO"), "--title", title};
         argv.insert(argv.end(), extra.begin(), extra.end());
-        if (dir_.empty() || !child_start(&child_, argv, env, dir_, "demo")) return false;
+        if (dir_.empty() || !child_start(&child_, argv, test_env(env), dir_, "demo")) return false;
         window_ = x_.find_window(title, WINDOW_TIMEOUT_MS);
         return window_ != 0;
     }
@@ -143,6 +154,20 @@ std::string state_letters(const std::vector<std::vector<int>>& log, size_t from,
         }
     }
     return letters;
+}
+
+bool all_up(const std::string& letters) { return letters.find_first_not_of('u') == std::string::npos; }
+
+// One press seen whole: up, pressed, held at least min_held frames,
+// released, up again to the end.
+bool one_press(const std::string& letters, size_t min_held) {
+    size_t i = letters.find_first_not_of('u');
+    if (i == std::string::npos || letters[i] != 'p') return false;
+    size_t held_from = ++i;
+    while (i < letters.size() && letters[i] == 'h') ++i;
+    if (i - held_from < min_held || i == letters.size() || letters[i] != 'r') return false;
+    ++i;
+    return i < letters.size() && all_up(letters.substr(i));
 }
 
 class Desktop : public ::testing::Test {
@@ -302,11 +327,10 @@ TEST_F(Desktop, HeldKeyReadsPressedHeldReleasedUpInSuccessiveFrames) {
         const KeyCase& k = KEY_CASES[i];
         SCOPED_TRACE(k.xdotool_name);
         // Up before its turn, one press in its turn, up after.
-        EXPECT_TRUE(std::regex_match(state_letters(log, 0, marks[i], k.column), std::regex("u*")));
+        EXPECT_TRUE(all_up(state_letters(log, 0, marks[i], k.column)));
         std::string turn = state_letters(log, marks[i], marks[i + 1], k.column);
-        EXPECT_TRUE(std::regex_match(turn, std::regex("u*phh+ru+"))) << turn;
-        EXPECT_TRUE(std::regex_match(state_letters(log, marks[i + 1], log.size(), k.column),
-                                     std::regex("u*")));
+        EXPECT_TRUE(one_press(turn, 2)) << turn;
+        EXPECT_TRUE(all_up(state_letters(log, marks[i + 1], log.size(), k.column)));
     }
     EXPECT_EQ(run.close(), 0) << run.err();
     EXPECT_TRUE(clean_stderr(run.err())) << run.err();
@@ -332,7 +356,7 @@ TEST_F(Desktop, FocusMovingToAnotherWindowReleasesHeldKeys) {
     run.wait_frames(5);
     std::vector<std::vector<int>> log = run.key_log();
     std::string space = state_letters(log, mark, log.size(), 4);
-    EXPECT_TRUE(std::regex_match(space, std::regex("u*ph+ru+"))) << space;
+    EXPECT_TRUE(one_press(space, 1)) << space;
     size_t released = mark + space.find('r');
     EXPECT_GE(released, before_switch) << space;
     EXPECT_LT(released, before_keyup) << "released only when the key went up: " << space;
@@ -369,12 +393,17 @@ TEST(DesktopNoDisplay, PrintsOneLineAndEndsWithStatusOne) {
     ChildEnv env;
     env.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
     env.set = {{"SDL_AUDIODRIVER", "dummy"}};
-    EXPECT_EQ(child_run({program("QUILLAR_DEMO")}, env, dir, "demo", 60000), 1);
+    EXPECT_EQ(child_run({program("QUILLAR_DEMO")}, test_env(env), dir, "demo", 60000), 1);
     std::string err = read_text(dir + "/demo.err");
-    std::regex line("(^|\n)quillar: cannot open a window: [^\n]+\n");
-    EXPECT_TRUE(std::regex_search(err, line)) << err;
-    size_t first = err.find("quillar: cannot open a window");
-    EXPECT_EQ(err.find("quillar: cannot open a window", first + 1), std::string::npos) << err;
+    // One whole line of its own, with a reason, and only one.
+    const std::string lead = "quillar: cannot open a window: ";
+    size_t first = err.find(lead);
+    ASSERT_NE(first, std::string::npos) << err;
+    EXPECT_TRUE(first == 0 || err[first - 1] == '\n') << err;
+    size_t end = err.find('\n', first);
+    ASSERT_NE(end, std::string::npos) << err;
+    EXPECT_GT(end, first + lead.size()) << "no reason given";
+    EXPECT_EQ(err.find(lead, first + 1), std::string::npos) << err;
     EXPECT_TRUE(clean_stderr(err)) << err;
 }
 
