@@ -13,7 +13,7 @@ harness::GameRun* active = nullptr;
 uint32_t current_frame = 0;
 
 void log_sound(char kind, int n) {
-    if (active) active->sounds.push_back({current_frame, kind, n});
+    if (active && active->history) active->sounds.push_back({current_frame, kind, n});
 }
 
 void on_begin(uint32_t frame, void*) {
@@ -25,16 +25,19 @@ void on_begin(uint32_t frame, void*) {
     if (auto it = r.taps.find(frame); it != r.taps.end())
         for (int32_t key : it->second) hl_set_key(key, true);
     if (r.before) r.before(frame);
+    if (!r.history) return;
     if (r.ran.size() <= frame) r.ran.resize(frame + 1, nullptr);
     r.ran[frame] = frame >= harness::FIRST_SCENE_FRAME ? game_current_scene() : nullptr;
 }
 
 void on_end(uint32_t frame, void*) {
     harness::GameRun& r = *active;
-    harness::Screen screen = harness::read_screen();
-    if (r.hashes.size() <= frame) r.hashes.resize(frame + 1, 0);
-    r.hashes[frame] = screen.hash();
-    if (r.keep.count(frame)) r.screens[frame] = std::move(screen);
+    if (r.history) {
+        harness::Screen screen = harness::read_screen();
+        if (r.hashes.size() <= frame) r.hashes.resize(frame + 1, 0);
+        r.hashes[frame] = screen.hash();
+        if (r.keep.count(frame)) r.screens[frame] = std::move(screen);
+    }
     if (r.after) r.after(frame);
     r.frames_run = frame;
     if (frame == r.frames) hl_request_close();

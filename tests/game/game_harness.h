@@ -48,6 +48,9 @@ struct GameRun {
     std::set<uint32_t> keep;                          // frames whose screen is kept
     std::function<void(uint32_t frame)> before;       // frame-begin hook: set keys here
     std::function<void(uint32_t frame)> after;        // frame-end hook
+    // Keep ran, hashes and sounds for every frame (long soaks turn this off, so the
+    // run's own records do not grow).
+    bool history = true;
     // Key presses: frame -> keys tapped (down in that frame, up in the next).
     std::map<uint32_t, std::vector<int32_t>> taps;
     void tap(uint32_t frame, int32_t key) { taps[frame].push_back(key); }

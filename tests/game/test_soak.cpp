@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <random>
+#include <vector>
 #include <unistd.h>
 
 #include "platform/headless/headless.h"
@@ -58,10 +59,13 @@ void soak(uint32_t frames, int32_t refresh) {
     harness::GameRun r;
     r.frames = frames;
     r.refresh = refresh;
+    r.history = false;
     r.before = [&](uint32_t f) { monkey.before(f); };
+    std::vector<long> series;  // every 10 000 frames
     r.after = [&](uint32_t f) {
         if (f % 100 != 0) return;
         const long kb = resident_kb();
+        if (f % 10000 == 0) series.push_back(kb);
         if (f > 1000 && f <= 10000) first_max = std::max(first_max, kb);
         if (f > frames - 10000) last_max = std::max(last_max, kb);
     };
@@ -74,6 +78,8 @@ void soak(uint32_t frames, int32_t refresh) {
         EXPECT_LE(last_max, first_max + 512) << "resident kB: first " << first_max << ", last " << last_max;
         std::printf("resident memory: %ld kB over frames 1000-10000, %ld kB over the last 10000\n",
                     first_max, last_max);
+        for (size_t i = 0; i < series.size(); ++i)
+            std::printf("  frame %zu: %ld kB\n", (i + 1) * 10000, series[i]);
     }
 }
 
