@@ -8,6 +8,7 @@
 #include "game/game.h"
 #include "game/scenes.h"
 #include "platform/headless/headless.h"
+#include "synth/synth_test.h"
 #include "tests/game/game_harness.h"
 
 namespace {
@@ -235,6 +236,30 @@ TEST(Runs, RepeatableInOneProcess) {
     }
     EXPECT_EQ(a.hashes, b.hashes);
     EXPECT_EQ(a.sounds, b.sounds);
+}
+
+}  // namespace
+
+namespace {
+
+// When the engine cannot be opened (here: it is open already), the game
+// uses no table, says so in one line and ends with status 1.
+TEST(Runs, NoEngineTableEndsWithStatusOne) {
+    synth_reset();
+    hl_reset();
+    const EngineApi* held = engine_open();
+    ASSERT_NE(held, nullptr);
+    testing::internal::CaptureStderr();
+    const int status = game_main();
+    const std::string err = testing::internal::GetCapturedStderr();
+    HlWindowInfo window{};
+    hl_window_info(&window);
+    held->shutdown();
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+    EXPECT_NE(err.find("engine"), std::string::npos);
+    EXPECT_FALSE(window.class_registered);  // the frame loop never started
+    hl_reset();
 }
 
 }  // namespace
