@@ -41,9 +41,13 @@ TEST(Runs, SevenLevelsToTheEndingAndBack) {
     // Level 2 begins in the play scene's frame 1200, with row 48 under test:
     // step into one of its barred lanes for exactly that frame.
     int dodge_back = 0;
+    // Likewise for frame 4200, which ends the seventh level with row 330
+    // under test.
     r.before = [&](uint32_t f) {
-        pilot.enabled = f < pf(1195) || f > pf(1202);
+        pilot.enabled = (f < pf(1195) || f > pf(1202)) && f < pf(4195);
         pilot.before(f);
+        if (f == pf(4199)) hl_set_key(VK_RIGHT, true);
+        if (f == pf(4200)) hl_set_key(VK_RIGHT, false);
         if (f == pf(1199)) {
             hl_set_key(VK_RIGHT, true);
         } else if (f == pf(1200)) {
@@ -90,6 +94,9 @@ TEST(Runs, SevenLevelsToTheEndingAndBack) {
     EXPECT_EQ(before.field->rows[48][before.lane], LANE_BARRED);
     EXPECT_EQ(r.ran[pf(1201)], &PlayScene);
     EXPECT_EQ(views[pf(1200)].field->rows[48][views[pf(1200)].lane], LANE_OPEN);
+    const PlayView& last = views[pf(4199)];
+    ASSERT_EQ(harness::tested_row(last.scroll), 330);
+    EXPECT_EQ(last.field->rows[330][last.lane], LANE_BARRED);
     // In frame 4200 the field does not move; the next frame is the ending's.
     EXPECT_EQ(views[pf(4200)].scroll, views[pf(4199)].scroll);
     EXPECT_EQ(views[pf(4199)].scroll - views[pf(4198)].scroll, 8.0);
