@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -49,15 +50,45 @@ bool clean_stderr(const std::string& text) {
            text.find("runtime error") == std::string::npos;
 }
 
-// The environment every run of a program under test gets: the leak
-// checker's suppressions for memory held by system libraries (used only in
-// builds with LeakSanitizer).
-ChildEnv test_env(ChildEnv env = {}) {
-    std::string supp = program("QUILLAR_LSAN_SUPPRESSIONS");
-    if (!supp.empty()) {
-        std::string options = program("LSAN_OPTIONS");
-        env.set.push_back({"LSAN_OPTIONS", (options.empty() ? "" : options + ":") + "suppressions=" + supp});
+// TSAN_OPTIONS for a program under test: the suppressions file named in
+// ours (if any) with the desktop's own added, as the sanitizer reads only
+// one file.
+std::string tsan_options(const std::string& extra_path) {
+    std::string options = program("TSAN_OPTIONS");
+    std::string base_path;
+    std::string kept;
+    std::string spaced = options;
+    for (char& c : spaced)
+        if (c == ':') c = ' ';
+    std::istringstream words(spaced);
+    std::string word;
+    while (words >> word) {
+        if (word.rfind("suppressions=", 0) == 0)
+            base_path = word.substr(13);
+        else
+            kept += word + " ";
     }
+    std::string dir = make_temp_dir();
+    std::string combined = dir + "/tsan.supp";
+    FILE* file = std::fopen(combined.c_str(), "w");
+    if (!file) return options;
+    std::string text = (base_path.empty() ? "" : read_text(base_path)) + "\n" + read_text(extra_path);
+    std::fputs(text.c_str(), file);
+    std::fclose(file);
+    return kept + "suppressions=" + combined;
+}
+
+// The environment every run of a program under test gets: the sanitizers'
+// suppressions for findings inside system libraries (read only by
+// sanitizer builds).
+ChildEnv test_env(ChildEnv env = {}) {
+    std::string lsan = program("QUILLAR_LSAN_SUPPRESSIONS");
+    if (!lsan.empty()) {
+        std::string options = program("LSAN_OPTIONS");
+        env.set.push_back({"LSAN_OPTIONS", (options.empty() ? "" : options + ":") + "suppressions=" + lsan});
+    }
+    std::string tsan = program("QUILLAR_TSAN_SUPPRESSIONS");
+    if (!tsan.empty()) env.set.push_back({"TSAN_OPTIONS", tsan_options(tsan)});
     return env;
 }
 
@@ -127,8 +158,10 @@ public:
     unsigned long window() const { return window_; }
     XSession& x() { return x_; }
 
+    // The run's files stay for a look when the test failed.
     ~DemoRun() {
         if (child_.pid > 0) child_wait(&child_, 0);
+        if (!dir_.empty() && !::testing::Test::HasFailure()) std::filesystem::remove_all(dir_);
     }
 
 private:
@@ -405,6 +438,7 @@ TEST(DesktopNoDisplay, PrintsOneLineAndEndsWithStatusOne) {
     EXPECT_GT(end, first + lead.size()) << "no reason given";
     EXPECT_EQ(err.find(lead, first + 1), std::string::npos) << err;
     EXPECT_TRUE(clean_stderr(err)) << err;
+    if (!HasFailure()) std::filesystem::remove_all(dir);
 }
 
 // 16-bit samples of a PCM WAV file's data chunk.
@@ -482,6 +516,7 @@ TEST_F(Desktop, SpacePlaysTheEffectExactlyAsRendered) {
             ++mismatches;
         }
     EXPECT_EQ(mismatches, 0u) << "first at sample " << first_mismatch;
+    if (!HasFailure()) std::filesystem::remove_all(dir);
 }
 
 }  // namespace

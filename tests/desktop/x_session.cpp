@@ -8,6 +8,10 @@
 
 namespace {
 
+// Windows of other programs come and go while the tree is walked; a request
+// on one that has just gone fails and is simply treated as not found.
+int ignore_error(Display*, XErrorEvent*) { return 0; }
+
 bool viewable(Display* d, Window w) {
     XWindowAttributes a{};
     return XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable;
@@ -33,7 +37,10 @@ Window search(Display* d, Window w, const std::string& name) {
 
 }  // namespace
 
-XSession::XSession() { display_ = XOpenDisplay(nullptr); }
+XSession::XSession() {
+    XSetErrorHandler(ignore_error);
+    display_ = XOpenDisplay(nullptr);
+}
 
 XSession::~XSession() {
     if (display_) XCloseDisplay(display_);
