@@ -1,14 +1,26 @@
 // Long runs of random play: the five keys pressed and let go at random, the
 // window losing and regaining the focus. Display-synchronised for 100 000
 // frames (meant for the ASan+UBSan build) and threaded for 3 600 frames
-// (meant for the TSan build). No crash, exit status 0, and the resident
-// memory of the last 10 000 frames no higher than that of the first.
+// (meant for the TSan build). No crash, exit status 0, and the memory of
+// the last 10 000 frames no higher than that of the first: the heap in use
+// always, and the resident size outside ASan (whose quarantine keeps freed
+// blocks, such as the brush every filled rectangle creates and releases, out
+// of reuse and so grows the resident size without any leak).
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <random>
 #include <vector>
+#include <malloc.h>
 #include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's count of heap bytes in use.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+constexpr bool RESIDENT_IS_FLAT = false;
+#else
+constexpr bool RESIDENT_IS_FLAT = true;
+#endif
 
 #include "platform/headless/headless.h"
 #include "tests/game/game_harness.h"
@@ -22,6 +34,15 @@ long resident_kb() {
     const int n = std::fscanf(f, "%ld %ld", &pages_total, &pages_resident);
     std::fclose(f);
     return n == 2 ? pages_resident * (sysconf(_SC_PAGESIZE) / 1024) : -1;
+}
+
+// Bytes of heap in use.
+long heap_in_use() {
+#if defined(__SANITIZE_ADDRESS__)
+    return static_cast<long>(__sanitizer_get_current_allocated_bytes());
+#else
+    return static_cast<long>(mallinfo2().uordblks);
+#endif
 }
 
 struct Monkey {
@@ -56,6 +77,7 @@ struct Monkey {
 void soak(uint32_t frames, int32_t refresh) {
     Monkey monkey;
     long first_max = 0, last_max = 0;
+    long heap_first = 0, heap_last = 0;
     harness::GameRun r;
     r.frames = frames;
     r.refresh = refresh;
@@ -65,9 +87,16 @@ void soak(uint32_t frames, int32_t refresh) {
     r.after = [&](uint32_t f) {
         if (f % 100 != 0) return;
         const long kb = resident_kb();
+        const long heap = heap_in_use();
         if (f % 10000 == 0) series.push_back(kb);
-        if (f > 1000 && f <= 10000) first_max = std::max(first_max, kb);
-        if (f > frames - 10000) last_max = std::max(last_max, kb);
+        if (f > 1000 && f <= 10000) {
+            first_max = std::max(first_max, kb);
+            heap_first = std::max(heap_first, heap);
+        }
+        if (f > frames - 10000) {
+            last_max = std::max(last_max, kb);
+            heap_last = std::max(heap_last, heap);
+        }
     };
     r.run();
     EXPECT_EQ(r.status, 0);
@@ -75,7 +104,15 @@ void soak(uint32_t frames, int32_t refresh) {
     EXPECT_GT(monkey.scenes_seen, 10u) << "the random keys should move the game on";
     if (frames >= 20000) {
         ASSERT_GT(first_max, 0);
-        EXPECT_LE(last_max, first_max + 512) << "resident kB: first " << first_max << ", last " << last_max;
+        ASSERT_GT(heap_first, 0);
+        EXPECT_LE(heap_last, heap_first + 64 * 1024)
+            << "heap bytes in use: first " << heap_first << ", last " << heap_last;
+        if (RESIDENT_IS_FLAT) {
+            EXPECT_LE(last_max, first_max + 512)
+                << "resident kB: first " << first_max << ", last " << last_max;
+        }
+        std::printf("heap in use: %ld bytes over frames 1000-10000, %ld over the last 10000\n",
+                    heap_first, heap_last);
         std::printf("resident memory: %ld kB over frames 1000-10000, %ld kB over the last 10000\n",
                     first_max, last_max);
         for (size_t i = 0; i < series.size(); ++i)
