@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -126,6 +127,24 @@ public:
                 word != "keys")
                 continue;
             frames.push_back(states);
+        }
+        return frames;
+    }
+
+    // The codes held down in each frame logged so far.
+    std::vector<std::set<int>> held_log() const {
+        std::vector<std::set<int>> frames;
+        std::istringstream in(read_text(child_.out_path));
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::string word;
+            unsigned frame = 0;
+            if (!(fields >> word >> frame) || word != "held") continue;
+            std::set<int> codes;
+            int code = 0;
+            while (fields >> code) codes.insert(code);
+            frames.push_back(codes);
         }
         return frames;
     }
@@ -364,6 +383,64 @@ TEST_F(Desktop, HeldKeyReadsPressedHeldReleasedUpInSuccessiveFrames) {
         std::string turn = state_letters(log, marks[i], marks[i + 1], k.column);
         EXPECT_TRUE(one_press(turn, 2)) << turn;
         EXPECT_TRUE(all_up(state_letters(log, marks[i + 1], log.size(), k.column)));
+    }
+    EXPECT_EQ(run.close(), 0) << run.err();
+    EXPECT_TRUE(clean_stderr(run.err())) << run.err();
+}
+
+struct CodeCase {
+    const char* xdotool_name;
+    std::set<int> codes;  // virtual-key codes down while it is held
+    // Codes that may be down too: for a right-hand modifier xdotool also
+    // presses the first key of that modifier, the left-hand one.
+    std::set<int> also = {};
+};
+
+const CodeCase CODE_CASES[] = {
+    {"a", {0x41}},           {"z", {0x5A}},           {"0", {0x30}},
+    {"5", {0x35}},           {"space", {0x20}},       {"Return", {0x0D}},
+    {"Escape", {0x1B}},      {"Tab", {0x09}},         {"BackSpace", {0x08}},
+    {"Insert", {0x2D}},      {"Delete", {0x2E}},      {"Home", {0x24}},
+    {"End", {0x23}},         {"Prior", {0x21}},       {"Next", {0x22}},
+    {"Left", {0x25}},        {"Up", {0x26}},          {"Right", {0x27}},
+    {"Down", {0x28}},        {"F1", {0x70}},          {"F12", {0x7B}},
+    {"Shift_L", {0x10, 0xA0}},   {"Shift_R", {0x10, 0xA1}, {0xA0}},
+    {"Control_L", {0x11, 0xA2}}, {"Control_R", {0x11, 0xA3}, {0xA2}},
+    {"Alt_L", {0x12, 0xA4}},     {"Super_L", {0x5B}},
+    {"KP_Divide", {0x6F}},   {"KP_Multiply", {0x6A}}, {"KP_Subtract", {0x6D}},
+    {"KP_Add", {0x6B}},      {"KP_Enter", {0x0D}},    {"minus", {0xBD}},
+    {"equal", {0xBB}},       {"bracketleft", {0xDB}}, {"bracketright", {0xDD}},
+    {"backslash", {0xDC}},   {"semicolon", {0xBA}},   {"apostrophe", {0xDE}},
+    {"grave", {0xC0}},       {"comma", {0xBC}},       {"period", {0xBE}},
+    {"slash", {0xBF}},       {"Pause", {0x13}},       {"Print", {0x2C}},
+    {"Menu", {0x5D}},
+};
+
+TEST_F(Desktop, EachKeyIsDownUnderItsVirtualKeyCodes) {
+    DemoRun run;
+    ASSERT_TRUE(run.start("QUILLAR DESKTOP CODES", {"--log-keys"})) << run.err();
+    run.take_focus();
+    run.wait_frames(5);
+    std::vector<size_t> marks;
+    for (const CodeCase& k : CODE_CASES) {
+        marks.push_back(run.frames_logged());
+        ASSERT_TRUE(xdotool(std::string("keydown ") + k.xdotool_name));
+        pause_ms(120);
+        ASSERT_TRUE(xdotool(std::string("keyup ") + k.xdotool_name));
+        pause_ms(80);
+        run.wait_frames(3);
+    }
+    marks.push_back(run.frames_logged());
+    std::vector<std::set<int>> log = run.held_log();
+    for (size_t i = 0; i < std::size(CODE_CASES); ++i) {
+        std::set<int> seen;
+        for (size_t f = marks[i]; f < marks[i + 1] && f < log.size(); ++f)
+            seen.insert(log[f].begin(), log[f].end());
+        const CodeCase& k = CODE_CASES[i];
+        SCOPED_TRACE(k.xdotool_name);
+        for (int code : k.codes) EXPECT_EQ(seen.count(code), 1u) << "missing " << code;
+        for (int code : seen)
+            EXPECT_TRUE(k.codes.count(code) || k.also.count(code)) << "unexpected " << code;
     }
     EXPECT_EQ(run.close(), 0) << run.err();
     EXPECT_TRUE(clean_stderr(run.err())) << run.err();

@@ -3,8 +3,9 @@
 // The demonstration scene on the Linux desktop (SDL backend): the real
 // window, centred, at the automatic scale, with scanlines of strength S
 // (default the scene's own). The arrow keys move the ball; Space also plays
-// sound effect N (default 0). With --log-keys every frame prints one line
-// "keys FRAME LEFT UP RIGHT DOWN SPACE" of KeyState values on stdout. Runs
+// sound effect N (default 0). With --log-keys every frame prints the line
+// "keys FRAME LEFT UP RIGHT DOWN SPACE" of KeyState values on stdout, then
+// "held FRAME CODE..." with every key code (decimal) that is down. Runs
 // until the window is closed (status 0); without a display it prints why on
 // stderr and ends with status 1.
 #include <cstdio>
@@ -31,6 +32,10 @@ int32_t demo_frame() {
         std::printf("keys %u %u %u %u %u %u\n", static_cast<unsigned>(frame_number),
                     engine->key_state(0x25), engine->key_state(0x26), engine->key_state(0x27),
                     engine->key_state(0x28), engine->key_state(0x20));
+        std::printf("held %u", static_cast<unsigned>(frame_number));
+        for (int32_t code = 0; code < 256; ++code)
+            if (engine->key_state(code) & KEY_HELD) std::printf(" %d", code);
+        std::printf("\n");
         std::fflush(stdout);
     }
     return result;
