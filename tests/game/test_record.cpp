@@ -51,14 +51,19 @@ uint64_t picture_hash(const Picture& p) {
     return s.hash();
 }
 
-fs::path scratch(const char* name) {
-    // Per process, so that parallel runs from several build folders do not meet.
-    fs::path dir = fs::path(testing::TempDir()) /
-                   ("quillar-record-" + std::string(name) + "-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
+// A fresh folder for one test's files, removed again at its end. Per
+// process, so that parallel runs from several build folders do not meet.
+struct Scratch {
+    fs::path dir;
+    explicit Scratch(const char* name)
+        : dir(fs::path(testing::TempDir()) /
+              ("quillar-record-" + std::string(name) + "-" + std::to_string(getpid()))) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    ~Scratch() { fs::remove_all(dir); }
+    operator const fs::path&() const { return dir; }
+};
 
 struct Outcome {
     int status;
@@ -76,7 +81,8 @@ Outcome run_tool(const std::string& args, const fs::path& dir) {
 }
 
 TEST(RecordCli, BadCommandLinesAreUsageErrors) {
-    const fs::path dir = scratch("cli");
+    const Scratch scratch_dir("cli");
+    const fs::path& dir = scratch_dir;
     std::ofstream(dir / "bad.keys") << "# a comment\n\n40 space tap\n41 space sideways\n";
     std::ofstream(dir / "short.keys") << "12 left\n";
     struct Case {
@@ -131,7 +137,8 @@ TEST(RecordCli, KeysScriptParsing) {
 }
 
 TEST(RecordCli, ShotsAndSound) {
-    const fs::path dir = scratch("shots");
+    const Scratch scratch_dir("shots");
+    const fs::path& dir = scratch_dir;
     struct Case {
         const char* name;
         std::string args;
@@ -296,7 +303,8 @@ std::map<uint32_t, uint64_t> record_hashes(uint32_t frames, const std::vector<ui
 }
 
 TEST(RecordStable, DocumentedRunMatchesTheFrameTable) {
-    const fs::path dir = scratch("stable");
+    const Scratch scratch_dir("stable");
+    const fs::path& dir = scratch_dir;
     if (std::getenv("QUILLAR_REGENERATE")) {
         const Scripted s = play_documented_run();
         {
