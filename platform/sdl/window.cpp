@@ -195,6 +195,8 @@ PlatformWindow* win_create(const char* class_name, const char* title, uint32_t s
         sdl_video_report_window_failure(SDL_GetError());
         return nullptr;
     }
+    // Keys are read as keys: no text input and no input-method window.
+    SDL_StopTextInput();
     PlatformWindow* window = &engine_window_record;
     *window = PlatformWindow{};
     window->sdl = sdl;

@@ -254,6 +254,36 @@ TEST_F(Desktop, WindowHasCaptionClassCentredClientAreaAndFixedSize) {
     EXPECT_TRUE(clean_stderr(run.err())) << run.err();
 }
 
+struct IconCase {
+    const char* name;
+    bool loads;  // an embedded bitmap that decodes
+    int width, height;
+};
+
+const IconCase ICON_CASES[] = {
+    {"GIRLHEAD", true, 32, 28},  // a 1-bit picture among the resources
+    {"NOSUCHICON", false, 0, 0},
+    {"SFX00", false, 0, 0},      // a resource, but no bitmap
+};
+
+TEST_F(Desktop, IconRequestSetsTheIconFromAnEmbeddedBitmapOrNothing) {
+    for (const IconCase& c : ICON_CASES) {
+        SCOPED_TRACE(c.name);
+        DemoRun run;
+        ASSERT_TRUE(run.start(std::string("QUILLAR DESKTOP ICON ") + c.name, {"--icon", c.name}))
+            << run.err();
+        // Icons are applied at a paint.
+        pause_ms(500);
+        int width = 0;
+        int height = 0;
+        EXPECT_EQ(run.x().icon_size(run.window(), &width, &height), c.loads);
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
+        EXPECT_EQ(run.close(), 0) << run.err();
+        EXPECT_TRUE(clean_stderr(run.err())) << run.err();
+    }
+}
+
 // The reference screen: the same scene on the headless backend, read back
 // from its window image (one pixel inside each enlarged block).
 bool reference_screen(const std::string& dir, std::vector<uint32_t>* screen) {

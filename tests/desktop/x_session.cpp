@@ -93,6 +93,27 @@ bool XSession::facts(unsigned long window, XWindowFacts* out) {
     return true;
 }
 
+bool XSession::icon_size(unsigned long window, int* width, int* height) {
+    Atom icon = XInternAtom(display_, "_NET_WM_ICON", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display_, window, icon, 0, 2, False, AnyPropertyType, &type, &format,
+                           &count, &after, &data) != Success)
+        return false;
+    bool found = data && format == 32 && count == 2;
+    if (found) {
+        // Format 32 comes as longs.
+        const long* words = reinterpret_cast<const long*>(data);
+        *width = static_cast<int>(words[0]);
+        *height = static_cast<int>(words[1]);
+    }
+    if (data) XFree(data);
+    return found;
+}
+
 bool XSession::capture(unsigned long window, int* width, int* height,
                        std::vector<uint32_t>* pixels) {
     XWindowAttributes a{};

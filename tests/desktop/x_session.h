@@ -32,6 +32,8 @@ public:
     // when none appears.
     unsigned long find_window(const std::string& name, int timeout_ms);
     bool facts(unsigned long window, XWindowFacts* out);
+    // The size of the first icon in _NET_WM_ICON; false when it has none.
+    bool icon_size(unsigned long window, int* width, int* height);
     // The window's picture, 0x00RRGGBB, top row first.
     bool capture(unsigned long window, int* width, int* height, std::vector<uint32_t>* pixels);
     void focus(unsigned long window);

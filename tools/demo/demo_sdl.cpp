@@ -1,8 +1,9 @@
-// quillar-demo [--title TEXT] [--scanlines S] [--sfx N] [--log-keys]
+// quillar-demo [--title TEXT] [--scanlines S] [--icon NAME] [--sfx N] [--log-keys]
 //
 // The demonstration scene on the Linux desktop (SDL backend): the real
 // window, centred, at the automatic scale, with scanlines of strength S
-// (default the scene's own). The arrow keys move the ball; Space also plays
+// (default the scene's own), the window's icon from the embedded bitmap
+// resource NAME if given. The arrow keys move the ball; Space also plays
 // sound effect N (default 0). With --log-keys every frame prints the line
 // "keys FRAME LEFT UP RIGHT DOWN SPACE" of KeyState values on stdout, then
 // "held FRAME CODE..." with every key code (decimal) that is down. Runs
@@ -43,7 +44,8 @@ int32_t demo_frame() {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: quillar-demo [--title TEXT] [--scanlines S] [--sfx N] [--log-keys]\n");
+                 "usage: quillar-demo [--title TEXT] [--scanlines S] [--icon NAME] [--sfx N] "
+                 "[--log-keys]\n");
     return 2;
 }
 
@@ -51,11 +53,14 @@ int usage() {
 
 int main(int argc, char** argv) {
     const char* title = nullptr;
+    const char* icon = nullptr;
     float scanlines = -1.0f;
     for (int i = 1; i < argc; ++i) {
         char* end = nullptr;
         if (std::strcmp(argv[i], "--title") == 0 && i + 1 < argc) {
             title = argv[++i];
+        } else if (std::strcmp(argv[i], "--icon") == 0 && i + 1 < argc) {
+            icon = argv[++i];
         } else if (std::strcmp(argv[i], "--scanlines") == 0 && i + 1 < argc) {
             scanlines = std::strtof(argv[++i], &end);
             if (*end != '\0' || !(scanlines >= 0.0f && scanlines <= 1.0f)) return usage();
@@ -77,6 +82,7 @@ int main(int argc, char** argv) {
     }
     if (title) engine->cfg_title(title);
     if (scanlines >= 0.0f) engine->cfg_scanlines(scanlines);
+    if (icon) engine->cfg_icon(icon);
     std::srand(1);
     audio_open();
     engine->run(demo_frame);
