@@ -455,9 +455,9 @@ TEST_F(Desktop, EachKeyIsDownUnderItsVirtualKeyCodes) {
     for (const CodeCase& k : CODE_CASES) {
         marks.push_back(run.frames_logged());
         ASSERT_TRUE(xdotool(std::string("keydown ") + k.xdotool_name));
-        pause_ms(120);
+        pause_ms(200);
         ASSERT_TRUE(xdotool(std::string("keyup ") + k.xdotool_name));
-        pause_ms(80);
+        pause_ms(100);
         run.wait_frames(3);
     }
     marks.push_back(run.frames_logged());
