@@ -8,6 +8,8 @@
 // held while that callback runs. With nothing queued the device plays
 // silence. Any SDL audio driver works, including the disk driver
 // (SDL_AUDIODRIVER=disk, SDL_DISKAUDIOFILE) that records what would be heard.
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -87,6 +89,22 @@ void fill(void*, Uint8* stream, int length) {
     if (remaining > 0) std::memset(stream, out.device.format.bits_per_sample == 8 ? 0x80 : 0, remaining);
 }
 
+// alsa-lib writes its own diagnostics to stderr when it finds no sound card
+// (several lines per attempt); SDL reports the failure itself, which is
+// what this backend passes on. The library is the one SDL loads later.
+void silent_alsa_errors(const char*, int, const char*, int, const char*, ...) {}
+
+void quiet_alsa() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    void* lib = dlopen("libasound.so.2", RTLD_LAZY);
+    if (!lib) return;
+    using SetHandler = int (*)(void (*)(const char*, int, const char*, int, const char*, ...));
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler")))
+        set(silent_alsa_errors);
+}
+
 uint32_t refuse(const char* why) {
     std::fprintf(stderr, "quillar: no audio: %s\n", why && *why ? why : "unknown error");
     return ERROR_NO_DEVICE;
@@ -103,6 +121,7 @@ uint32_t wave_open(WaveDevice** device, const WaveFormat* format, WaveCallback c
         format->block_align != format->channels * format->bits_per_sample / 8)
         return ERROR_BAD_FORMAT;
     if (out.open) return ERROR_ALLOCATED;
+    quiet_alsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return refuse(SDL_GetError());
 
     out.device.format = *format;

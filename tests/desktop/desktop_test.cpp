@@ -524,6 +524,13 @@ TEST_F(Desktop, CloseRequestOrTerminationSignalEndsWithStatusZero) {
         int status = c.signal ? run.signal_and_wait(c.signal) : run.close();
         EXPECT_EQ(status, 0) << run.err();
         EXPECT_TRUE(clean_stderr(run.err())) << run.err();
+        // Without a sound card (as on CI) one line says so, and the sound
+        // library's own diagnostics stay quiet.
+        std::string err = run.err();
+        size_t no_audio = err.find("quillar: no audio: ");
+        if (no_audio != std::string::npos)
+            EXPECT_EQ(err.find("quillar: no audio: ", no_audio + 1), std::string::npos) << err;
+        EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err;
     }
 }
 
