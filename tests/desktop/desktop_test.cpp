@@ -528,8 +528,9 @@ TEST_F(Desktop, CloseRequestOrTerminationSignalEndsWithStatusZero) {
         // library's own diagnostics stay quiet.
         std::string err = run.err();
         size_t no_audio = err.find("quillar: no audio: ");
-        if (no_audio != std::string::npos)
+        if (no_audio != std::string::npos) {
             EXPECT_EQ(err.find("quillar: no audio: ", no_audio + 1), std::string::npos) << err;
+        }
         EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err;
     }
 }
