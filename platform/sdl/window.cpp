@@ -54,9 +54,11 @@ int32_t quit_pending = 0;
 int module_marker = 0;
 // The window as key_poll sees it, on whichever thread runs the frames.
 std::atomic<PlatformWindow*> live_window{nullptr};
-// Icons decoded from resources; kept until the window goes, as the window
-// system keeps loaded icons for the program's life.
+// Icons decoded from resources. SDL keeps its own copy of the icon a window
+// is given, so a slot is reused, oldest first, once all are taken; whatever
+// is left goes with the window.
 SDL_Surface* icons[ICON_SLOTS] = {};
+int next_icon = 0;
 
 bool is_live(PlatformWindow* window) { return window_exists && window == &engine_window_record; }
 
@@ -182,9 +184,11 @@ bool win_register_class(const WindowClass* cls) {
 
 PlatformWindow* win_create(const char* class_name, const char* title, uint32_t style, int32_t x,
                            int32_t y, int32_t width, int32_t height, void*) {
-    if (window_exists || !window_class.registered || !class_name ||
-        std::strcmp(window_class.name, class_name) != 0)
+    if (window_exists) return nullptr;  // one window at a time
+    if (!window_class.registered || !class_name || std::strcmp(window_class.name, class_name) != 0) {
+        sdl_video_report_window_failure("no such window class");
         return nullptr;
+    }
     if (!sdl_video_open()) {
         sdl_video_report_window_failure(sdl_video_error());
         return nullptr;
@@ -320,9 +324,10 @@ void* win_load_icon(void*, const char* name, int32_t) {
     uint32_t size = 0;
     const void* bytes = resource_find(name, &size);
     if (!bytes || size == 0) return nullptr;
-    int slot = 0;
-    while (slot < ICON_SLOTS && icons[slot]) ++slot;
-    if (slot == ICON_SLOTS) return nullptr;
+    int slot = next_icon;
+    next_icon = (next_icon + 1) % ICON_SLOTS;
+    if (icons[slot]) SDL_FreeSurface(icons[slot]);
+    icons[slot] = nullptr;
     SDL_RWops* stream = SDL_RWFromConstMem(bytes, static_cast<int>(size));
     if (!stream) return nullptr;
     icons[slot] = SDL_LoadBMP_RW(stream, 1);
