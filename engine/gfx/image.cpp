@@ -32,6 +32,10 @@ struct Image {
 
 Image images[IMAGE_SLOTS];
 uint32_t image_used[IMAGE_SLOTS];
+// Slots at and above this have never been taken since the process started
+// and still hold the zeros static storage starts with. Clearing only the
+// slots below it keeps the 4 MB table out of memory until a game needs it.
+int32_t image_touched = 0;
 int32_t image_cursor = 0;
 
 constexpr uint32_t BMP_SIGNATURE = 0x4D42;  // "BM"
@@ -45,6 +49,7 @@ int32_t image_slot_take() {
     for (int32_t tried = 0; tried < IMAGE_SLOTS; ++tried) {
         if (!image_used[slot]) {
             image_used[slot] = 1;
+            if (slot >= image_touched) image_touched = slot + 1;
             image_cursor = slot + 1 == IMAGE_SLOTS ? 0 : slot + 1;
             return slot;
         }
@@ -161,8 +166,8 @@ void unpack_rows(const uint8_t* rows, size_t stride, int32_t width, int32_t heig
 }  // namespace
 
 int32_t image_store_init() {
-    std::memset(images, 0, sizeof images);
-    std::memset(image_used, 0, sizeof image_used);
+    std::memset(images, 0, sizeof(Image) * static_cast<size_t>(image_touched));
+    std::memset(image_used, 0, sizeof(uint32_t) * static_cast<size_t>(image_touched));
     image_cursor = 0;
     return 1;
 }
