@@ -25,18 +25,22 @@ build() {  # build DIR [cmake options...]
 
 stage "Release build and tests"
 build build/release -DCMAKE_BUILD_TYPE=Release
-ctest --test-dir build/release --output-on-failure -j"$jobs" -LE 'soak|sanitizer-only'
+ctest --test-dir build/release --output-on-failure -j"$jobs" -LE soak
 [ $quick -eq 1 ] && exit 0
 
 stage "ASan+UBSan build: the whole suite and the synchronised soak"
 build build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLAR_SANITIZE=address -DQUILLAR_BENCH=OFF
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build/asan --output-on-failure -j"$jobs" -L 'unit|threaded|soak-asan|desktop-asan'
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir build/asan --output-on-failure -j"$jobs" -L 'unit|threaded|desktop-asan'
+ctest --test-dir build/asan --output-on-failure -R '^Soak\.RandomPlayDisplaySynchronised$'
+unset ASAN_OPTIONS UBSAN_OPTIONS
 
 stage "TSan build: the threaded tests"
 build build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLAR_SANITIZE=thread -DQUILLAR_BENCH=OFF
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp" \
-  ctest --test-dir build/tsan --output-on-failure -j"$jobs" -L 'threaded|soak-tsan|desktop-tsan'
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+ctest --test-dir build/tsan --output-on-failure -j"$jobs" -L 'threaded|desktop-tsan'
+ctest --test-dir build/tsan --output-on-failure -R '^Soak\.RandomPlayThreaded$'
+unset TSAN_OPTIONS
 
 stage "Windows cross-build and smoke test under Wine"
 start=$(date +%s)
