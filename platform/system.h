@@ -26,3 +26,7 @@ uint64_t sys_timestamp();
 void sys_frame_begin();
 // Called once at the end of every frame, after the frame callback returned.
 void sys_frame_end();
+// The exit status the backend asks for once the program is done: nonzero
+// when it could not give the program what it needed (no window could be
+// opened, the reason already printed on stderr), else 0.
+int32_t sys_exit_status();

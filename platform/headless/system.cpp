@@ -83,3 +83,6 @@ void hl_reset() {
     hl_present_reset();
     hl_audio_reset();
 }
+
+// The headless window always opens.
+int32_t sys_exit_status() { return 0; }

@@ -1,6 +1,7 @@
 // The SDL backend's own system services: the processor's time-stamp
 // counter, and nothing to do around frames (the clock is the real one).
 #include "platform/system.h"
+#include "platform/sdl/sdl.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <x86intrin.h>
@@ -18,3 +19,7 @@ uint64_t sys_timestamp() {
 
 void sys_frame_begin() {}
 void sys_frame_end() {}
+
+// No window could be opened: the program ends with status 1 instead of a
+// silent 0.
+int32_t sys_exit_status() { return sdl_window_failed() ? 1 : 0; }

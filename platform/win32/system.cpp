@@ -45,3 +45,7 @@ uint64_t sys_timestamp() { return __rdtsc(); }
 
 void sys_frame_begin() {}
 void sys_frame_end() {}
+
+// A window that cannot be created ends the frame loop without frames, as the
+// engine's own failure path; the program still ends normally.
+int32_t sys_exit_status() { return 0; }
