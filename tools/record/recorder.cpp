@@ -12,7 +12,7 @@
 #include "game/game.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_audio.h"
-#include "tools/record/image_out.h"
+#include "tools/io/media_out.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/record/image_out.h"
+#include "tools/io/media_out.h"
 
 #include <png.h>
 

@@ -1,4 +1,4 @@
-// Output files of the recorder: PNG screenshots and a WAV of the audio.
+// Output files of the tools: PNG pictures and 16-bit stereo PCM WAV audio.
 #pragma once
 
 #include <cstdint>
