@@ -50,6 +50,9 @@ TEST(SynthCli, UsageErrorsExitTwoAndWriteNothing) {
         "--loud --out " + out,
         "--music 1 --out",
         "--music 1 --blocks 0 --out " + out,
+        "--music 1 --blocks 65536 --out " + out,  // more than a WAV file holds
+        "--music 0x --out " + out,
+        "--music 0x10 --out " + out,
         "--seed --out " + out,
         "--music 1",
         "--dump NOSUCH",
@@ -99,6 +102,31 @@ TEST(SynthCli, RendersTheRequestedBlocks) {
         got[i] = static_cast<int16_t>(wav[44 + 2 * i] | (wav[45 + 2 * i] << 8));
     EXPECT_EQ(got, expect);
     std::remove(out.c_str());
+}
+
+TEST(SynthCli, NumbersAreDecimalOrHexadecimal) {
+    // A leading zero is not octal: track 09 is track 9; 0x is hexadecimal.
+    const struct {
+        const char* args;
+        const char* same_as;
+        size_t blocks;
+    } cases[] = {
+        {"--music 09 --blocks 1", "--music 9 --blocks 1", 1},
+        {"--music 08 --sfx 03 --blocks 1", "--music 8 --sfx 3 --blocks 1", 1},
+        {"--music 0xA --blocks 1", "--music 10 --blocks 1", 1},
+        {"--seed 010 --music 1 --blocks 010", "--seed 10 --music 1 --blocks 10", 10},
+    };
+    const std::string a = temp_path("number_a.wav"), b = temp_path("number_b.wav");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        ASSERT_EQ(run(std::string(c.args) + " --out " + a), 0);
+        ASSERT_EQ(run(std::string(c.same_as) + " --out " + b), 0);
+        const std::vector<uint8_t> wa = read_all(a);
+        EXPECT_EQ(wa.size(), 44 + c.blocks * 65536);
+        EXPECT_EQ(wa, read_all(b));
+    }
+    std::remove(a.c_str());
+    std::remove(b.c_str());
 }
 
 }  // namespace

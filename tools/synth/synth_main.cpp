@@ -21,6 +21,8 @@
 namespace {
 
 constexpr int PRIMING_BLOCKS = 2;
+// The most blocks whose samples still fit a WAV file's 32-bit sizes.
+constexpr long MAX_BLOCKS = 65535;
 
 const char* const USAGE =
     "usage: quillar-synth [--seed N] [--blocks N] [--music N] [--sfx N] --out FILE.wav | "
@@ -31,9 +33,12 @@ int usage_error(const char* why) {
     return 2;
 }
 
+// Decimal, or hexadecimal after 0x; a leading zero is not octal, so
+// "--music 09" is track 9.
 bool parse_number(const char* text, long lo, long hi, long* out) {
+    const bool hex = text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
     char* end = nullptr;
-    const long v = std::strtol(text, &end, 0);
+    const long v = std::strtol(text, &end, hex ? 16 : 10);
     if (!*text || *end != '\0' || v < lo || v > hi) return false;
     *out = v;
     return true;
@@ -85,7 +90,7 @@ int main(int argc, char** argv) {
         } else if (!std::strcmp(opt, "--seed")) {
             if (!parse_number(value, 0, 0xFFFFFFFFL, &seed)) return usage_error("bad --seed");
         } else if (!std::strcmp(opt, "--blocks")) {
-            if (!parse_number(value, 1, 100000, &blocks)) return usage_error("bad --blocks");
+            if (!parse_number(value, 1, MAX_BLOCKS, &blocks)) return usage_error("bad --blocks");
         } else if (!std::strcmp(opt, "--music")) {
             if (!parse_number(value, 0, 15, &music) || !resource_exists("BGM%02X", music))
                 return usage_error("--music: no such track");

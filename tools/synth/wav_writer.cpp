@@ -20,6 +20,8 @@ void put_tag(std::vector<uint8_t>& out, const char* tag) {
 
 bool wav_write_file(const char* path, const std::vector<int16_t>& samples, uint16_t channels,
                     uint32_t rate) {
+    // The RIFF size (36 + data bytes) must fit in 32 bits.
+    if (samples.size() > (0xFFFFFFFFull - 36) / 2) return false;
     const uint32_t data_bytes = static_cast<uint32_t>(samples.size() * 2);
     std::vector<uint8_t> out;
     out.reserve(44 + data_bytes);
