@@ -136,6 +136,45 @@ TEST(RecordCli, KeysScriptParsing) {
     }
 }
 
+// Frame numbers are decimal even with leading zeros (as in the shot file
+// names); only an explicit 0x prefix reads hexadecimal.
+TEST(RecordCli, NumbersAreDecimalUnlessPrefixed) {
+    struct Case {
+        std::vector<const char*> args;
+        uint32_t frames;
+        std::vector<uint32_t> shots;
+        uint64_t seed;
+    } cases[] = {
+        {{"--frames", "040", "--shots", "000031,010,08"}, 40, {31, 10, 8}, 1},
+        {{"--frames", "0x28", "--seed", "010"}, 40, {}, 10},
+        {{"--frames", "9", "--seed", "0X1F"}, 9, {}, 31},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        std::vector<const char*> argv = {"quillar-record"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        RecordOptions o;
+        std::string error;
+        ASSERT_TRUE(record_parse(static_cast<int>(argv.size()), argv.data(), &o, &error)) << error;
+        EXPECT_EQ(o.frames, c.frames);
+        EXPECT_EQ(o.shots, c.shots);
+        EXPECT_EQ(o.seed, c.seed);
+    }
+    for (const char* bad : {"0x", "0xg", "1a", "0x-1"}) {
+        SCOPED_TRACE(bad);
+        const char* argv[] = {"quillar-record", "--frames", bad};
+        RecordOptions o;
+        std::string error;
+        EXPECT_FALSE(record_parse(3, argv, &o, &error));
+    }
+    std::vector<KeyEvent> events;
+    std::string error;
+    ASSERT_TRUE(record_parse_keys("0031 space tap\n", &events, &error)) << error;
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].frame, 31u);
+    EXPECT_EQ(events[1].frame, 32u);
+}
+
 TEST(RecordCli, ShotsAndSound) {
     const Scratch scratch_dir("shots");
     const fs::path& dir = scratch_dir;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -18,12 +19,17 @@ namespace {
 
 constexpr uint32_t SAMPLE_RATE_HZ = 192000;
 
-// A whole decimal number (or 0x hex), no sign, no trailing text.
+// A whole decimal number (or 0x hex), no sign, no trailing text. Leading
+// zeros are decimal, so a frame written as in the shot names (000180) means
+// frame 180, not an octal number.
 bool parse_number(const char* text, uint64_t* value) {
     if (!text || !*text || *text == '-' || *text == '+' || *text == ' ') return false;
+    const bool hex = text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const char* digits = hex ? text + 2 : text;
+    if (!std::isxdigit(static_cast<unsigned char>(*digits))) return false;
     errno = 0;
     char* end = nullptr;
-    const unsigned long long v = std::strtoull(text, &end, 0);
+    const unsigned long long v = std::strtoull(digits, &end, hex ? 16 : 10);
     if (errno != 0 || *end != '\0') return false;
     *value = v;
     return true;
