@@ -69,6 +69,28 @@ TEST(Notec, CompilesTheNotation) {
     EXPECT_EQ(r.out, t.bytes());
 }
 
+TEST(Notec, FullChannelHoldsTheLargestCount) {
+    const struct {
+        const char* name;
+        const char* stream;
+        long tail;
+    } cases[] = {
+        {"full_notes", "[ A4:1 ]x65534", 0},
+        {"full_with_tail", "[ A4:1 ]x65524 tail 10", 10},
+        {"tail_then_note", "A4:1 tail 65532 A4:1", 65532},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result r = compile(c.name, std::string("unit 3\nchannel 0 sine\n") + c.stream + "\n");
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(r.out.size(), 97u + 3 * 65535);
+        EXPECT_EQ(r.out[65] | (r.out[66] << 8), 65535);
+        const size_t terminator = 97 + 3 * (65534 - c.tail);
+        EXPECT_EQ(r.out[terminator - 1], 1);  // the last note's duration
+        for (size_t i = terminator; i < r.out.size(); ++i) ASSERT_EQ(r.out[i], 0) << i;
+    }
+}
+
 TEST(Notec, NoteNamesFollowEqualTemperament) {
     const struct {
         const char* note;
@@ -103,6 +125,14 @@ TEST(Notec, ErrorsNameFileAndLine) {
         {"freq_big", "unit 3\nchannel 0 sine\n65536hz:1\n", 3, "frequency"},
         {"too_many", "unit 3\nchannel 0 sine\n[ [ [ C4:1 ]x100 ]x100 ]x7\n", 3, "too many records"},
         {"too_many_tail", "unit 3\nchannel 0 sine\nC4:1 tail 65534\n", 3, "too many records"},
+        // The count holds the notes, the terminator and the tail: 65535 at most.
+        {"too_many_repeated", "unit 3\nchannel 0 sine\n[ C4:1 ]x65535\n", 3, "too many records"},
+        {"too_many_notes", "unit 3\nchannel 0 sine\n[ C4:1 ]x65534\nC4:1\n", 4,
+         "too many records"},
+        {"too_many_after_tail", "unit 3\nchannel 0 sine\nC4:1 tail 65533\nC4:1\n", 4,
+         "too many records"},
+        {"too_many_tails", "unit 3\nchannel 0 sine\nC4:1 tail 60000\ntail 5534\n", 4,
+         "too many records"},
         {"unit_zero", "unit 0\n", 1, "out of range"},
         {"unit_big", "# x\nunit 256\n", 2, "out of range"},
         {"gain_big", "unit 3\nchannel 0 sine gain 101\n", 2, "out of range"},

@@ -166,6 +166,9 @@ TEST_F(ReferenceMix, BlocksMatchSampleForSample) {
     for (int e = 0; e <= 3; ++e)
         cases.push_back({"track and effect", 3, {{0, 'm', 2 + e}, {0, 's', e}}, 8});
     cases.push_back({"effect alone", 9, {{0, 's', 1}}, 4});
+    // 10.9 s: past the end of the 10-second delay lines, where the write
+    // position and then every tap wrap to the start.
+    cases.push_back({"echo lines wrap", 1, {{0, 'm', 9}}, 128});
     cases.push_back({"switches, repeats, restarts and a stop",
                      77,
                      {{0, 'm', 9},

@@ -122,13 +122,19 @@ bool header_value(Source& src, const std::string& what, const std::string& text,
     return true;
 }
 
+// Whether a channel still has room for `more` records: its notes, the
+// terminator and the stored tail together make the u16 count.
+bool has_room(const Channel& c, long more) {
+    return static_cast<long>(c.notes.size()) + more + 1 + c.tail <= MAX_RECORDS;
+}
+
 void add_record(Source& src, long hz, long duration) {
     Channel& c = src.channels[src.current];
     if (duration < 1 || duration > 255) {
         error(src, "duration %s out of range (1-255)", std::to_string(duration));
         return;
     }
-    if (static_cast<long>(c.notes.size()) + 1 > MAX_RECORDS) {
+    if (!has_room(c, 1)) {
         error(src, "too many records in channel %s", std::to_string(src.current));
         return;
     }
@@ -234,7 +240,7 @@ void repeat_close(Source& src, const std::string& tok) {
     const size_t start = src.repeat_starts.back();
     src.repeat_starts.pop_back();
     const size_t len = c.notes.size() - start;
-    if (static_cast<long>(c.notes.size() + len * (times - 1)) > MAX_RECORDS) {
+    if (!has_room(c, static_cast<long>(len) * (times - 1))) {
         error(src, "too many records in channel %s", std::to_string(src.current));
         return;
     }
@@ -263,7 +269,7 @@ void stream_token(Source& src, const std::vector<std::string>& words, size_t* i)
             }
             src.default_length = static_cast<int>(v);
         } else {
-            if (v < 0 || static_cast<long>(c.notes.size()) + 1 + v > MAX_RECORDS) {
+            if (v < 0 || !has_room(c, v)) {
                 error(src, "too many records in channel %s", std::to_string(src.current));
                 return;
             }
