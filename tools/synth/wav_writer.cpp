@@ -24,7 +24,7 @@ bool wav_write_file(const char* path, const std::vector<int16_t>& samples, uint1
     if (samples.size() > (0xFFFFFFFFull - 36) / 2) return false;
     const uint32_t data_bytes = static_cast<uint32_t>(samples.size() * 2);
     std::vector<uint8_t> out;
-    out.reserve(44 + data_bytes);
+    out.reserve(64 * 1024);
     put_tag(out, "RIFF");
     put32(out, 36 + data_bytes);
     put_tag(out, "WAVE");
@@ -38,10 +38,19 @@ bool wav_write_file(const char* path, const std::vector<int16_t>& samples, uint1
     put16(out, 16);
     put_tag(out, "data");
     put32(out, data_bytes);
-    for (int16_t s : samples) put16(out, static_cast<uint16_t>(s));
 
     std::FILE* f = std::fopen(path, "wb");
     if (!f) return false;
-    const bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+    // The samples go out little-endian through a small buffer, so a long
+    // render is not held twice in memory.
+    bool ok = true;
+    for (size_t i = 0; i < samples.size() && ok; ++i) {
+        put16(out, static_cast<uint16_t>(samples[i]));
+        if (out.size() >= 64 * 1024) {
+            ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+            out.clear();
+        }
+    }
+    ok = ok && std::fwrite(out.data(), 1, out.size(), f) == out.size();
     return std::fclose(f) == 0 && ok;
 }
