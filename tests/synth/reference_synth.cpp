@@ -22,7 +22,9 @@ float length_of(const NoteRecord& r, float time_unit) {
     return static_cast<float>(r.duration) * time_unit;
 }
 
-void ref_advance(RefVoice* v, float time_unit) {
+}  // namespace
+
+void ref_voice_advance(RefVoice* v, float time_unit) {
     v->elapsed -= length_of(v->stream[v->pos], time_unit);
     v->pos = static_cast<uint16_t>(v->pos + 1);
     if (v->stream[v->pos].duration == 0) {
@@ -31,7 +33,7 @@ void ref_advance(RefVoice* v, float time_unit) {
     }
 }
 
-void ref_tick(RefVoice* v, float time_unit, float pitch_factor) {
+void ref_voice_tick(RefVoice* v, float time_unit, float pitch_factor) {
     const NoteRecord& r = v->stream[v->pos];
     const uint16_t f = freq_of(r);
     v->elapsed += DT;
@@ -42,11 +44,9 @@ void ref_tick(RefVoice* v, float time_unit, float pitch_factor) {
             if (v->phase >= t) v->phase -= t;
         }
     } else {
-        ref_advance(v, time_unit);
+        ref_voice_advance(v, time_unit);
     }
 }
-
-}  // namespace
 
 void ref_voice_render(RefVoice* v, float* out, int n, float time_unit, float pitch_factor,
                       const float* noise) {
@@ -58,7 +58,7 @@ void ref_voice_render(RefVoice* v, float* out, int n, float time_unit, float pit
         if (f == 0) {
             s = v->last / 1.1f;
             v->phase = 0.0;
-            ref_tick(v, time_unit, pitch_factor);
+            ref_voice_tick(v, time_unit, pitch_factor);
         } else {
             switch (v->waveform) {
             case 0:
@@ -67,14 +67,14 @@ void ref_voice_render(RefVoice* v, float* out, int n, float time_unit, float pit
                 const float duty = v->waveform == 0 ? 0.5f : v->waveform == 1 ? 0.25f : 0.125f;
                 const float threshold = duty / ff / pitch_factor;
                 s = threshold > v->phase ? 1.0f : -1.0f;
-                ref_tick(v, time_unit, pitch_factor);
+                ref_voice_tick(v, time_unit, pitch_factor);
                 break;
             }
             case 4: {
                 const float t = (1.0f / ff) / pitch_factor;
                 const float p = static_cast<float>(v->phase);
                 s = 2.0f * (p / t) - 1.0f;
-                ref_tick(v, time_unit, pitch_factor);
+                ref_voice_tick(v, time_unit, pitch_factor);
                 break;
             }
             case 5:
@@ -86,7 +86,7 @@ void ref_voice_render(RefVoice* v, float* out, int n, float time_unit, float pit
                 else
                     s = 2.0f * ((p - h) / h) - 1.0f;
                 if (v->waveform == 6) s = std::trunc(4.0f * s) * 0.25f;
-                ref_tick(v, time_unit, pitch_factor);
+                ref_voice_tick(v, time_unit, pitch_factor);
                 break;
             }
             case 3:
@@ -94,7 +94,7 @@ void ref_voice_render(RefVoice* v, float* out, int n, float time_unit, float pit
                 while (v->phase >= 16384) v->phase -= 16384;
                 s = noise[static_cast<int>(v->phase)];
                 v->elapsed += DT;
-                if (v->elapsed >= length_of(r, time_unit)) ref_advance(v, time_unit);
+                if (v->elapsed >= length_of(r, time_unit)) ref_voice_advance(v, time_unit);
                 break;
             case 7: {
                 const float inner = 192000.0f / (ff * pitch_factor);
@@ -102,14 +102,14 @@ void ref_voice_render(RefVoice* v, float* out, int n, float time_unit, float pit
                 if (v->phase > 6.28) v->phase -= 6.28;
                 s = static_cast<float>(std::sin(v->phase));
                 v->elapsed += DT;
-                if (v->elapsed >= length_of(r, time_unit)) ref_advance(v, time_unit);
+                if (v->elapsed >= length_of(r, time_unit)) ref_voice_advance(v, time_unit);
                 break;
             }
             default:
                 // Not in the data; the shipped voice keeps time and sounds nothing.
                 s = 0.0f;
                 v->elapsed += DT;
-                if (v->elapsed >= length_of(r, time_unit)) ref_advance(v, time_unit);
+                if (v->elapsed >= length_of(r, time_unit)) ref_voice_advance(v, time_unit);
                 break;
             }
         }

@@ -21,6 +21,9 @@ struct RefVoice {
     int loop;
 };
 
+// One sample's time step, and the move to the next record.
+void ref_voice_tick(RefVoice* v, float time_unit, float pitch_factor);
+void ref_voice_advance(RefVoice* v, float time_unit);
 // One voice over n samples; noise is the 16384-entry table.
 void ref_voice_render(RefVoice* v, float* out, int n, float time_unit, float pitch_factor,
                       const float* noise);

@@ -129,6 +129,63 @@ TEST_F(ReferenceVoice, EveryStoredChannel) {
     }
 }
 
+TEST_F(ReferenceVoice, TickAndAdvanceOnTheirOwn) {
+    // States on either side of the record's end and of the cycle's end, on
+    // a note, a rest and the last record of a looping and a one-shot stream.
+    const std::vector<NoteRecord> s = stream_of({{440, 2}, {0, 1}, {9000, 1}});
+    const float unit = note_time_unit(3);
+    const double d2 = static_cast<double>(2.0f * unit), d1 = static_cast<double>(unit);
+    const double t440 = static_cast<double>((1.0f / 440.0f) / 1.0f);
+    const double t9000 = static_cast<double>((1.0f / 9000.0f) / 1.0f);
+    const double dt = 5.208333333333333e-06;
+    const struct {
+        const char* name;
+        uint16_t pos;
+        double elapsed, phase;
+        int loop;
+    } cases[] = {
+        {"mid note", 0, 0.001, 0.0001, 1},
+        {"cycle ends", 0, 0.001, t440 - dt, 1},
+        {"cycle just short", 0, 0.001, t440 - dt - 1e-12, 1},
+        {"carried phase", 0, 0.001, 3 * t440, 1},
+        {"record ends", 0, d2 - dt, t440 - dt, 1},
+        {"record just short", 0, d2 - dt - 1e-12, 0.0005, 1},
+        {"rest", 1, 0.0, 0.0, 1},
+        {"rest ends", 1, d1 - dt, 0.0, 1},
+        {"last note loops", 2, d1, t9000 / 2, 1},
+        {"last note of an effect", 2, d1, t9000 / 2, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int step = 0; step < 2; ++step) {
+            Voice v;
+            std::memset(&v, 0, sizeof(v));
+            v.stream = s.data();
+            v.pos = c.pos;
+            v.elapsed = c.elapsed;
+            v.phase = c.phase;
+            v.loop = c.loop;
+            RefVoice r{};
+            r.stream = s.data();
+            r.pos = c.pos;
+            r.elapsed = c.elapsed;
+            r.phase = c.phase;
+            r.loop = c.loop;
+            if (step == 0) {
+                voice_tick(&v, unit);
+                ref_voice_tick(&r, unit, 1.0f);
+            } else {
+                voice_advance(&v, unit);
+                ref_voice_advance(&r, unit);
+            }
+            EXPECT_EQ(v.elapsed, r.elapsed) << step;
+            EXPECT_EQ(v.phase, r.phase) << step;
+            EXPECT_EQ(v.pos, r.pos) << step;
+            EXPECT_EQ(v.stream == silent_stream, r.stream != s.data()) << step;
+        }
+    }
+}
+
 // --- Whole blocks ---------------------------------------------------------------
 
 std::vector<int16_t> shipped_render(unsigned seed, const std::vector<RefRequest>& requests,
