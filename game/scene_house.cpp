@@ -23,12 +23,6 @@ uint8_t state = WAITING;
 uint32_t state_timer = 0;
 uint32_t house_counter = 0;
 
-// -2 sin(n / 4.5 + pi/2) truncated toward zero: -1, 0 or 1 for n >= 1.
-int house_bob(uint32_t n) {
-    const float phase = static_cast<float>(n) / 4.5f;
-    return static_cast<int>(-2.0 * std::sin(static_cast<double>(phase) + HALF_PI));
-}
-
 int house_init() {
     house_image = res_module.res_load_image("HOUSE", 0x1000000, 2);
     return 1;
@@ -82,5 +76,10 @@ const Scene* house_update() {
 }
 
 }  // namespace
+
+int house_bob(uint32_t n) {
+    const float phase = static_cast<float>(n) / 4.5f;
+    return static_cast<int>(-2.0 * std::sin(static_cast<double>(phase) + HALF_PI));
+}
 
 const Scene HouseScene = {house_init, scene_nop, house_enter, scene_nop, house_update};

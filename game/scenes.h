@@ -35,3 +35,8 @@ struct PlayView {
 PlayView play_view();
 // The speed of a level, 0 past the seventh.
 double play_level_speed(uint32_t level);
+
+// The house head's bob for house counter n: -2 sin(n / 4.5 + pi/2)
+// truncated toward zero, n / 4.5 in single precision, the rest in double;
+// -1, 0 or 1 for n >= 1.
+int house_bob(uint32_t n);

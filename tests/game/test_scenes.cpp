@@ -3,7 +3,6 @@
 // house. Frame numbers count from the first frame of the run.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <memory>
 #include <set>
 
@@ -371,13 +370,23 @@ TEST(House, HeadBobsBetween172And174) {
         SCOPED_TRACE(f);
         ASSERT_EQ(head_draws[f].size(), 1u);
         const uint32_t n = f - HOUSE + 1;  // the house counter, just incremented
-        const int bob = static_cast<int>(
-            -2.0 * std::sin(static_cast<double>(static_cast<float>(n) / 4.5f) + 1.5707963267948966));
         EXPECT_EQ(head_draws[f][0].x, 64);
-        EXPECT_EQ(head_draws[f][0].y, 173 + bob);
+        EXPECT_EQ(head_draws[f][0].y, 173 + house_bob(n));
         seen.insert(head_draws[f][0].y);
     }
     EXPECT_EQ(seen, (std::set<int>{172, 173, 174}));
+}
+
+TEST(House, BobValues) {
+    struct Case {
+        uint32_t n;
+        int bob;
+    } cases[] = {{1, -1}, {4, -1}, {5, 0}, {8, 0}, {10, 1}, {17, 1}, {20, 0}, {100, 1},
+                 // Where n / 4.5 in single precision gives another bob than in
+                 // double precision (0), and where adding pi/2 in single
+                 // precision would (0).
+                 {42944, -1}, {46139, -1}, {37275, 1}};
+    for (const Case& c : cases) EXPECT_EQ(house_bob(c.n), c.bob) << "n = " << c.n;
 }
 
 TEST(Heads, CursorAndPlayerPositions) {
