@@ -25,20 +25,25 @@ build() {  # build DIR [cmake options...]
 
 stage "Release build and tests"
 build build/release -DCMAKE_BUILD_TYPE=Release
-ctest --test-dir build/release --output-on-failure -j"$jobs" -LE soak
+# The desktop tests drive real windows with real timing: they run on their
+# own, after the rest, so a loaded machine does not starve them.
+ctest --test-dir build/release --output-on-failure -j"$jobs" -LE 'soak|desktop'
+ctest --test-dir build/release --output-on-failure -L desktop
 [ $quick -eq 1 ] && exit 0
 
 stage "ASan+UBSan build: the whole suite and the synchronised soak"
 build build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLAR_SANITIZE=address -DQUILLAR_BENCH=OFF
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir build/asan --output-on-failure -j"$jobs" -L 'unit|threaded|desktop-asan'
+ctest --test-dir build/asan --output-on-failure -j"$jobs" -L 'unit|threaded'
+ctest --test-dir build/asan --output-on-failure -L desktop-asan
 ctest --test-dir build/asan --output-on-failure -R '^Soak\.RandomPlayDisplaySynchronised$'
 unset ASAN_OPTIONS UBSAN_OPTIONS
 
 stage "TSan build: the threaded tests"
 build build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLAR_SANITIZE=thread -DQUILLAR_BENCH=OFF
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
-ctest --test-dir build/tsan --output-on-failure -j"$jobs" -L 'threaded|desktop-tsan'
+ctest --test-dir build/tsan --output-on-failure -j"$jobs" -L threaded
+ctest --test-dir build/tsan --output-on-failure -L desktop-tsan
 ctest --test-dir build/tsan --output-on-failure -R '^Soak\.RandomPlayThreaded$'
 unset TSAN_OPTIONS
 

@@ -39,7 +39,14 @@ Window search(Display* d, Window w, const std::string& name) {
 
 XSession::XSession() {
     XSetErrorHandler(ignore_error);
+    // On a loaded machine the virtual X server may still be starting when
+    // the test begins: keep trying for a while before giving up.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     display_ = XOpenDisplay(nullptr);
+    while (!display_ && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        display_ = XOpenDisplay(nullptr);
+    }
 }
 
 XSession::~XSession() {
@@ -50,6 +57,7 @@ int XSession::screen_width() const { return DisplayWidth(display_, DefaultScreen
 int XSession::screen_height() const { return DisplayHeight(display_, DefaultScreen(display_)); }
 
 unsigned long XSession::find_window(const std::string& name, int timeout_ms) {
+    if (!display_) return 0;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (std::chrono::steady_clock::now() < deadline) {
         Window w = search(display_, DefaultRootWindow(display_), name);
