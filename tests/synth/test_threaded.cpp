@@ -27,7 +27,9 @@ TEST(SynthThreaded, RequestsWhileTheMixerRuns) {
     });
     const int tracks[] = {9, 1, 8, 10, 3, 2, 4, 0, 6, 5, 7};
     long requests = 0;
-    while (blocks.load() < 40) {
+    // At least 40 mixes and 40 rounds of requests, however the two
+    // threads are scheduled.
+    while (blocks.load() < 40 || requests < 40 * 11) {
         for (int t : tracks) {
             music_play(t);
             sfx_play(requests % 4);
@@ -38,11 +40,13 @@ TEST(SynthThreaded, RequestsWhileTheMixerRuns) {
     sfx_play(0);
     stop.store(true);
     audio.join();
-    EXPECT_GT(requests, 40);
 
-    // The next block takes exactly the last requests: BGM09's three
-    // streams and SFX00.
-    synth_play_block();
+    // One more mix on this thread: whether the audio thread's last mix
+    // took the last requests or this one does, the voices now hold exactly
+    // BGM09's three streams and SFX00 (3.5 s long, so still sounding). The
+    // device is advanced directly: blocks the audio thread played are still
+    // waiting in the collector, and taking one of those would run no mix.
+    hl_audio_advance_samples(BLOCK_FRAMES);
     const uint8_t* track = static_cast<const uint8_t*>(resource_find("BGM09", nullptr));
     const uint8_t* effect = static_cast<const uint8_t*>(resource_find("SFX00", nullptr));
     const long starts[3] = {97, 151, 166};
