@@ -42,6 +42,9 @@ struct PresentInterop {
 
 struct PresentBrush {
     float red, green, blue, alpha;
+    // Each channel's blend result for every channel value, filled once per
+    // brush: blending a pixel is then three look-ups.
+    uint8_t red_out[256], green_out[256], blue_out[256];
 };
 
 namespace {
@@ -63,7 +66,10 @@ std::mutex log_mutex;
 std::string present_log;
 
 void log_entry(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::atomic<bool> log_full{false};
+
 void log_entry(const char* format, ...) {
+    if (log_full.load(std::memory_order_relaxed)) return;  // skip the formatting too
     char entry[128];
     va_list args;
     va_start(args, format);
@@ -86,14 +92,23 @@ uint32_t blend_channel(uint32_t c, float brush, float alpha) {
     return static_cast<uint32_t>(out);
 }
 
-uint32_t blend_pixel(uint32_t pixel, const PresentBrush& brush) {
-    uint32_t r = blend_channel(pixel >> 16 & 0xFF, brush.red * 255.0f, brush.alpha);
-    uint32_t g = blend_channel(pixel >> 8 & 0xFF, brush.green * 255.0f, brush.alpha);
-    uint32_t b = blend_channel(pixel & 0xFF, brush.blue * 255.0f, brush.alpha);
-    return r << 16 | g << 8 | b;
+float clamp01(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
+
+PresentBrush make_brush(float red, float green, float blue, float alpha) {
+    PresentBrush b{clamp01(red), clamp01(green), clamp01(blue), clamp01(alpha), {}, {}, {}};
+    for (uint32_t c = 0; c < 256; ++c) {
+        b.red_out[c] = static_cast<uint8_t>(blend_channel(c, b.red * 255.0f, b.alpha));
+        b.green_out[c] = static_cast<uint8_t>(blend_channel(c, b.green * 255.0f, b.alpha));
+        b.blue_out[c] = static_cast<uint8_t>(blend_channel(c, b.blue * 255.0f, b.alpha));
+    }
+    return b;
 }
 
-float clamp01(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
+uint32_t blend_pixel(uint32_t pixel, const PresentBrush& brush) {
+    return static_cast<uint32_t>(brush.red_out[pixel >> 16 & 0xFF]) << 16 |
+           static_cast<uint32_t>(brush.green_out[pixel >> 8 & 0xFF]) << 8 |
+           brush.blue_out[pixel & 0xFF];
+}
 
 // Blends the brush over picture row y (top-down), columns x0 to x1
 // inclusive, clipped to the target.
@@ -125,6 +140,7 @@ void hl_present_reset() {
     {
         std::lock_guard<std::mutex> hold(log_mutex);
         present_log.clear();
+        log_full.store(false, std::memory_order_relaxed);
     }
     hl_set_present_hook(nullptr, nullptr);
 }
@@ -136,6 +152,7 @@ void hl_present_log_add(const char* entry) {
     if (present_log.size() >= LOG_LIMIT) return;
     present_log += entry;
     present_log += ';';
+    if (present_log.size() >= LOG_LIMIT) log_full.store(true, std::memory_order_relaxed);
 }
 
 size_t hl_present_log(char* out, size_t size) {
@@ -198,7 +215,7 @@ PresentBrush* present_create_brush(PresentTarget* target, float red, float green
     if (!target) return nullptr;
     live_objects.fetch_add(1);
     log_entry("brush %g,%g,%g,%g", red, green, blue, alpha);
-    return new PresentBrush{clamp01(red), clamp01(green), clamp01(blue), clamp01(alpha)};
+    return new PresentBrush(make_brush(red, green, blue, alpha));
 }
 
 void present_begin_draw(PresentTarget* target) {
@@ -338,7 +355,7 @@ void hl_compose_window(const uint32_t* surface, int32_t surface_width, int32_t s
     // A brush exists only for a strength above 0, and a scale of 1 has no
     // lines; line k covers row k * scale.
     if (!(strength > 0.0f) || scale <= 1) return;
-    PresentBrush brush{0.0f, 0.0f, 0.0f, clamp01(strength)};
+    const PresentBrush brush = make_brush(0.0f, 0.0f, 0.0f, strength);
     for (int32_t k = 1; k * scale < out_height; ++k) {
         uint32_t* row = out + static_cast<size_t>(k * scale) * out_width;
         for (int32_t x = 0; x < out_width; ++x) row[x] = blend_pixel(row[x], brush);
