@@ -49,11 +49,27 @@ struct PresentBrush {
 
 namespace {
 
-// The window image: written only on the presenting thread.
+// The window image: written only on the presenting thread. Ending a draw
+// keeps a plain copy of the target's rows (one block copy); they are turned
+// into the window image (top row first, no high byte) only when someone
+// looks, since most presents are never looked at.
 std::vector<uint32_t> window_image;
+std::vector<uint32_t> presented_rows;  // bottom-up, as presented
 int32_t image_width = 0;
 int32_t image_height = 0;
 bool image_ready = false;
+bool image_stale = false;  // presented_rows is newer than window_image
+
+void build_window_image() {
+    if (!image_stale) return;
+    image_stale = false;
+    for (int32_t y = 0; y < image_height; ++y) {
+        const uint32_t* src =
+            presented_rows.data() + static_cast<size_t>(image_height - 1 - y) * image_width;
+        uint32_t* dst = window_image.data() + static_cast<size_t>(y) * image_width;
+        for (int32_t x = 0; x < image_width; ++x) dst[x] = src[x] & 0xFFFFFF;
+    }
+}
 
 std::atomic<uint32_t> presents{0};
 std::atomic<uint32_t> failures{HL_FAIL_NONE};
@@ -117,7 +133,17 @@ void blend_span(PresentTarget* t, int32_t y, int32_t x0, int32_t x1, const Prese
     if (x0 < 0) x0 = 0;
     if (x1 >= t->width) x1 = t->width - 1;
     uint32_t* row = t->bits + static_cast<size_t>(t->height - 1 - y) * t->width;
-    for (int32_t x = x0; x <= x1; ++x) row[x] = blend_pixel(row[x], brush);
+    // Enlarged pictures come in runs of equal pixels: blend each run once.
+    uint32_t last_in = 0;
+    uint32_t last_out = blend_pixel(0, brush);
+    for (int32_t x = x0; x <= x1; ++x) {
+        const uint32_t in = row[x];
+        if (in != last_in) {
+            last_in = in;
+            last_out = blend_pixel(in, brush);
+        }
+        row[x] = last_out;
+    }
 }
 
 // The pixels whose centres lie in [from, to] along one axis.
@@ -132,9 +158,12 @@ void centre_range(float from, float to, int32_t* first, int32_t* last) {
 void hl_present_reset() {
     window_image.clear();
     window_image.shrink_to_fit();
+    presented_rows.clear();
+    presented_rows.shrink_to_fit();
     image_width = 0;
     image_height = 0;
     image_ready = false;
+    image_stale = false;
     presents.store(0);
     failures.store(HL_FAIL_NONE);
     {
@@ -197,9 +226,11 @@ PresentTarget* present_create_target(PresentFactory* factory, PlatformWindow* wi
     live_objects.fetch_add(1);
     log_entry("target %ux%u", width, height);
     window_image.assign(static_cast<size_t>(width) * height, 0);
+    presented_rows.assign(static_cast<size_t>(width) * height, 0);
     image_width = t->width;
     image_height = t->height;
     image_ready = false;
+    image_stale = false;
     return t;
 }
 
@@ -231,16 +262,17 @@ void present_end_draw(PresentTarget* target) {
     bool synchronised = frame_in_draw;
     draw_open = false;
     frame_in_draw = false;
-    // The bitmap holds rows bottom-up; the window image is top row first.
-    for (int32_t y = 0; y < target->height; ++y) {
-        const uint32_t* src = target->bits + static_cast<size_t>(target->height - 1 - y) * target->width;
-        uint32_t* dst = window_image.data() + static_cast<size_t>(y) * target->width;
-        for (int32_t x = 0; x < target->width; ++x) dst[x] = src[x] & 0xFFFFFF;
+    // The window shows the newest target made; an older one's size may differ.
+    if (target->width == image_width && target->height == image_height) {
+        std::memcpy(presented_rows.data(), target->bits, presented_rows.size() * sizeof(uint32_t));
+        image_ready = true;
+        image_stale = true;
     }
-    image_ready = true;
     presents.fetch_add(1);
-    if (HlPresentHook hook = present_hook.load())
+    if (HlPresentHook hook = present_hook.load()) {
+        build_window_image();
         hook(hl_frames_run(), window_image.data(), image_width, image_height, present_user.load());
+    }
     if (!synchronised) sys_sleep(1);
 }
 
@@ -328,6 +360,7 @@ void present_release_factory(PresentFactory* factory) {
 }
 
 const uint32_t* hl_window_image(int32_t* width, int32_t* height) {
+    build_window_image();
     if (width) *width = image_ready ? image_width : 0;
     if (height) *height = image_ready ? image_height : 0;
     return image_ready ? window_image.data() : nullptr;
