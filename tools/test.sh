@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds Quillar and runs every test: the Release suite (unit, threaded,
-# desktop under Xvfb), the whole suite again under ASan+UBSan with the long
+# desktop on virtual X servers), the whole suite again under ASan+UBSan with the long
 # soak, the threaded tests under TSan, and the Windows cross-build with its
 # smoke test under Wine.
 #   tools/test.sh            everything

@@ -1,5 +1,6 @@
 // End-to-end tests of the desktop program (quillar-demo on the SDL backend)
-// on a real X server (Xvfb, 1920 x 1080): what the window system is told,
+// on a real X server (Xvfb, 1920 x 1080; Xorg's dummy driver at 60 Hz for
+// the display-paced frames): what the window system is told,
 // the picture the window shows, keys through the key states, focus, close
 // requests, the missing display, and the sound actually played (SDL's disk
 // audio driver). Every run must end with exit status 0 and nothing from a
@@ -533,6 +534,57 @@ TEST_F(Desktop, CloseRequestOrTerminationSignalEndsWithStatusZero) {
         }
         EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err;
     }
+}
+
+// Where the frames run and how fast: each frame's thread ("ui" or "game")
+// and steady-clock time from --log-frames, over about three seconds. A
+// screen that reports a rate above 1 Hz runs frames in paints on the UI
+// thread, one per present, so never faster than the display; one that
+// reports none (Xvfb) runs them on their own thread at the frame rate (60).
+// Slow machines and sanitizers only slow the frames down, so the rate is
+// bounded from above; the count from below only proves the frames run.
+struct FrameLogLine {
+    std::string thread;
+    long long micros;
+};
+
+void expect_frames(const char* title, const std::string& thread) {
+    DemoRun run;
+    ASSERT_TRUE(run.start(title, {"--log-frames"})) << run.err();
+    pause_ms(3000);
+    EXPECT_EQ(run.close(), 0) << run.err();
+    EXPECT_TRUE(clean_stderr(run.err())) << run.err();
+    std::vector<FrameLogLine> frames;
+    std::istringstream in(read_text(run.dir() + "/demo.out"));
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string word;
+        unsigned frame = 0;
+        FrameLogLine f;
+        if (fields >> word >> frame >> f.thread >> f.micros && word == "frame") frames.push_back(f);
+    }
+    ASSERT_GE(frames.size(), 20u) << "the frames should run";
+    size_t elsewhere = 0;
+    for (const FrameLogLine& f : frames) elsewhere += f.thread != thread;
+    EXPECT_EQ(elsewhere, 0u) << "frames not on the " << thread << " thread, of " << frames.size();
+    // The rate once the window is up: from the frame a second in.
+    size_t first = 0;
+    while (first < frames.size() && frames[first].micros - frames[0].micros < 1000000) ++first;
+    ASSERT_LT(first + 10, frames.size()) << "too few frames after the first second";
+    const double seconds = double(frames.back().micros - frames[first].micros) / 1e6;
+    const double rate = double(frames.size() - 1 - first) / seconds;
+    EXPECT_LE(rate, 75.0) << "frames per second; 60 expected";
+    std::printf("%zu frames on the %s thread, %.1f per second after the first second\n",
+                frames.size(), thread.c_str(), rate);
+}
+
+TEST_F(Desktop, ScreenWithoutARateRunsFramesOnTheirOwnThread) {
+    expect_frames("QUILLAR DESKTOP THREADED", "game");
+}
+
+TEST_F(Desktop, SixtyHertzScreenRunsFramesInPaintsAtItsRate) {
+    expect_frames("QUILLAR DESKTOP SYNCHRONISED", "ui");
 }
 
 TEST(DesktopNoDisplay, PrintsOneLineAndEndsWithStatusOne) {

@@ -1,4 +1,5 @@
 // quillar-demo [--title TEXT] [--scanlines S] [--icon NAME] [--sfx N] [--log-keys]
+//              [--log-frames]
 //
 // The demonstration scene on the Linux desktop (SDL backend): the real
 // window, centred, at the automatic scale, with scanlines of strength S
@@ -8,10 +9,16 @@
 // "keys FRAME LEFT UP RIGHT DOWN SPACE" of KeyState values on stdout, then
 // "held FRAME CODE..." with every key code (decimal) that is down. Runs
 // until the window is closed (status 0); without a display it prints why on
-// stderr and ends with status 1.
+// stderr and ends with status 1. With --log-frames every frame prints
+// "frame FRAME THREAD MICROSECONDS": THREAD is "ui" when the frame runs on
+// the thread that started the program (frames run in paints, paced by the
+// display) or "game" when it runs on a thread of its own; the time is from
+// a steady clock.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "engine/api.h"
 #include "platform/sdl/sdl.h"
@@ -22,6 +29,8 @@ namespace {
 
 const EngineApi* engine = nullptr;
 bool log_keys = false;
+bool log_frames = false;
+std::thread::id ui_thread;
 int effect = 0;
 uint32_t frame_number = 0;
 
@@ -29,6 +38,14 @@ int32_t demo_frame() {
     int32_t result = demo_scene_frame();
     ++frame_number;
     if (engine->key_state(0x20) & KEY_BIT_PRESSED) sfx_play(effect);
+    if (log_frames) {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        std::printf("frame %u %s %lld\n", static_cast<unsigned>(frame_number),
+                    std::this_thread::get_id() == ui_thread ? "ui" : "game",
+                    static_cast<long long>(
+                        std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
+        std::fflush(stdout);
+    }
     if (log_keys) {
         std::printf("keys %u %u %u %u %u %u\n", static_cast<unsigned>(frame_number),
                     engine->key_state(0x25), engine->key_state(0x26), engine->key_state(0x27),
@@ -45,7 +62,7 @@ int32_t demo_frame() {
 int usage() {
     std::fprintf(stderr,
                  "usage: quillar-demo [--title TEXT] [--scanlines S] [--icon NAME] [--sfx N] "
-                 "[--log-keys]\n");
+                 "[--log-keys] [--log-frames]\n");
     return 2;
 }
 
@@ -70,11 +87,14 @@ int main(int argc, char** argv) {
             effect = static_cast<int>(n);
         } else if (std::strcmp(argv[i], "--log-keys") == 0) {
             log_keys = true;
+        } else if (std::strcmp(argv[i], "--log-frames") == 0) {
+            log_frames = true;
         } else {
             return usage();
         }
     }
 
+    ui_thread = std::this_thread::get_id();
     engine = engine_open();
     if (!engine || !demo_scene_setup(engine)) {
         std::fprintf(stderr, "quillar-demo: the engine could not be set up\n");

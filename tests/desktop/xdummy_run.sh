@@ -1,0 +1,37 @@
+#!/bin/sh
+# Runs a command on a private X server with a 60 Hz screen (Xorg's dummy
+# video driver, configured by xdummy.conf beside this script), as xvfb-run
+# does on Xvfb: a free display number, an authority file with a fresh
+# cookie, the server stopped afterwards. The command's exit status is ours.
+#   usage: xdummy_run.sh COMMAND [ARG...]
+#   needs: xserver-xorg-core, xserver-xorg-video-dummy, xauth
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+dir=$(mktemp -d "${TMPDIR:-/tmp}/quillar-xdummy.XXXXXX") || exit 1
+trap 'rm -rf "$dir"' EXIT
+
+n=90
+while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+export XAUTHORITY="$dir/authority"
+xauth -q -f "$XAUTHORITY" add ":$n" . "$(mcookie)" || exit 1
+
+Xorg ":$n" -auth "$XAUTHORITY" -noreset -nolisten tcp -novtswitch -sharevts -config "$here/xdummy.conf" \
+    -configdir "$dir/none" -logfile "$dir/Xorg.log" >"$dir/server.out" 2>&1 &
+server=$!
+tries=0
+until DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; do
+    tries=$((tries + 1))
+    if [ "$tries" -gt 100 ] || ! kill -0 "$server" 2>/dev/null; then
+        echo "xdummy_run: the X server on :$n did not start" >&2
+        cat "$dir/server.out" "$dir/Xorg.log" >&2 2>/dev/null
+        kill "$server" 2>/dev/null
+        exit 1
+    fi
+    sleep 0.1
+done
+
+DISPLAY=":$n" "$@"
+status=$?
+kill "$server" 2>/dev/null
+wait "$server" 2>/dev/null
+exit "$status"
