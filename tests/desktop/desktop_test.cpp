@@ -542,7 +542,7 @@ TEST_F(Desktop, CloseRequestOrTerminationSignalEndsWithStatusZero) {
 // thread, one per present, so never faster than the display; one that
 // reports none (Xvfb) runs them on their own thread at the frame rate (60).
 // Slow machines and sanitizers only slow the frames down, so the rate is
-// bounded from above; the count from below only proves the frames run.
+// bounded from above only; the count from below just proves they run.
 struct FrameLogLine {
     std::string thread;
     long long micros;
@@ -574,7 +574,10 @@ void expect_frames(const char* title, const std::string& thread) {
     ASSERT_LT(first + 10, frames.size()) << "too few frames after the first second";
     const double seconds = double(frames.back().micros - frames[first].micros) / 1e6;
     const double rate = double(frames.size() - 1 - first) / seconds;
-    EXPECT_LE(rate, 75.0) << "frames per second; 60 expected";
+    // Where presenting does not wait for the refresh, a present that took
+    // three quarters of a period or more is not held back, so up to 80 per
+    // second is still the display's pace; a spinning loop runs hundreds.
+    EXPECT_LE(rate, 85.0) << "frames per second; 60 expected";
     std::printf("%zu frames on the %s thread, %.1f per second after the first second\n",
                 frames.size(), thread.c_str(), rate);
 }

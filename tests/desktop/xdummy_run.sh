@@ -13,6 +13,7 @@ trap 'rm -rf "$dir"' EXIT
 n=90
 while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
 export XAUTHORITY="$dir/authority"
+: >"$XAUTHORITY"
 xauth -q -f "$XAUTHORITY" add ":$n" . "$(mcookie)" || exit 1
 
 Xorg ":$n" -auth "$XAUTHORITY" -noreset -nolisten tcp -novtswitch -sharevts -config "$here/xdummy.conf" \
@@ -21,7 +22,7 @@ server=$!
 tries=0
 until DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; do
     tries=$((tries + 1))
-    if [ "$tries" -gt 100 ] || ! kill -0 "$server" 2>/dev/null; then
+    if [ "$tries" -gt 300 ] || ! kill -0 "$server" 2>/dev/null; then
         echo "xdummy_run: the X server on :$n did not start" >&2
         cat "$dir/server.out" "$dir/Xorg.log" >&2 2>/dev/null
         kill "$server" 2>/dev/null

@@ -5,9 +5,13 @@
 #
 # Needs the cross-built QUILLAR.exe, quillar-window.exe and
 # quillar-backend-check.exe in BUILD_DIR, and wine, xvfb-run, xdotool and
-# ImageMagick. In a fresh Wine prefix on a 1920 x 1080 screen (scale 3: a
-# 576 x 960 client area) with a null sound device, it runs the backend's own
-# checks, then the game, and checks:
+# ImageMagick; for the second screen Xorg's dummy video driver (see
+# tests/desktop/xdummy_run.sh). In a fresh Wine prefix with a null sound
+# device, it runs the backend's own checks, then the game twice on a
+# 1920 x 1080 screen (scale 3: a 576 x 960 client area): on Xvfb, whose
+# rate reads as 1 Hz, so frames run on their own thread, and on a 60 Hz
+# screen, where they run in paints. Each time it checks:
+#   - the display rate the game sees is the screen's;
 #   - a window of class "KELDRUN" with caption "QUILLAR" and the client size
 #     of the automatic scale appears;
 #   - the intro shows the figure and its black ground over the theme green,
@@ -27,8 +31,12 @@ if [ "${1:-}" != "--inner" ]; then
     done
     work=$(mktemp -d "${TMPDIR:-/tmp}/quillar-smoke.XXXXXX")
     start=$(date +%s)
-    xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" --inner "$build" "$work"
+    xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" --inner "$build" "$work" rateless 1
     status=$?
+    if [ "$status" -eq 0 ]; then
+        sh "$(dirname "$0")/../desktop/xdummy_run.sh" bash "$0" --inner "$build" "$work" 60hz 60
+        status=$?
+    fi
     echo "smoke: $(( $(date +%s) - start )) s in all"
     if [ "$status" -eq 0 ]; then
         if [ "${QUILLAR_SMOKE_KEEP:-0}" = 1 ]; then
@@ -45,18 +53,27 @@ if [ "${1:-}" != "--inner" ]; then
 fi
 
 # ---- inside the virtual display ----
+# --inner BUILD WORK LABEL RATE: one screen, its files under WORK/LABEL; the
+# prefix is made by the first.
 build=$2
 work=$3
+label=$4
+rate=$5
+out=$work/$label
+mkdir -p "$out"
+say() { echo "smoke: $label: $*"; }
 export HOME=$work/home
 export WINEPREFIX=$work/prefix
 export WINEDEBUG=-all
 mkdir -p "$HOME"
 # waveOutOpen needs a sound device; this one takes the samples and drops them.
 echo 'pcm.!default { type null }' > "$HOME/.asoundrc"
+first=0
+[ -d "$WINEPREFIX" ] || first=1
 
 game_pid=
 failed=0
-fail() { echo "smoke: FAILED: $*"; failed=1; }
+fail() { say "$label: FAILED: $*"; failed=1; }
 finish() {
     [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
     wineserver -k 2>/dev/null
@@ -66,9 +83,11 @@ finish() {
 
 # A fresh prefix, without the .NET and HTML engines' installers. Xvfb has no
 # window manager, so Wine must place and focus its windows itself.
-WINEDLLOVERRIDES="mscoree,mshtml=" wine wineboot --init >"$work/wineboot.log" 2>&1
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >>"$work/wineboot.log" 2>&1
-wineserver -w
+if [ "$first" -eq 1 ]; then
+    WINEDLLOVERRIDES="mscoree,mshtml=" wine wineboot --init >"$work/wineboot.log" 2>&1
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >>"$work/wineboot.log" 2>&1
+    wineserver -w
+fi
 
 # The window probe's report, without the console's carriage returns; its
 # exit status is kept.
@@ -89,13 +108,15 @@ pixel() { convert "$1" -format "%[hex:p{$2,$3}]" info: | cut -c1-6; }
 
 # 0. The backend on its own: drawing, window, Direct2D, files, resources,
 # timing, threads, wave output.
-wine "$build/quillar-backend-check.exe" 1920 1080 2>/dev/null | tr -d '\r' >"$work/backend-check.txt"
-backend_status=${PIPESTATUS[0]}
-sed 's/^/smoke: backend: /' "$work/backend-check.txt"
-[ "$backend_status" -eq 0 ] || fail "backend checks failed"
+if [ "$first" -eq 1 ]; then
+    wine "$build/quillar-backend-check.exe" 1920 1080 2>/dev/null | tr -d '\r' >"$work/backend-check.txt"
+    backend_status=${PIPESTATUS[0]}
+    sed 's/^/smoke: backend: /' "$work/backend-check.txt"
+    [ "$backend_status" -eq 0 ] || fail "backend checks failed"
+fi
 
 t0=$(date +%s)
-wine "$build/QUILLAR.exe" >"$work/game.log" 2>&1 &
+wine "$build/QUILLAR.exe" >"$out/game.log" 2>&1 &
 game_pid=$!
 
 # 1. The window: found by its class from inside the system.
@@ -105,32 +126,36 @@ for _ in $(seq 1 120); do
     running || break
     sleep 1
 done
-echo "$info" > "$work/window.txt"
+echo "$info" > "$out/window.txt"
 echo "$info" | grep -qx 'window found' || { fail "no window of class KELDRUN"; finish; }
-echo "smoke: window after $(( $(date +%s) - t0 )) s"
-echo "$info" | grep -qx 'caption QUILLAR' || fail "caption is not QUILLAR: $(grep caption "$work/window.txt")"
-echo "$info" | grep -qx 'client 576 960' || fail "client area is not 576 x 960: $(grep client "$work/window.txt")"
+say "window after $(( $(date +%s) - t0 )) s"
+echo "$info" | grep -qx 'caption QUILLAR' || fail "caption is not QUILLAR: $(grep caption "$out/window.txt")"
+echo "$info" | grep -qx 'client 576 960' || fail "client area is not 576 x 960: $(grep client "$out/window.txt")"
 origin=$(echo "$info" | sed -n 's/^origin //p')
 client_x=${origin% *}
 client_y=${origin#* }
 xdotool search --name '^QUILLAR$' >/dev/null || fail "no X window named QUILLAR"
+# The rate the game reads, which chooses how frames are paced.
+seen=$(echo "$info" | sed -n 's/^refresh //p')
+say "display rate $seen Hz"
+[ "$seen" = "$rate" ] || fail "the display rate reads $seen Hz, not $rate"
 
 # 2. The intro's wait: the reveal has uncovered the figure down to its feet
 # when screen pixel (5, 196), window pixel (16, 589), shows the background.
 ready=0
 for _ in $(seq 1 120); do
     running || break
-    shoot "$work/intro.png"
-    [ "$(pixel "$work/intro.png" 16 589)" = 007000 ] && { ready=1; break; }
+    shoot "$out/intro.png"
+    [ "$(pixel "$out/intro.png" 16 589)" = 007000 ] && { ready=1; break; }
     sleep 1
 done
 [ "$ready" -eq 1 ] || { fail "the intro never showed the whole figure"; finish; }
-echo "smoke: intro waiting after $(( $(date +%s) - t0 )) s"
+say "intro waiting after $(( $(date +%s) - t0 )) s"
 
 # The picture, row by row: y % 3 == 0 are the scanline rows (none on row 0).
 # Screen rows 0..63 are background, 64..197 the figure's band (the figure
 # standing at x 64..127), 198 on the ground, with the prompt on it.
-convert "$work/intro.png" txt:- | awk '
+convert "$out/intro.png" txt:- | awk '
     NR == 1 { next }
     {
         split($1, xy, /[,:]/); x = xy[1] + 0; y = xy[2] + 0
@@ -170,9 +195,9 @@ convert "$work/intro.png" txt:- | awk '
         printf "top_green %.4f\n", top_green / top_n
         printf "figure_black %.4f\nside_green %.4f\n", fig_black / fig_n, side_green / side_n
         printf "ground_black %.4f\n", ground_black / ground_n
-    }' > "$work/intro-stats.txt"
-sed 's/^/smoke: intro /' "$work/intro-stats.txt"
-value() { sed -n "s/^$1 //p" "$work/intro-stats.txt"; }
+    }' > "$out/intro-stats.txt"
+sed "s/^/smoke: $label: intro /" "$out/intro-stats.txt"
+value() { sed -n "s/^$1 //p" "$out/intro-stats.txt"; }
 holds() { awk "BEGIN { exit !($1) }"; }
 holds "$(value block_mismatches) == 0" || fail "the screen is not enlarged into solid 3 x 3 blocks"
 holds "$(value scanline_green) < 0.5 * $(value lit_green)" || fail "scanline rows are not darker than the rows between"
@@ -184,8 +209,8 @@ holds "$(value ground_black) > 0.8" || fail "no black ground under the figure"
 # 3. Without Space the intro keeps waiting: the ground stays under the
 # figure (screen row 290, window row 871).
 sleep 3
-shoot "$work/still-waiting.png"
-[ "$(pixel "$work/still-waiting.png" 16 871)" = 000000 ] || fail "the intro moved on without Space"
+shoot "$out/still-waiting.png"
+[ "$(pixel "$out/still-waiting.png" 16 871)" = 000000 ] || fail "the intro moved on without Space"
 
 # Space held for half a second, well over a frame, then let go: the figure
 # sinks and takes its ground off the bottom of the screen, then the head
@@ -196,14 +221,14 @@ xdotool keyup space
 moved=0
 for _ in $(seq 1 60); do
     running || break
-    shoot "$work/after-space.png"
-    [ "$(pixel "$work/after-space.png" 16 871)" != 000000 ] && { moved=1; break; }
+    shoot "$out/after-space.png"
+    [ "$(pixel "$out/after-space.png" 16 871)" != 000000 ] && { moved=1; break; }
     sleep 1
 done
 [ "$moved" -eq 1 ] || fail "Space did not move the intro on"
 running || { fail "the game ended on its own"; finish; }
-diff_pixels=$(compare -metric AE "$work/intro.png" "$work/after-space.png" null: 2>&1)
-echo "smoke: $diff_pixels pixels changed after Space"
+diff_pixels=$(compare -metric AE "$out/intro.png" "$out/after-space.png" null: 2>&1)
+say "$diff_pixels pixels changed after Space"
 
 # 4. The close box's request ends the game with exit status 0.
 window close >/dev/null || fail "could not post the close request"
@@ -220,5 +245,5 @@ if [ "$ended" -eq 1 ]; then
 else
     fail "the game did not end after the close request"
 fi
-echo "smoke: closed after $(( $(date +%s) - t0 )) s"
+say "closed after $(( $(date +%s) - t0 )) s"
 finish
