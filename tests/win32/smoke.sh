@@ -36,6 +36,8 @@ if [ "${1:-}" != "--inner" ]; then
     if [ "$status" -eq 0 ]; then
         sh "$(dirname "$0")/../desktop/xdummy_run.sh" bash "$0" --inner "$build" "$work" 60hz 60
         status=$?
+        # No 60 Hz screen can be had on this machine: that run is skipped.
+        [ "$status" -eq 77 ] && { echo "smoke: 60hz: SKIPPED: no X server with a refresh rate"; status=0; }
     fi
     echo "smoke: $(( $(date +%s) - start )) s in all"
     if [ "$status" -eq 0 ]; then
