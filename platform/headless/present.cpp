@@ -63,12 +63,9 @@ bool image_stale = false;  // presented_rows is newer than window_image
 void build_window_image() {
     if (!image_stale) return;
     image_stale = false;
-    for (int32_t y = 0; y < image_height; ++y) {
-        const uint32_t* src =
-            presented_rows.data() + static_cast<size_t>(image_height - 1 - y) * image_width;
-        uint32_t* dst = window_image.data() + static_cast<size_t>(y) * image_width;
-        for (int32_t x = 0; x < image_width; ++x) dst[x] = src[x] & 0xFFFFFF;
-    }
+    // The whole of the presented rows, upright, as they are: scale 1, no lines.
+    hl_compose_window(presented_rows.data(), image_width, image_height, image_width, image_height,
+                      1, 0.0f, window_image.data());
 }
 
 std::atomic<uint32_t> presents{0};

@@ -148,10 +148,7 @@ void take_screen(Recording& r, uint32_t frame) {
     const int32_t w = config.width, h = config.height;
     if (!pixels || sw < w || sh < h) return;
     r.picture.resize(static_cast<size_t>(w) * h);
-    for (int32_t y = 0; y < h; ++y) {
-        const uint32_t* src = pixels + static_cast<size_t>(sh - 1 - y) * sw;
-        for (int32_t x = 0; x < w; ++x) r.picture[static_cast<size_t>(y) * w + x] = src[x] & 0xFFFFFF;
-    }
+    hl_compose_window(pixels, sw, sh, w, h, 1, 0.0f, r.picture.data());
     save_shot(r, frame, r.picture.data(), w, h);
 }
 
