@@ -378,7 +378,9 @@ TEST_F(EngineTest, ScanlinesOverTheEnlargedScreen) {
             bool line = row.lines && y % s == 0 && y > 0;
             for (int32_t x = 0; x < image.width; ++x) {
                 uint32_t want = picture_colour(x / s, y / s);
-                if (line) want = darkened(want, row.strength);
+                // The line starts half a pixel into column 0, which it
+                // covers by half.
+                if (line) want = darkened(want, x == 0 ? row.strength * 0.5f : row.strength);
                 if (image.at(x, y) != want && ++wrong < 5)
                     ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex
                                   << image.at(x, y) << " not " << want;
@@ -403,7 +405,8 @@ TEST_F(EngineTest, FullStrengthLinesAreBlackAtScaleThree) {
     ASSERT_EQ(image.height, 960);
     for (int32_t y : {0, 1, 2, 4, 5, 7, 958, 959}) EXPECT_EQ(image.at(100, y), 0xFFFFFFu) << y;
     for (int32_t y : {3, 6, 9, 954, 957}) {
-        EXPECT_EQ(image.at(0, y), 0u) << y;
+        EXPECT_EQ(image.at(0, y), 0x808080u) << y;  // half covered
+        EXPECT_EQ(image.at(1, y), 0u) << y;
         EXPECT_EQ(image.at(575, y), 0u) << y;
     }
 }

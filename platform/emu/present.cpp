@@ -1,28 +1,26 @@
-// The headless presentation: a render target whose pixels are a raster
-// bitmap of the client size. The borrowed drawing context draws straight
-// into it; lines with a brush blend the brush's colour over the pixels they
-// cover; ending a draw turns the bitmap into the window image (top row
-// first) and runs the present hook.
+// The presentation target for every host but Windows: a raster bitmap of
+// the client size. The borrowed drawing context draws straight into it;
+// lines blend the brush's colour over the pixels they cover, each by the
+// share of it the line covers (the antialiased 1-pixel line of a render
+// target); ending a draw hands the bitmap, now the finished window image,
+// to the host, which shows it and paces the paints.
 //
-// There is no vertical refresh. A draw that ran a frame on its own thread
-// (frames run in paints) ends at once, so tests run as fast as the machine
-// allows; a draw that only copied (frames on their own thread) sleeps a
-// millisecond, so the UI loop does not spin hot.
+// emu_compose_window builds the same image from a screen surface, for the
+// tools and tests that need it without a window.
 #include <atomic>
-#include <cstdarg>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
 #include <utility>
-#include <vector>
 
+#include "platform/emu/emu.h"
+#include "platform/emu/emu_internal.h"
+#include "platform/emu/host.h"
 #include "platform/gfx.h"
-#include "platform/headless/headless.h"
-#include "platform/headless/headless_internal.h"
 #include "platform/present.h"
-#include "platform/system.h"
 
 struct PresentFactory {
     int32_t targets;
@@ -42,34 +40,15 @@ struct PresentInterop {
 
 struct PresentBrush {
     float red, green, blue, alpha;
-    // Each channel's blend result for every channel value, filled once per
-    // brush: blending a pixel is then three look-ups.
+    // Each channel's blend result for every channel value at full
+    // coverage, filled once per brush: blending a pixel is three look-ups.
     uint8_t red_out[256], green_out[256], blue_out[256];
 };
 
 namespace {
 
-// The window image: written only on the presenting thread. Ending a draw
-// keeps a plain copy of the target's rows (one block copy); they are turned
-// into the window image (top row first, no high byte) only when someone
-// looks, since most presents are never looked at.
-std::vector<uint32_t> window_image;
-std::vector<uint32_t> presented_rows;  // bottom-up, as presented
-int32_t image_width = 0;
-int32_t image_height = 0;
-bool image_ready = false;
-bool image_stale = false;  // presented_rows is newer than window_image
-
-void build_window_image() {
-    if (!image_stale) return;
-    image_stale = false;
-    // The whole of the presented rows, upright, as they are: scale 1, no lines.
-    hl_compose_window(presented_rows.data(), image_width, image_height, image_width, image_height,
-                      1, 0.0f, window_image.data());
-}
-
 std::atomic<uint32_t> presents{0};
-std::atomic<uint32_t> failures{HL_FAIL_NONE};
+std::atomic<uint32_t> failures{EMU_FAIL_NONE};
 std::atomic<int32_t> live_objects{0};
 
 bool failing(uint32_t what) { return (failures.load() & what) != 0; }
@@ -77,9 +56,9 @@ bool failing(uint32_t what) { return (failures.load() & what) != 0; }
 constexpr size_t LOG_LIMIT = 64 * 1024;
 std::mutex log_mutex;
 std::string present_log;
+std::atomic<bool> log_full{false};
 
 void log_entry(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::atomic<bool> log_full{false};
 
 void log_entry(const char* format, ...) {
     if (log_full.load(std::memory_order_relaxed)) return;  // skip the formatting too
@@ -88,18 +67,15 @@ void log_entry(const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(entry, sizeof entry, format, args);
     va_end(args);
-    hl_present_log_add(entry);
+    emu_present_log_add(entry);
 }
-std::atomic<HlPresentHook> present_hook{nullptr};
-std::atomic<void*> present_user{nullptr};
 
 // Whether a draw is open on this thread, and whether a frame began inside it.
 thread_local bool draw_open = false;
 thread_local bool frame_in_draw = false;
 
 // One channel of an opaque colour with a brush of the given opacity blended
-// over it, rounded half up. The window image and hl_compose_window both use
-// exactly this.
+// over it, rounded half up.
 uint32_t blend_channel(uint32_t c, float brush, float alpha) {
     float out = static_cast<float>(c) * (1.0f - alpha) + brush * alpha + 0.5f;
     return static_cast<uint32_t>(out);
@@ -123,23 +99,85 @@ uint32_t blend_pixel(uint32_t pixel, const PresentBrush& brush) {
            brush.blue_out[pixel & 0xFF];
 }
 
-// Blends the brush over picture row y (top-down), columns x0 to x1
-// inclusive, clipped to the target.
-void blend_span(PresentTarget* t, int32_t y, int32_t x0, int32_t x1, const PresentBrush& brush) {
-    if (y < 0 || y >= t->height) return;
-    if (x0 < 0) x0 = 0;
-    if (x1 >= t->width) x1 = t->width - 1;
-    uint32_t* row = t->bits + static_cast<size_t>(t->height - 1 - y) * t->width;
-    // Enlarged pictures come in runs of equal pixels: blend each run once.
+// A pixel the line covers only in part: the brush at that share of its
+// opacity.
+uint32_t blend_partial(uint32_t pixel, const PresentBrush& brush, float coverage) {
+    const float alpha = brush.alpha * coverage;
+    return blend_channel(pixel >> 16 & 0xFF, brush.red * 255.0f, alpha) << 16 |
+           blend_channel(pixel >> 8 & 0xFF, brush.green * 255.0f, alpha) << 8 |
+           blend_channel(pixel & 0xFF, brush.blue * 255.0f, alpha);
+}
+
+// Blends the brush over columns x0..x1 (inclusive) of one row of pixels,
+// already clipped. Enlarged pictures come in runs of equal pixels: each
+// run is blended once.
+void blend_run(uint32_t* row, int32_t x0, int32_t x1, const PresentBrush& brush) {
     uint32_t last_in = 0;
     uint32_t last_out = blend_pixel(0, brush);
     for (int32_t x = x0; x <= x1; ++x) {
-        const uint32_t in = row[x];
+        const uint32_t in = row[x] & 0xFFFFFF;
         if (in != last_in) {
             last_in = in;
             last_out = blend_pixel(in, brush);
         }
         row[x] = last_out;
+    }
+}
+
+// How much of the pixel span [p, p + 1] lies within [from, to].
+float overlap(int32_t p, float from, float to) {
+    float lo = from > static_cast<float>(p) ? from : static_cast<float>(p);
+    float hi = to < static_cast<float>(p + 1) ? to : static_cast<float>(p + 1);
+    return hi > lo ? hi - lo : 0.0f;
+}
+
+// A line along one axis of a picture of width x height pixels (rows given
+// by row_of, bottom-up or top-down): the band of the given thickness around
+// the line from a to b, flat ends, each pixel blended by the share of it the
+// band covers.
+template <typename RowOf>
+void axis_line(int32_t width, int32_t height, float x0, float y0, float x1, float y1,
+               float thickness, const PresentBrush& brush, RowOf row_of) {
+    const float half = thickness * 0.5f;
+    float left, right, top, bottom;
+    if (y0 == y1) {
+        left = x0 < x1 ? x0 : x1;
+        right = x0 < x1 ? x1 : x0;
+        top = y0 - half;
+        bottom = y0 + half;
+    } else {
+        top = y0 < y1 ? y0 : y1;
+        bottom = y0 < y1 ? y1 : y0;
+        left = x0 - half;
+        right = x0 + half;
+    }
+    int32_t first_x = static_cast<int32_t>(std::floor(left));
+    int32_t last_x = static_cast<int32_t>(std::ceil(right)) - 1;
+    int32_t first_y = static_cast<int32_t>(std::floor(top));
+    int32_t last_y = static_cast<int32_t>(std::ceil(bottom)) - 1;
+    if (first_x < 0) first_x = 0;
+    if (first_y < 0) first_y = 0;
+    if (last_x >= width) last_x = width - 1;
+    if (last_y >= height) last_y = height - 1;
+    for (int32_t y = first_y; y <= last_y; ++y) {
+        const float cover_y = overlap(y, top, bottom);
+        if (!(cover_y > 0.0f)) continue;
+        uint32_t* row = row_of(y);
+        // Whole pixels in one run; the partly covered ones at either end
+        // (and every pixel of a partly covered row) one by one.
+        int32_t x = first_x;
+        while (x <= last_x) {
+            const float cover = overlap(x, left, right) * cover_y;
+            if (cover >= 1.0f) {
+                int32_t end = x;
+                while (end + 1 <= last_x && overlap(end + 1, left, right) >= 1.0f) ++end;
+                blend_run(row, x, end, brush);
+                x = end + 1;
+                continue;
+            }
+            if (cover > 0.0f) row[x] = blend_partial(row[x] & 0xFFFFFF, brush, cover);
+            ++x;
+        }
     }
 }
 
@@ -150,30 +188,25 @@ void centre_range(float from, float to, int32_t* first, int32_t* last) {
     *last = static_cast<int32_t>(std::floor(to - 0.5f));
 }
 
-}  // namespace
-
-void hl_present_reset() {
-    window_image.clear();
-    window_image.shrink_to_fit();
-    presented_rows.clear();
-    presented_rows.shrink_to_fit();
-    image_width = 0;
-    image_height = 0;
-    image_ready = false;
-    image_stale = false;
-    presents.store(0);
-    failures.store(HL_FAIL_NONE);
-    {
-        std::lock_guard<std::mutex> hold(log_mutex);
-        present_log.clear();
-        log_full.store(false, std::memory_order_relaxed);
-    }
-    hl_set_present_hook(nullptr, nullptr);
+void blend_one(PresentTarget* t, int32_t x, int32_t y, const PresentBrush& brush) {
+    if (x < 0 || y < 0 || x >= t->width || y >= t->height) return;
+    uint32_t& p = t->bits[static_cast<size_t>(t->height - 1 - y) * t->width + x];
+    p = blend_pixel(p & 0xFFFFFF, brush);
 }
 
-void hl_fail_present(uint32_t what) { failures.store(what); }
+}  // namespace
 
-void hl_present_log_add(const char* entry) {
+void emu_present_reset() {
+    presents.store(0);
+    failures.store(EMU_FAIL_NONE);
+    std::lock_guard<std::mutex> hold(log_mutex);
+    present_log.clear();
+    log_full.store(false, std::memory_order_relaxed);
+}
+
+void emu_fail_present(uint32_t what) { failures.store(what); }
+
+void emu_present_log_add(const char* entry) {
     std::lock_guard<std::mutex> hold(log_mutex);
     if (present_log.size() >= LOG_LIMIT) return;
     present_log += entry;
@@ -181,7 +214,7 @@ void hl_present_log_add(const char* entry) {
     if (present_log.size() >= LOG_LIMIT) log_full.store(true, std::memory_order_relaxed);
 }
 
-size_t hl_present_log(char* out, size_t size) {
+size_t emu_present_log(char* out, size_t size) {
     std::lock_guard<std::mutex> hold(log_mutex);
     if (out && size) {
         size_t n = present_log.size() < size - 1 ? present_log.size() : size - 1;
@@ -190,14 +223,16 @@ size_t hl_present_log(char* out, size_t size) {
     }
     return present_log.size();
 }
-int32_t hl_present_live_objects() { return live_objects.load(); }
 
-void hl_present_note_frame() {
+int32_t emu_present_live_objects() { return live_objects.load(); }
+uint32_t emu_presents() { return presents.load(); }
+
+void emu_present_note_frame() {
     if (draw_open) frame_in_draw = true;
 }
 
 PresentFactory* present_create_factory() {
-    if (failing(HL_FAIL_FACTORY)) return nullptr;
+    if (failing(EMU_FAIL_FACTORY)) return nullptr;
     live_objects.fetch_add(1);
     log_entry("factory");
     return new PresentFactory{0};
@@ -205,7 +240,7 @@ PresentFactory* present_create_factory() {
 
 PresentTarget* present_create_target(PresentFactory* factory, PlatformWindow* window,
                                      uint32_t width, uint32_t height) {
-    if (!factory || !window || width == 0 || height == 0 || failing(HL_FAIL_TARGET))
+    if (!factory || !window || width == 0 || height == 0 || failing(EMU_FAIL_TARGET))
         return nullptr;
     auto* t = new PresentTarget{};
     t->width = static_cast<int32_t>(width);
@@ -222,17 +257,11 @@ PresentTarget* present_create_target(PresentFactory* factory, PlatformWindow* wi
     ++factory->targets;
     live_objects.fetch_add(1);
     log_entry("target %ux%u", width, height);
-    window_image.assign(static_cast<size_t>(width) * height, 0);
-    presented_rows.assign(static_cast<size_t>(width) * height, 0);
-    image_width = t->width;
-    image_height = t->height;
-    image_ready = false;
-    image_stale = false;
     return t;
 }
 
 PresentInterop* present_query_interop(PresentTarget* target) {
-    if (!target || failing(HL_FAIL_INTEROP)) return nullptr;
+    if (!target || failing(EMU_FAIL_INTEROP)) return nullptr;
     live_objects.fetch_add(1);
     log_entry("interop");
     return new PresentInterop{target};
@@ -256,26 +285,18 @@ void present_begin_draw(PresentTarget* target) {
 void present_end_draw(PresentTarget* target) {
     if (!target) return;
     log_entry("end");
-    bool synchronised = frame_in_draw;
+    const bool frame_ran = frame_in_draw;
     draw_open = false;
     frame_in_draw = false;
-    // The window shows the newest target made; an older one's size may differ.
-    if (target->width == image_width && target->height == image_height) {
-        std::memcpy(presented_rows.data(), target->bits, presented_rows.size() * sizeof(uint32_t));
-        image_ready = true;
-        image_stale = true;
-    }
     presents.fetch_add(1);
-    if (HlPresentHook hook = present_hook.load()) {
-        build_window_image();
-        hook(hl_frames_run(), window_image.data(), image_width, image_height, present_user.load());
-    }
-    if (!synchronised) sys_sleep(1);
+    const HostImage image{target->bits + static_cast<size_t>(target->height - 1) * target->width,
+                          target->width, target->height, -static_cast<ptrdiff_t>(target->width)};
+    host_present(image, frame_ran);
 }
 
 GfxContext* present_get_dc(PresentInterop* interop) {
-    GfxContext* dc = interop && interop->target && !failing(HL_FAIL_DC) ? interop->target->dc
-                                                                         : nullptr;
+    GfxContext* dc =
+        interop && interop->target && !failing(EMU_FAIL_DC) ? interop->target->dc : nullptr;
     log_entry(dc ? "dc" : "dc failed");
     return dc;
 }
@@ -288,39 +309,27 @@ void present_draw_line(PresentTarget* target, float x0, float y0, float x1, floa
                        PresentBrush* brush, float width) {
     if (!target || !brush) return;
     log_entry("line %g,%g-%g,%g %g", x0, y0, x1, y1, width);
-    float half = width * 0.5f;
-    int32_t first = 0;
-    int32_t last = 0;
-    if (y0 == y1) {
-        // Horizontal: the rows whose centres lie within the stroke, the
-        // columns whose centres lie between the end points.
-        int32_t row_first = static_cast<int32_t>(std::ceil(y0 - half - 0.5f));
-        int32_t row_last = static_cast<int32_t>(std::ceil(y0 + half - 0.5f)) - 1;
-        centre_range(x0, x1, &first, &last);
-        for (int32_t y = row_first; y <= row_last; ++y) blend_span(target, y, first, last, *brush);
-        return;
-    }
-    if (x0 == x1) {
-        int32_t col_first = static_cast<int32_t>(std::ceil(x0 - half - 0.5f));
-        int32_t col_last = static_cast<int32_t>(std::ceil(x0 + half - 0.5f)) - 1;
-        centre_range(y0, y1, &first, &last);
-        for (int32_t y = first; y <= last; ++y) blend_span(target, y, col_first, col_last, *brush);
+    PresentTarget* t = target;
+    if (y0 == y1 || x0 == x1) {
+        axis_line(t->width, t->height, x0, y0, x1, y1, width, *brush, [t](int32_t y) {
+            return t->bits + static_cast<size_t>(t->height - 1 - y) * t->width;
+        });
         return;
     }
     // Slanted lines: one pixel per step along the longer axis, 1 pixel wide.
-    bool steep = std::fabs(y1 - y0) > std::fabs(x1 - x0);
-    if (steep) {
+    int32_t first = 0;
+    int32_t last = 0;
+    if (std::fabs(y1 - y0) > std::fabs(x1 - x0)) {
         centre_range(y0, y1, &first, &last);
         for (int32_t y = first; y <= last; ++y) {
             float x = x0 + (x1 - x0) * ((static_cast<float>(y) + 0.5f - y0) / (y1 - y0));
-            int32_t col = static_cast<int32_t>(std::floor(x));
-            blend_span(target, y, col, col, *brush);
+            blend_one(t, static_cast<int32_t>(std::floor(x)), y, *brush);
         }
     } else {
         centre_range(x0, x1, &first, &last);
         for (int32_t x = first; x <= last; ++x) {
             float y = y0 + (y1 - y0) * ((static_cast<float>(x) + 0.5f - x0) / (x1 - x0));
-            blend_span(target, static_cast<int32_t>(std::floor(y)), x, x, *brush);
+            blend_one(t, x, static_cast<int32_t>(std::floor(y)), *brush);
         }
     }
 }
@@ -356,38 +365,28 @@ void present_release_factory(PresentFactory* factory) {
     delete factory;
 }
 
-const uint32_t* hl_window_image(int32_t* width, int32_t* height) {
-    build_window_image();
-    if (width) *width = image_ready ? image_width : 0;
-    if (height) *height = image_ready ? image_height : 0;
-    return image_ready ? window_image.data() : nullptr;
-}
-
-void hl_set_present_hook(HlPresentHook hook, void* user) {
-    present_user.store(user);
-    present_hook.store(hook);
-}
-
-uint32_t hl_presents() { return presents.load(); }
-
-void hl_compose_window(const uint32_t* surface, int32_t surface_width, int32_t surface_height,
-                       int32_t width, int32_t height, int32_t scale, float strength,
-                       uint32_t* out) {
+void emu_compose_window(const uint32_t* surface, int32_t surface_width, int32_t surface_height,
+                        int32_t width, int32_t height, int32_t scale, float strength,
+                        uint32_t* out) {
     if (!surface || !out || width < 1 || height < 1 || scale < 1) return;
-    int32_t out_width = width * scale;
-    int32_t out_height = height * scale;
+    const int32_t out_width = width * scale;
+    const int32_t out_height = height * scale;
     for (int32_t y = 0; y < out_height; ++y) {
         // Picture row y / scale sits at memory row surface_height - 1 - it.
-        const uint32_t* src = surface + static_cast<size_t>(surface_height - 1 - y / scale) * surface_width;
+        const uint32_t* src =
+            surface + static_cast<size_t>(surface_height - 1 - y / scale) * surface_width;
         uint32_t* dst = out + static_cast<size_t>(y) * out_width;
         for (int32_t x = 0; x < out_width; ++x) dst[x] = src[x / scale] & 0xFFFFFF;
     }
-    // A brush exists only for a strength above 0, and a scale of 1 has no
-    // lines; line k covers row k * scale.
+    // The lines the presentation draws: a brush exists only for a strength
+    // above 0, and a scale of 1 has none.
     if (!(strength > 0.0f) || scale <= 1) return;
     const PresentBrush brush = make_brush(0.0f, 0.0f, 0.0f, strength);
-    for (int32_t k = 1; k * scale < out_height; ++k) {
-        uint32_t* row = out + static_cast<size_t>(k * scale) * out_width;
-        for (int32_t x = 0; x < out_width; ++x) row[x] = blend_pixel(row[x], brush);
+    const float right = static_cast<float>(out_width) + 0.5f;
+    for (int32_t k = 1; k <= height; ++k) {
+        const float y = 0.5f + static_cast<float>(k * scale);
+        axis_line(out_width, out_height, 0.5f, y, right, y, 1.0f, brush, [out, out_width](int32_t row) {
+            return out + static_cast<size_t>(row) * out_width;
+        });
     }
 }

@@ -1,0 +1,97 @@
+// The host beneath the emulated window, presentation and wave services:
+// what differs between running headless, on an SDL2 desktop and in a
+// browser, and nothing more.
+//
+// The emulation (platform/emu/) keeps everything the engine asked of the
+// window manager, the message queue, the render target and the wave device;
+// a host only opens a window, shows finished window images in it, reports
+// what happened to it (through emu.h), plays sound it is handed, and tells
+// the display's rate and size and the time. Each host fills in every
+// function here. Unless said otherwise, the functions are called on the
+// thread that runs the message loop (the UI thread).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// ---- The display ------------------------------------------------------
+
+struct HostDisplay {
+    int32_t refresh_rate;  // Hz of the display's current mode; 0 when unknown
+    int32_t desktop_width, desktop_height;  // the whole desktop
+    int32_t work_width, work_height;        // what a maximised window gets
+};
+
+// The display the window opens on. False when no display can be reached;
+// *reason (static text, may be null) then says why.
+bool host_display(HostDisplay* display, const char** reason);
+
+// ---- The window: one at a time ------------------------------------------
+
+// Makes the window, hidden, for a window class of the given name (the name
+// the window system knows the program's windows by) and a UTF-8 title.
+// False, with *reason, when no window can be made.
+bool host_window_create(const char* class_name, const char* title, const char** reason);
+// The client area's place on the desktop and its size, in pixels.
+void host_window_place(int32_t x, int32_t y, int32_t width, int32_t height);
+void host_window_show(bool shown);
+void host_window_set_title(const char* title);
+void host_window_destroy();
+// What the window's frame adds around the client area on each side.
+struct HostFrame {
+    int32_t left, top, right, bottom;
+};
+HostFrame host_window_frame();
+
+// An icon of the program's own resources by name, at a size in pixels: an
+// opaque handle, kept until host_icon_free, or null when nothing loads.
+// The window keeps its own copy of an icon it is given. which: 0 the small
+// icon, 1 the big one.
+void* host_icon_load(const char* name, int32_t size);
+void host_icon_free(void* icon);
+void host_window_set_icon(int32_t which, void* icon);
+void host_set_arrow_cursor();
+
+// Delivers what happened to the window since the last call (through emu.h),
+// first waiting up to wait_ms for something to happen.
+void host_pump(uint32_t wait_ms);
+
+// ---- Presentation ---------------------------------------------------------
+
+// A finished window image: the client area's pixels, 0x00RRGGBB, row by row
+// from the top; stride is the step in pixels from one row to the next below
+// (negative for memory that holds the bottom row first).
+struct HostImage {
+    const uint32_t* top_row;
+    int32_t width, height;
+    ptrdiff_t stride;
+};
+
+// Shows the image in the window. frame_ran says whether a frame of the
+// program ran inside this paint (frames paced by the display). The host
+// paces here: it returns after the display's refresh where it can wait for
+// it, and otherwise after sleeping out the rest of one display period, so
+// that the message loop paints at the display's rate.
+void host_present(const HostImage& image, bool frame_ran);
+// Whether host_present waits for the display's vertical refresh.
+bool host_present_waits_for_refresh();
+
+// ---- Sound ------------------------------------------------------------------
+
+// Opens the sound device for interleaved PCM at the given rate, channel
+// count and sample size. From then on the device asks for sound, on a thread
+// of its own or at the host's frame ends, through emu_audio_pull. False when
+// there is no device; the host has then said why where it has somewhere to
+// say it.
+bool host_audio_open(uint32_t sample_rate, uint16_t channels, uint16_t bits_per_sample);
+// Closes the device; no emu_audio_pull runs once this returns.
+void host_audio_close();
+
+// ---- Time -------------------------------------------------------------------
+
+// The processor's time-stamp counter, or what stands in for it.
+uint64_t host_timestamp();
+// Around every frame, on the thread that runs the frames (hosts with a
+// virtual clock advance it here).
+void host_frame_begin();
+void host_frame_end();

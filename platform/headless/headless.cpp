@@ -1,0 +1,372 @@
+// The headless host: a virtual display, window and sound device under the
+// emulated services, deterministic, for the tests and the tools.
+//
+// The display is 60 Hz and 1920 x 1080 until told otherwise. The window
+// has an 8-pixel border on every side and a 23-pixel caption bar and is
+// shown nowhere: each present keeps a copy of the finished window image.
+// Presents never wait; one that ran no frame (frames on their own thread)
+// sleeps a millisecond, so the message loop does not spin hot. The sound
+// device's time advances by one frame's worth of samples (remainders
+// carried) at the end of every frame, and what falls due is played there,
+// on the thread that runs the frames.
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/emu/emu.h"
+#include "platform/emu/host.h"
+#include "platform/headless/headless.h"
+#include "platform/headless/headless_audio.h"
+#include "platform/system.h"
+
+namespace {
+
+constexpr int32_t DEFAULT_REFRESH = 60;
+constexpr int32_t DEFAULT_DESKTOP_WIDTH = 1920;
+constexpr int32_t DEFAULT_DESKTOP_HEIGHT = 1080;
+constexpr HostFrame WINDOW_FRAME = {8, 31, 8, 8};
+constexpr uint32_t DEFAULT_FRAME_RATE = 60;
+
+std::atomic<int32_t> refresh_rate{DEFAULT_REFRESH};
+std::atomic<int32_t> desktop_width{DEFAULT_DESKTOP_WIDTH};
+std::atomic<int32_t> desktop_height{DEFAULT_DESKTOP_HEIGHT};
+std::atomic<uint64_t> timestamp{0};
+
+std::atomic<uint32_t> frames_run{0};
+std::atomic<HlFrameHook> begin_hook{nullptr};
+std::atomic<void*> begin_user{nullptr};
+std::atomic<HlFrameHook> end_hook{nullptr};
+std::atomic<void*> end_user{nullptr};
+std::atomic<HlPresentHook> present_hook{nullptr};
+std::atomic<void*> present_user{nullptr};
+
+// The module's icon resources: loads of these names at these sizes succeed.
+struct IconResource {
+    char name[40];
+    int32_t size;
+};
+constexpr int32_t ICON_RESOURCES = 8;
+std::mutex icon_mutex;
+IconResource icon_resources[ICON_RESOURCES];
+int32_t icon_resource_count = 0;
+
+// The window image, written only on the presenting thread. A present keeps
+// a block copy of the rows as they are (bottom row first); they are turned
+// into the window image (top row first) only when someone looks, since most
+// presents never are.
+std::vector<uint32_t> window_image;
+std::vector<uint32_t> presented_rows;
+int32_t image_width = 0;
+int32_t image_height = 0;
+bool image_stale = false;
+
+void build_window_image() {
+    if (!image_stale) return;
+    image_stale = false;
+    window_image.resize(presented_rows.size());
+    // The presented rows upright, as they are: scale 1, no lines.
+    emu_compose_window(presented_rows.data(), image_width, image_height, image_width,
+                       image_height, 1, 0.0f, window_image.data());
+}
+
+// The sound device.
+struct Device {
+    std::mutex lock;
+    bool open = false;
+    bool fail_open = false;
+    uint32_t rate = 0;
+    uint32_t frame_rate = DEFAULT_FRAME_RATE;
+    uint64_t remainder = 0;  // sample-rate units carried between frames
+    HlAudioSink sink = nullptr;
+    void* sink_user = nullptr;
+};
+Device device;
+
+void on_played(const WaveBlock* block, uint32_t frame_bytes, void*) {
+    HlAudioSink sink = nullptr;
+    void* user = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(device.lock);
+        sink = device.sink;
+        user = device.sink_user;
+    }
+    if (sink) sink(static_cast<const int16_t*>(block->data), block->length / frame_bytes, user);
+}
+
+// Plays samples sample frames of device time.
+void advance(uint64_t samples) {
+    uint32_t frame_bytes = 0;
+    if (!emu_audio_format(nullptr, &frame_bytes) || frame_bytes == 0) return;
+    constexpr uint64_t CHUNK = 1u << 20;
+    while (samples > 0) {
+        const uint64_t n = samples < CHUNK ? samples : CHUNK;
+        emu_audio_pull(nullptr, static_cast<uint32_t>(n * frame_bytes));
+        samples -= n;
+    }
+}
+
+}  // namespace
+
+// ---- The host ---------------------------------------------------------------
+
+bool host_display(HostDisplay* display, const char** reason) {
+    if (reason) *reason = nullptr;
+    if (!display) return false;
+    display->refresh_rate = refresh_rate.load();
+    display->desktop_width = desktop_width.load();
+    display->desktop_height = desktop_height.load();
+    display->work_width = display->desktop_width;
+    display->work_height = display->desktop_height;
+    return true;
+}
+
+bool host_window_create(const char*, const char*, const char** reason) {
+    if (reason) *reason = nullptr;
+    return true;
+}
+void host_window_place(int32_t, int32_t, int32_t, int32_t) {}
+void host_window_show(bool) {}
+void host_window_set_title(const char*) {}
+void host_window_destroy() {}
+HostFrame host_window_frame() { return WINDOW_FRAME; }
+
+void* host_icon_load(const char* name, int32_t size) {
+    std::lock_guard<std::mutex> hold(icon_mutex);
+    for (int32_t i = 0; i < icon_resource_count; ++i) {
+        IconResource& icon = icon_resources[i];
+        if (icon.size == size && std::strcmp(icon.name, name) == 0) return &icon;
+    }
+    return nullptr;
+}
+void host_icon_free(void*) {}
+void host_window_set_icon(int32_t, void*) {}
+void host_set_arrow_cursor() {}
+
+// Every event is posted straight to the emulation.
+void host_pump(uint32_t wait_ms) {
+    if (wait_ms) emu_wait(wait_ms);
+}
+
+void host_present(const HostImage& image, bool frame_ran) {
+    const size_t pixels = static_cast<size_t>(image.width) * image.height;
+    presented_rows.resize(pixels);
+    // The rows as they lie in memory: bottom row first.
+    const uint32_t* bottom = image.top_row + (image.height - 1) * image.stride;
+    if (image.stride == -static_cast<ptrdiff_t>(image.width)) {
+        std::memcpy(presented_rows.data(), bottom, pixels * sizeof(uint32_t));
+    } else {
+        for (int32_t r = 0; r < image.height; ++r)
+            std::memcpy(presented_rows.data() + static_cast<size_t>(r) * image.width,
+                        image.top_row + (image.height - 1 - r) * image.stride,
+                        image.width * sizeof(uint32_t));
+    }
+    image_width = image.width;
+    image_height = image.height;
+    image_stale = true;
+    if (HlPresentHook hook = present_hook.load()) {
+        build_window_image();
+        hook(frames_run.load(), window_image.data(), image_width, image_height,
+             present_user.load());
+    }
+    if (!frame_ran) sys_sleep(1);
+}
+
+bool host_present_waits_for_refresh() { return false; }
+
+bool host_audio_open(uint32_t sample_rate, uint16_t, uint16_t) {
+    std::lock_guard<std::mutex> hold(device.lock);
+    if (device.fail_open) return false;
+    device.open = true;
+    device.rate = sample_rate;
+    device.remainder = 0;
+    return true;
+}
+
+void host_audio_close() {
+    std::lock_guard<std::mutex> hold(device.lock);
+    device.open = false;
+}
+
+uint64_t host_timestamp() { return timestamp.load(); }
+
+void host_frame_begin() {
+    uint32_t frame = frames_run.fetch_add(1) + 1;
+    if (HlFrameHook hook = begin_hook.load()) hook(frame, begin_user.load());
+}
+
+void host_frame_end() {
+    // The device's time moves with the frames; what falls due is played
+    // before the hook sees the frame as ended.
+    hl_audio_frame();
+    if (HlFrameHook hook = end_hook.load()) hook(frames_run.load(), end_user.load());
+}
+
+// ---- The control panel --------------------------------------------------------
+
+void hl_reset() {
+    refresh_rate.store(DEFAULT_REFRESH);
+    desktop_width.store(DEFAULT_DESKTOP_WIDTH);
+    desktop_height.store(DEFAULT_DESKTOP_HEIGHT);
+    timestamp.store(0);
+    frames_run.store(0);
+    hl_set_frame_begin_hook(nullptr, nullptr);
+    hl_set_frame_end_hook(nullptr, nullptr);
+    hl_set_present_hook(nullptr, nullptr);
+    {
+        std::lock_guard<std::mutex> hold(icon_mutex);
+        icon_resource_count = 0;
+    }
+    window_image.clear();
+    window_image.shrink_to_fit();
+    presented_rows.clear();
+    presented_rows.shrink_to_fit();
+    image_width = 0;
+    image_height = 0;
+    image_stale = false;
+    hl_audio_reset();
+    emu_reset();
+}
+
+void hl_set_refresh_rate(int32_t hz) { refresh_rate.store(hz); }
+
+void hl_set_desktop(int32_t width, int32_t height) {
+    desktop_width.store(width);
+    desktop_height.store(height);
+}
+
+void hl_set_timestamp(uint64_t value) { timestamp.store(value); }
+void hl_set_key(int32_t code, bool down) { emu_key_set(code, down); }
+void hl_set_focus(bool engine_window_in_front) { emu_set_focus(engine_window_in_front); }
+
+void hl_add_icon(const char* name, int32_t size) {
+    std::lock_guard<std::mutex> hold(icon_mutex);
+    if (!name || icon_resource_count >= ICON_RESOURCES) return;
+    IconResource& icon = icon_resources[icon_resource_count++];
+    size_t length = strnlen(name, sizeof icon.name - 1);
+    std::memcpy(icon.name, name, length);
+    icon.name[length] = '\0';
+    icon.size = size;
+}
+
+void hl_request_close() { emu_post_close(); }
+void hl_request_display_change() { emu_post_display_change(); }
+
+void hl_window_info(HlWindowInfo* info) {
+    if (!info) return;
+    EmuWindowInfo w{};
+    emu_window_info(&w);
+    *info = HlWindowInfo{};
+    info->class_registered = w.class_registered;
+    std::memcpy(info->class_name, w.class_name, sizeof info->class_name);
+    info->class_styles = w.class_styles;
+    info->exists = w.exists;
+    std::memcpy(info->caption, w.caption, sizeof info->caption);
+    info->style = w.style;
+    info->x = w.x;
+    info->y = w.y;
+    info->outer_width = w.outer_width;
+    info->outer_height = w.outer_height;
+    info->client_width = w.client_width;
+    info->client_height = w.client_height;
+    info->visible = w.visible;
+    info->icon_loads = w.icon_loads;
+    info->icons_set = w.icons_set;
+    info->arrow_cursor_sets = w.arrow_cursor_sets;
+    info->quit_posted = w.quit_posted;
+    std::memcpy(info->icon_log, w.icon_log, sizeof info->icon_log);
+}
+
+const uint32_t* hl_window_image(int32_t* width, int32_t* height) {
+    build_window_image();
+    const bool ready = !window_image.empty();
+    if (width) *width = ready ? image_width : 0;
+    if (height) *height = ready ? image_height : 0;
+    return ready ? window_image.data() : nullptr;
+}
+
+void hl_set_frame_begin_hook(HlFrameHook hook, void* user) {
+    begin_user.store(user);
+    begin_hook.store(hook);
+}
+
+void hl_set_frame_end_hook(HlFrameHook hook, void* user) {
+    end_user.store(user);
+    end_hook.store(hook);
+}
+
+uint32_t hl_frames_run() { return frames_run.load(); }
+
+void hl_set_present_hook(HlPresentHook hook, void* user) {
+    present_user.store(user);
+    present_hook.store(hook);
+}
+
+uint32_t hl_presents() { return emu_presents(); }
+void hl_fail_present(uint32_t failures) { emu_fail_present(failures); }
+int32_t hl_present_live_objects() { return emu_present_live_objects(); }
+size_t hl_present_log(char* out, size_t size) { return emu_present_log(out, size); }
+
+void hl_compose_window(const uint32_t* surface, int32_t surface_width, int32_t surface_height,
+                       int32_t width, int32_t height, int32_t scale, float strength,
+                       uint32_t* out) {
+    emu_compose_window(surface, surface_width, surface_height, width, height, scale, strength,
+                       out);
+}
+
+// ---- The sound device's controls ----------------------------------------------
+
+void hl_audio_set_frame_rate(uint32_t rate) {
+    std::lock_guard<std::mutex> hold(device.lock);
+    if (rate > 0) device.frame_rate = rate;
+}
+
+void hl_audio_frame() {
+    uint64_t samples = 0;
+    {
+        std::lock_guard<std::mutex> hold(device.lock);
+        if (!device.open) return;
+        // sample rate / frame rate per frame, the remainder carried.
+        device.remainder += device.rate;
+        samples = device.remainder / device.frame_rate;
+        device.remainder %= device.frame_rate;
+    }
+    advance(samples);
+}
+
+void hl_audio_advance_samples(uint64_t samples) {
+    {
+        std::lock_guard<std::mutex> hold(device.lock);
+        if (!device.open) return;
+    }
+    advance(samples);
+}
+
+void hl_audio_set_sink(HlAudioSink sink, void* user) {
+    {
+        std::lock_guard<std::mutex> hold(device.lock);
+        device.sink = sink;
+        device.sink_user = user;
+    }
+    emu_audio_set_played_hook(sink ? on_played : nullptr, nullptr);
+}
+
+void hl_audio_fail_open(bool fail) {
+    std::lock_guard<std::mutex> hold(device.lock);
+    device.fail_open = fail;
+}
+
+uint64_t hl_audio_blocks_played() { return emu_audio_blocks_played(); }
+
+void hl_audio_reset() {
+    {
+        std::lock_guard<std::mutex> hold(device.lock);
+        device.fail_open = false;
+        device.frame_rate = DEFAULT_FRAME_RATE;
+        device.remainder = 0;
+        device.sink = nullptr;
+        device.sink_user = nullptr;
+    }
+    emu_audio_reset();
+}
