@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Builds what players install: the Debian package of the Linux desktop game
+# (a release build with Debian's hardening flags, packed by cpack) and the
+# Windows zip (QUILLAR.exe from the mingw-w64 cross build and README.txt),
+# then prints their paths and sizes.
+#   tools/package.sh [--linux-build DIR] [--windows-build DIR] [--out DIR]
+# The build folders default to build/package/linux and build/package/windows,
+# the packages land in build/package (or --out DIR).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. tools/deps.sh
+
+linux_build=build/package/linux
+windows_build=build/package/windows
+out=build/package
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --linux-build) linux_build=$2; shift 2 ;;
+    --windows-build) windows_build=$2; shift 2 ;;
+    --out) out=$2; shift 2 ;;
+    *) echo "usage: tools/package.sh [--linux-build DIR] [--windows-build DIR] [--out DIR]" >&2; exit 2 ;;
+  esac
+done
+
+# shellcheck disable=SC2086
+quillar_install $QUILLAR_BUILD_PKGS dpkg-dev file zip \
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+jobs=$(nproc)
+mkdir -p "$out"
+
+# Linux: the flags Debian builds its packages with (stack protector, fortified
+# calls, full RELRO, bind-now); none of them changes arithmetic.
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+cxxflags="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
+cflags="$(dpkg-buildflags --get CFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
+ldflags=$(dpkg-buildflags --get LDFLAGS)
+cmake -S . -B "$linux_build" -DCMAKE_BUILD_TYPE=Release -DQUILLAR_TESTS=OFF -DQUILLAR_BENCH=OFF \
+  -DQUILLAR_INSTALL_GAMEDIR=games -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
+  "-DCMAKE_CXX_FLAGS=$cxxflags" "-DCMAKE_C_FLAGS=$cflags" "-DCMAKE_EXE_LINKER_FLAGS=$ldflags" >/dev/null
+cmake --build "$linux_build" -j"$jobs" --target quillar
+rm -rf "$linux_build/dist"
+(cd "$linux_build" && cpack -G DEB >/dev/null)
+deb=$(ls "$linux_build"/dist/quillar_*.deb)
+cp "$deb" "$out/"
+deb=$out/$(basename "$deb")
+version=$("$linux_build/game/quillar" --version | sed -n 's/^quillar //p')
+
+# Windows: the one self-contained executable and a short text for players,
+# with the line ends Windows' own editors expect.
+cmake -S . -B "$windows_build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+  -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$windows_build" -j"$jobs" --target QUILLAR
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+cp "$windows_build/QUILLAR.exe" "$stage/"
+sed -e "s/@PROJECT_VERSION@/$version/" -e 's/$/\r/' packaging/windows/README.txt > "$stage/README.txt"
+zipfile=$out/quillar-$version-windows-x86_64.zip
+rm -f "$zipfile"
+(cd "$stage" && zip -q -9 -X "$OLDPWD/$zipfile" QUILLAR.exe README.txt)
+
+printf '%s\t%s bytes\n' "$deb" "$(stat -c %s "$deb")" "$zipfile" "$(stat -c %s "$zipfile")"
