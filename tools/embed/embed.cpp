@@ -1,11 +1,16 @@
 // embed: turns compiled asset files into the program's named resources.
 //   embed --cpp OUT.cpp NAME=FILE...   a table of named byte arrays (Linux)
 //   embed --rc  OUT.rc  NAME=FILE...   a resource script of RCDATA entries (Windows)
+// Exit status 0 on success, 1 when a file cannot be read or written
+// (nothing is written then), 2 for a bad command line.
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "tools/io/output_file.h"
 
 namespace {
 
@@ -15,10 +20,27 @@ struct Entry {
 };
 
 bool read_file(const std::string& path, std::vector<unsigned char>& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    unsigned char buffer[1 << 16];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) out.insert(out.end(), buffer, buffer + n);
+    const bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+int write_text(const std::string& path, const std::string& text) {
+    OutputFile out;
+    std::string error;
+    if (!output_open(&out, path, &error) || !output_write(&out, text.data(), text.size()) ||
+        !output_commit(&out, &error)) {
+        if (error.empty()) error = output_error(out);
+        output_discard(&out);
+        std::fprintf(stderr, "embed: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
 }
 
 bool valid_name(const std::string& name) {
@@ -53,9 +75,7 @@ int write_cpp(const std::string& out_path, const std::vector<Entry>& entries) {
                 std::to_string(i) + "_size},\n";
     if (entries.empty()) text += "    {\"\", nullptr, 0},\n";
     text += "};\nconst uint32_t resource_table_count = " + std::to_string(entries.size()) + ";\n";
-    std::ofstream out(out_path, std::ios::binary);
-    out << text;
-    return out ? 0 : 1;
+    return write_text(out_path, text);
 }
 
 int write_rc(const std::string& out_path, const std::vector<Entry>& entries) {
@@ -65,14 +85,16 @@ int write_rc(const std::string& out_path, const std::vector<Entry>& entries) {
         for (char c : e.path) path += (c == '\\') ? std::string("\\\\") : std::string(1, c);
         text += e.name + " RCDATA \"" + path + "\"\n";
     }
-    std::ofstream out(out_path, std::ios::binary);
-    out << text;
-    return out ? 0 : 1;
+    return write_text(out_path, text);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::printf("usage: embed --cpp|--rc OUT NAME=FILE...\n");
+        return 0;
+    }
     if (argc < 3 || (std::string(argv[1]) != "--cpp" && std::string(argv[1]) != "--rc")) {
         std::fprintf(stderr, "usage: embed --cpp|--rc OUT NAME=FILE...\n");
         return 2;

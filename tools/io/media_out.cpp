@@ -1,22 +1,49 @@
 #include "tools/io/media_out.h"
 
 #include <png.h>
+#include <sndfile.h>
 
 #include <cstring>
 #include <vector>
 
-bool png_write(const char* path, const uint32_t* pixels, int32_t width, int32_t height) {
-    std::FILE* file = std::fopen(path, "wb");
-    if (!file) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+// ---- PNG --------------------------------------------------------------
+
+namespace {
+
+void png_put(png_structp png, png_bytep data, size_t size) {
+    OutputFile* out = static_cast<OutputFile*>(png_get_io_ptr(png));
+    if (!output_write(out, data, size)) png_error(png, "write failed");
+}
+
+void png_flush_nothing(png_structp) {}
+
+// libpng reports through longjmp; the reason is kept for the message.
+void png_fail(png_structp png, png_const_charp message) {
+    OutputFile* out = static_cast<OutputFile*>(png_get_io_ptr(png));
+    if (out) output_fail(out, "the PNG encoder failed");
+    (void)message;
+    png_longjmp(png, 1);
+}
+
+void png_quiet(png_structp, png_const_charp) {}
+
+// Encodes into out; false when libpng gave up (out records why).
+bool png_encode(OutputFile* out, const uint32_t* pixels, int32_t width, int32_t height) {
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_fail, png_quiet);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    std::vector<png_byte> row(static_cast<size_t>(width) * 3);
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
+    if (!png || !info) {
         png_destroy_write_struct(&png, &info);
-        std::fclose(file);
+        output_fail(out, "out of memory");
         return false;
     }
-    png_init_io(png, file);
+    std::vector<png_byte> row(static_cast<size_t>(width) * 3);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        output_fail(out, "the PNG encoder failed");
+        return false;
+    }
+    png_set_write_fn(png, out, png_put, png_flush_nothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
@@ -32,62 +59,132 @@ bool png_write(const char* path, const uint32_t* pixels, int32_t width, int32_t 
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
+    return true;
 }
-
-namespace {
-
-void put_u32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-void put_u16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-constexpr uint32_t HEADER_BYTES = 44;
-constexpr uint16_t CHANNELS = 2;
-constexpr uint16_t BYTES_PER_FRAME = 4;
 
 }  // namespace
 
-bool wav_open(WavOut* wav, const char* path) {
-    wav->file = std::fopen(path, "wb");
+bool png_write(const std::string& path, const uint32_t* pixels, int32_t width, int32_t height,
+               std::string* error) {
+    OutputFile out;
+    if (!output_open(&out, path, error)) return false;
+    if (!png_encode(&out, pixels, width, height)) {
+        *error = output_error(out);
+        output_discard(&out);
+        return false;
+    }
+    return output_commit(&out, error);
+}
+
+bool png_write(const char* path, const uint32_t* pixels, int32_t width, int32_t height) {
+    std::string error;
+    return png_write(std::string(path), pixels, width, height, &error);
+}
+
+// ---- WAV --------------------------------------------------------------
+
+namespace {
+
+// libsndfile writes through these onto the OutputFile.
+sf_count_t vio_length(void* user) {
+    OutputFile* out = static_cast<OutputFile*>(user);
+    if (!out->file) return -1;
+    const long here = std::ftell(out->file);
+    if (here < 0 || std::fseek(out->file, 0, SEEK_END) != 0) return -1;
+    const long end = std::ftell(out->file);
+    std::fseek(out->file, here, SEEK_SET);
+    return end;
+}
+
+sf_count_t vio_seek(sf_count_t offset, int whence, void* user) {
+    OutputFile* out = static_cast<OutputFile*>(user);
+    if (!out->file || std::fseek(out->file, static_cast<long>(offset), whence) != 0) return -1;
+    return std::ftell(out->file);
+}
+
+sf_count_t vio_read(void*, sf_count_t, void*) { return 0; }
+
+sf_count_t vio_write(const void* data, sf_count_t count, void* user) {
+    OutputFile* out = static_cast<OutputFile*>(user);
+    return output_write(out, data, static_cast<size_t>(count)) ? count : 0;
+}
+
+sf_count_t vio_tell(void* user) {
+    OutputFile* out = static_cast<OutputFile*>(user);
+    return out->file ? std::ftell(out->file) : -1;
+}
+
+SF_VIRTUAL_IO vio = {vio_length, vio_seek, vio_read, vio_write, vio_tell};
+
+constexpr int CHANNELS = 2;
+constexpr uint32_t BYTES_PER_FRAME = 4;
+
+}  // namespace
+
+bool wav_open(WavOut* wav, const std::string& path, uint32_t sample_rate, uint64_t max_frames,
+              std::string* error) {
+    wav->sound = nullptr;
     wav->frames = 0;
-    wav->failed = !wav->file;
-    if (wav->failed) return false;
-    uint8_t header[HEADER_BYTES] = {};
-    wav->failed = std::fwrite(header, 1, HEADER_BYTES, wav->file) != HEADER_BYTES;
-    return !wav->failed;
+    wav->failed = true;
+    if (!output_open(&wav->out, path, error)) return false;
+    const bool large = max_frames > WAV_MAX_DATA_BYTES / BYTES_PER_FRAME;
+    SF_INFO info{};
+    info.samplerate = static_cast<int>(sample_rate);
+    info.channels = CHANNELS;
+    info.format = (large ? SF_FORMAT_RF64 : SF_FORMAT_WAV) | SF_FORMAT_PCM_16;
+    wav->sound = sf_open_virtual(&vio, SFM_WRITE, &info, &wav->out);
+    if (!wav->sound) {
+        output_fail(&wav->out, "the WAV encoder failed");
+        *error = output_error(wav->out);
+        output_discard(&wav->out);
+        return false;
+    }
+    if (large) sf_command(wav->sound, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
+    wav->failed = false;
+    return true;
 }
 
-void wav_append(WavOut* wav, const int16_t* frames, uint32_t frame_count) {
-    if (!wav->file || wav->failed) return;
-    // Little-endian samples, as the host stores them.
-    const size_t bytes = static_cast<size_t>(frame_count) * BYTES_PER_FRAME;
-    if (std::fwrite(frames, 1, bytes, wav->file) != bytes) wav->failed = true;
+bool wav_append(WavOut* wav, const int16_t* frames, uint32_t frame_count) {
+    if (!wav->sound || wav->failed) return false;
+    const sf_count_t want = static_cast<sf_count_t>(frame_count);
+    if (sf_writef_short(wav->sound, frames, want) != want || wav->out.error || wav->out.failure) {
+        output_fail(&wav->out, "the WAV encoder failed");
+        wav->failed = true;
+        return false;
+    }
     wav->frames += frame_count;
+    return true;
 }
 
-bool wav_close(WavOut* wav, uint32_t sample_rate) {
-    if (!wav->file) return false;
-    const uint32_t data_bytes = static_cast<uint32_t>(wav->frames * BYTES_PER_FRAME);
-    uint8_t h[HEADER_BYTES];
-    std::memcpy(h, "RIFF", 4);
-    put_u32(h + 4, 36 + data_bytes);
-    std::memcpy(h + 8, "WAVEfmt ", 8);
-    put_u32(h + 16, 16);
-    put_u16(h + 20, 1);  // PCM
-    put_u16(h + 22, CHANNELS);
-    put_u32(h + 24, sample_rate);
-    put_u32(h + 28, sample_rate * BYTES_PER_FRAME);
-    put_u16(h + 32, BYTES_PER_FRAME);
-    put_u16(h + 34, 16);
-    std::memcpy(h + 36, "data", 4);
-    put_u32(h + 40, data_bytes);
-    bool ok = !wav->failed && std::fseek(wav->file, 0, SEEK_SET) == 0 &&
-              std::fwrite(h, 1, HEADER_BYTES, wav->file) == HEADER_BYTES;
-    ok = std::fclose(wav->file) == 0 && ok;
-    wav->file = nullptr;
-    return ok;
+bool wav_close(WavOut* wav, std::string* error) {
+    if (!wav->sound) {
+        output_fail(&wav->out, "not open");
+        *error = output_error(wav->out);
+        output_discard(&wav->out);
+        return false;
+    }
+    SF_INFO info{};
+    sf_command(wav->sound, SFC_GET_CURRENT_SF_INFO, &info, sizeof(info));
+    const bool closed = sf_close(wav->sound) == 0;
+    wav->sound = nullptr;
+    if (!closed) output_fail(&wav->out, "the WAV encoder failed");
+    // A plain WAV file is exactly its header and the samples: a short file
+    // means a write was lost somewhere.
+    if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV && !wav->failed && closed &&
+        vio_length(&wav->out) != static_cast<sf_count_t>(WAV_HEADER_BYTES +
+                                                         wav->frames * BYTES_PER_FRAME))
+        output_fail(&wav->out, "the file is shorter than its samples");
+    if (wav->failed) {
+        *error = output_error(wav->out);
+        output_discard(&wav->out);
+        return false;
+    }
+    return output_commit(&wav->out, error);
+}
+
+void wav_discard(WavOut* wav) {
+    if (wav->sound) sf_close(wav->sound);
+    wav->sound = nullptr;
+    wav->failed = true;
+    output_discard(&wav->out);
 }

@@ -1,19 +1,42 @@
-// Output files of the tools: PNG pictures and 16-bit stereo PCM WAV audio.
+// Output files of the tools: PNG pictures and 16-bit stereo PCM WAV audio,
+// each written through output_file.h, so that a file is either complete or
+// absent and a failure comes back as one line naming the file and the reason.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+#include <string>
+
+#include "tools/io/output_file.h"
 
 // Writes width x height pixels 0x00RRGGBB, top row first, as an RGB PNG.
+bool png_write(const std::string& path, const uint32_t* pixels, int32_t width, int32_t height,
+               std::string* error);
+// The same for callers that report a failure themselves.
 bool png_write(const char* path, const uint32_t* pixels, int32_t width, int32_t height);
 
-// A 16-bit stereo PCM WAV written as blocks arrive; the header's sizes are
-// filled in by wav_close.
+// A 16-bit stereo PCM WAV written as blocks arrive (by libsndfile). When
+// the audio could outgrow a WAV file's 32-bit sizes, the file is begun as
+// RF64 and becomes a plain WAV again at close if it stayed small enough.
+struct sf_private_tag;  // libsndfile's SNDFILE
 struct WavOut {
-    std::FILE* file = nullptr;
-    uint64_t frames = 0;
+    OutputFile out;
+    sf_private_tag* sound = nullptr;
+    uint64_t frames = 0;  // sample frames written
     bool failed = false;
 };
-bool wav_open(WavOut* wav, const char* path);
-void wav_append(WavOut* wav, const int16_t* frames, uint32_t frame_count);
-bool wav_close(WavOut* wav, uint32_t sample_rate);
+// max_frames: the most sample frames the caller may append (decides between
+// WAV and RF64).
+bool wav_open(WavOut* wav, const std::string& path, uint32_t sample_rate, uint64_t max_frames,
+              std::string* error);
+// Appends interleaved stereo frames; false once writing has failed.
+bool wav_append(WavOut* wav, const int16_t* frames, uint32_t frame_count);
+// Finishes the header, then commits the file (see output_commit); on
+// failure nothing is left at the path.
+bool wav_close(WavOut* wav, std::string* error);
+// Drops an unfinished file.
+void wav_discard(WavOut* wav);
+
+// Bytes of the plain WAV header libsndfile writes for 16-bit PCM.
+constexpr uint32_t WAV_HEADER_BYTES = 44;
+// The most data bytes a plain WAV file describes (its RIFF size is 32 bits).
+constexpr uint64_t WAV_MAX_DATA_BYTES = 0xFFFFFFFFull - 36;

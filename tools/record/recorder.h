@@ -2,48 +2,27 @@
 // a fixed number of frames, with scripted keys and focus changes, writing
 // screenshots and the audio the device played. Every run with the same
 // options gives the same frames and the same sound.
+//
+// Every file is written whole or not at all (tools/io/output_file.h). A run
+// ends early, as if the window had been closed, at the first output that
+// cannot be written or when record_request_stop is called (the program
+// calls it on SIGINT and SIGTERM); what was written up to then stays
+// complete and valid.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
-// One scripted change, applied in the frame-begin hook of its frame (the
-// engine polls the keyboard right after), so key_poll first sees it there.
-struct KeyEvent {
-    uint32_t frame;
-    enum Kind { KEY_DOWN, KEY_UP_EVENT, FOCUS_LOST, FOCUS_GAINED } kind;
-    int32_t key;  // virtual-key code for the key kinds
-};
+#include "tools/record/record_options.h"
 
-struct RecordOptions {
-    uint32_t frames = 0;           // required, at least 1
-    uint64_t seed = 1;             // time-stamp counter value start-up reads
-    std::vector<KeyEvent> events;  // sorted by frame, in file order within a frame
-    int32_t refresh = 60;          // 60: display-synchronised; other rates threaded
-    int32_t desktop_w = 1920;
-    int32_t desktop_h = 1080;
-    bool all_shots = false;
-    std::vector<uint32_t> shots;  // frame numbers
-    bool window = false;          // shots of the window's client image
-    std::string out_dir = ".";
-    std::string wav_path;  // empty: no audio capture
-};
-
-// Parses the command line (argv[0] is skipped). On failure returns false and
-// sets error to a one-line message.
-bool record_parse(int argc, const char* const* argv, RecordOptions* options, std::string* error);
-
-// Parses a keys script: one event a line, "FRAME KEY ACTION" with KEY space,
-// left, right, up, down or a code like 0x41 and ACTION down, up or tap, or
-// "FRAME focus lost" / "FRAME focus gained"; blank lines and '#' comments
-// are ignored. On failure returns false with an error naming the line.
-bool record_parse_keys(const std::string& text, std::vector<KeyEvent>* events, std::string* error);
-
-// Runs the game under the options. Returns the game's exit status, or 1 when
-// an output could not be written (error says which).
+// Runs the game under the options. Returns the game's exit status when the
+// run did all that was asked; 1 when an output could not be written, no
+// frame ran, the game ended before the last frame or a shot asked for was
+// not written; 128 + the signal number after record_request_stop. error
+// then holds one line saying why.
 int record_run(const RecordOptions& options, std::string* error);
 
-constexpr const char* RECORD_USAGE =
-    "usage: quillar-record --frames N [--seed N] [--keys FILE] [--refresh HZ] "
-    "[--desktop WxH] [--shots LIST|all] [--window] [--out DIR] [--wav FILE]";
+// Ends the run in progress (or the next one) after the frame being run, as
+// the close box would. Safe to call from a signal handler: it only stores
+// the signal number in a lock-free atomic.
+void record_request_stop(int signal_number);

@@ -5,128 +5,101 @@
 // std::rand seeded with N (default 1) before audio_open, the requests made
 // before the first block is mixed, the two silent priming blocks skipped,
 // then the first --blocks blocks (default 12) written as 192000 Hz stereo
-// 16-bit PCM.
+// 16-bit PCM, each block as it is played (the render is never held whole).
+// Exit status 0 on success, 1 when the output cannot be written (nothing is
+// left at its path then), 2 for a bad command line.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
-#include <vector>
 
 #include "platform/headless/headless_audio.h"
 #include "platform/resource.h"
 #include "synth/synth.h"
 #include "synth/voice.h"
-#include "tools/synth/wav_writer.h"
+#include "tools/io/media_out.h"
+#include "tools/synth/synth_options.h"
 
 namespace {
 
-constexpr int PRIMING_BLOCKS = 2;
-// The most blocks whose samples still fit a WAV file's 32-bit sizes.
-constexpr long MAX_BLOCKS = 65535;
+constexpr uint32_t PRIMING_BLOCKS = 2;
 
-const char* const USAGE =
-    "usage: quillar-synth [--seed N] [--blocks N] [--music N] [--sfx N] --out FILE.wav | "
-    "--dump NAME";
-
-int usage_error(const char* why) {
-    std::fprintf(stderr, "quillar-synth: %s; %s\n", why, USAGE);
+int usage_error(const std::string& why) {
+    std::fprintf(stderr, "quillar-synth: %s\n%s\n", why.c_str(), SYNTH_USAGE);
     return 2;
 }
 
-// Decimal, or hexadecimal after 0x; a leading zero is not octal, so
-// "--music 09" is track 9.
-bool parse_number(const char* text, long lo, long hi, long* out) {
-    const bool hex = text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-    char* end = nullptr;
-    const long v = std::strtol(text, &end, hex ? 16 : 10);
-    if (!*text || *end != '\0' || v < lo || v > hi) return false;
-    *out = v;
-    return true;
-}
-
-bool resource_exists(const char* format, long n) {
-    if (n < 0 || n > 15) return false;
-    char name[8];
-    std::snprintf(name, sizeof(name), format, static_cast<int>(n));
+bool resource_exists(const char* format, int32_t n) {
+    char name[16];
+    std::snprintf(name, sizeof(name), format, static_cast<unsigned>(n & 15));
     return resource_find(name, nullptr) != nullptr;
 }
 
-struct Capture {
-    std::vector<int16_t> samples;
-    long blocks_seen = 0;
+struct Render {
+    WavOut wav;
+    uint32_t blocks_seen = 0;  // priming blocks included
+    uint32_t blocks_wanted = 0;
 };
 
-void capture_block(const int16_t* frames, uint32_t frame_count, void* user) {
-    Capture* c = static_cast<Capture*>(user);
-    if (c->blocks_seen++ < PRIMING_BLOCKS) return;
-    c->samples.insert(c->samples.end(), frames, frames + 2 * frame_count);
+void write_block(const int16_t* frames, uint32_t frame_count, void* user) {
+    Render* r = static_cast<Render*>(user);
+    const uint32_t index = r->blocks_seen++;
+    if (index < PRIMING_BLOCKS || index >= PRIMING_BLOCKS + r->blocks_wanted) return;
+    wav_append(&r->wav, frames, frame_count);
 }
 
-int dump(const char* name) {
+int dump(const std::string& name) {
     uint32_t size = 0;
-    const void* data = resource_find(name, &size);
-    if (!data) return usage_error(("no resource named " + std::string(name)).c_str());
-    return std::fwrite(data, 1, size, stdout) == size ? 0 : 1;
+    const void* data = resource_find(name.c_str(), &size);
+    if (!data) return usage_error("no resource named " + name);
+    if (std::fwrite(data, 1, size, stdout) != size || std::fflush(stdout) != 0) {
+        std::perror("quillar-synth: cannot write standard output");
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    long seed = 1, blocks = 12, music = -1, sfx = -1;
-    const char* out = nullptr;
-    const char* dump_name = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        const char* opt = argv[i];
-        const bool known = !std::strcmp(opt, "--seed") || !std::strcmp(opt, "--blocks") ||
-                           !std::strcmp(opt, "--music") || !std::strcmp(opt, "--sfx") ||
-                           !std::strcmp(opt, "--out") || !std::strcmp(opt, "--dump");
-        if (!known) return usage_error((std::string("unknown option ") + opt).c_str());
-        if (i + 1 >= argc) return usage_error((std::string(opt) + " needs a value").c_str());
-        const char* value = argv[++i];
-        if (!std::strcmp(opt, "--out")) {
-            out = value;
-        } else if (!std::strcmp(opt, "--dump")) {
-            dump_name = value;
-        } else if (!std::strcmp(opt, "--seed")) {
-            if (!parse_number(value, 0, 0xFFFFFFFFL, &seed)) return usage_error("bad --seed");
-        } else if (!std::strcmp(opt, "--blocks")) {
-            if (!parse_number(value, 1, MAX_BLOCKS, &blocks)) return usage_error("bad --blocks");
-        } else if (!std::strcmp(opt, "--music")) {
-            if (!parse_number(value, 0, 15, &music) || !resource_exists("BGM%02X", music))
-                return usage_error("--music: no such track");
-        } else if (!std::strcmp(opt, "--sfx")) {
-            if (!parse_number(value, 0, 15, &sfx) || !resource_exists("SFX%02X", sfx))
-                return usage_error("--sfx: no such effect");
-        }
+    SynthOptions o;
+    std::string error;
+    if (!synth_parse(argc, argv, &o, &error)) return usage_error(error);
+    if (o.help) {
+        std::printf("%s\n", SYNTH_USAGE);
+        return 0;
     }
-    if (dump_name) {
-        if (out || music >= 0 || sfx >= 0) return usage_error("--dump takes no other options");
-        return dump(dump_name);
-    }
-    if (!out) return usage_error("--out is required");
+    if (!o.dump.empty()) return dump(o.dump);
+    if (o.music >= 0 && !resource_exists("BGM%02X", o.music))
+        return usage_error("--music: no such track");
+    if (o.sfx >= 0 && !resource_exists("SFX%02X", o.sfx))
+        return usage_error("--sfx: no such effect");
 
+    Render r;
+    r.blocks_wanted = o.blocks;
+    if (!wav_open(&r.wav, o.out, SAMPLE_RATE, static_cast<uint64_t>(o.blocks) * BLOCK_FRAMES,
+                  &error)) {
+        std::fprintf(stderr, "quillar-synth: %s\n", error.c_str());
+        return 1;
+    }
     hl_audio_reset();
-    Capture capture;
-    capture.samples.reserve(static_cast<size_t>(blocks) * 2 * BLOCK_FRAMES);
-    hl_audio_set_sink(capture_block, &capture);
-    std::srand(static_cast<unsigned>(seed));
+    hl_audio_set_sink(write_block, &r);
+    std::srand(o.seed);
     audio_open();
-    if (music >= 0) music_play(static_cast<int>(music));
-    if (sfx >= 0) sfx_play(static_cast<int>(sfx));
-    const long wanted = PRIMING_BLOCKS + blocks;
-    while (capture.blocks_seen < wanted) {
-        const long before = capture.blocks_seen;
+    if (o.music >= 0) music_play(o.music);
+    if (o.sfx >= 0) sfx_play(o.sfx);
+    while (r.blocks_seen < PRIMING_BLOCKS + o.blocks && !r.wav.failed) {
+        const uint32_t before = r.blocks_seen;
         hl_audio_advance_samples(BLOCK_FRAMES);
-        if (capture.blocks_seen == before) {
+        if (r.blocks_seen == before) {
+            hl_audio_set_sink(nullptr, nullptr);
+            wav_discard(&r.wav);
             std::fprintf(stderr, "quillar-synth: the output produced no blocks\n");
             return 1;
         }
     }
-    // The last block played may be followed by more in the same advance.
-    capture.samples.resize(static_cast<size_t>(blocks) * 2 * BLOCK_FRAMES);
-    if (!wav_write_file(out, capture.samples, 2, SAMPLE_RATE)) {
-        std::fprintf(stderr, "quillar-synth: cannot write %s\n", out);
-        std::remove(out);
+    hl_audio_set_sink(nullptr, nullptr);
+    if (!wav_close(&r.wav, &error)) {
+        std::fprintf(stderr, "quillar-synth: %s\n", error.c_str());
         return 1;
     }
     return 0;

@@ -1,0 +1,55 @@
+// One way for every tool to write an output file: complete or absent.
+//
+// The bytes go to a new temporary file beside the target (".NAME.tmp-XXXXXX"
+// in the same folder, so the final rename stays on one file system); commit
+// flushes and closes it, checking each step, and renames it over the target.
+// On any failure only that temporary file is removed: the target keeps what
+// it held before, and a path the tool did not create is never removed or
+// truncated.
+//
+// Targets that are not regular files are handled as they must be: a
+// symbolic link is followed and the file it names replaced; a character
+// device or a pipe (/dev/null, /dev/full, a FIFO) is written in place, with
+// every write checked, since it cannot be replaced; a folder is refused; an
+// existing file the user may not write is refused before anything is made.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+struct OutputFile {
+    std::FILE* file = nullptr;
+    std::string target;  // the path as given, for messages
+    std::string final_path;  // where the bytes end up (symbolic links followed)
+    std::string temp_path;   // empty when writing in place
+    int error = 0;           // errno of the first failure, 0 if none
+    const char* failure = nullptr;  // a reason without an errno, or null
+    uint64_t written = 0;    // bytes written so far
+};
+
+// Opens a temporary file for target (or the target itself when it is a
+// device or a pipe). false with error "cannot write TARGET: REASON".
+bool output_open(OutputFile* out, const std::string& target, std::string* error);
+// Appends bytes; false once any write has failed (later writes do nothing).
+bool output_write(OutputFile* out, const void* data, size_t size);
+// Moves the write position (for headers filled in at the end); false on failure.
+bool output_seek(OutputFile* out, uint64_t offset);
+// Flushes, closes and renames the temporary file over the target. On
+// failure the temporary file is removed and error says why. Either way the
+// file is closed afterwards.
+bool output_commit(OutputFile* out, std::string* error);
+// Closes and removes the temporary file without touching the target.
+void output_discard(OutputFile* out);
+
+// Marks the output failed for a reason of the caller's (an encoder's error);
+// the first reason given is kept.
+void output_fail(OutputFile* out, const char* reason);
+
+// "cannot write TARGET: REASON" for the first failure recorded.
+std::string output_error(const OutputFile& out);
+
+// Creates a folder and its parents when missing. false with error
+// "cannot create DIR: REASON" (also when DIR exists and is not a folder).
+bool output_make_dir(const std::string& dir, std::string* error);
