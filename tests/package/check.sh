@@ -12,15 +12,21 @@
 # Exits nonzero after the first failure.
 set -euo pipefail
 
-# Run again on the X server: starts the program, waits up to 10 s for a
+# Run again on the X server: starts the program, waits up to 10 s for its
 # window of class KELDRUN, checks its caption and that the game is still
 # running a second later, and ends it.
 if [ "${1:-}" = --probe-window ]; then
-  program=$2 start_ns=$3
+  program=$2 install_ms=$3
+  # The server may still be coming up: wait until it answers.
+  for _ in $(seq 100); do
+    xdotool getdisplaygeometry >/dev/null 2>&1 && break
+    sleep 0.05
+  done
+  start_ns=$(date +%s%N)
   SDL_AUDIODRIVER=dummy "$program" &
   pid=$! found=""
   for _ in $(seq 200); do
-    found=$(xdotool search --class KELDRUN 2>/dev/null | head -n1 || true)
+    found=$(xdotool search --all --pid "$pid" --class KELDRUN 2>/dev/null | head -n1 || true)
     [ -n "$found" ] && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.05
@@ -36,8 +42,9 @@ if [ "${1:-}" = --probe-window ]; then
   [ -n "$found" ] || { echo "FAIL: no window of class KELDRUN within 10 s"; exit 1; }
   [ "$alive" = 1 ] || { echo "FAIL: the game ended on its own"; exit 1; }
   [ "$name" = QUILLAR ] || { echo "FAIL: window caption '$name', expected QUILLAR"; exit 1; }
-  echo "ok: window of class KELDRUN, caption QUILLAR," \
-    "$(( (shown_ns - start_ns) / 1000000 )) ms after dpkg -x began"
+  shown_ms=$(( (shown_ns - start_ns) / 1000000 ))
+  echo "ok: window of class KELDRUN, caption QUILLAR, ${shown_ms} ms after the start;" \
+    "dpkg -x and start to window: $(( install_ms + shown_ms )) ms"
   exit 0
 fi
 
@@ -69,9 +76,12 @@ lint=$(lintian --tag-display-limit 0 "$deb" 2>&1 | grep -v 'running with root pr
 if echo "$lint" | grep -q '^E: '; then fail "lintian reports errors"; fi
 pass "lintian: no errors"
 
-# Unpacked into a scratch root, timed to the window's appearing below.
-start_ns=$(date +%s%N)
+# Unpacked into a scratch root; the time it takes is added to the program's
+# time to its window below.
+unpack_ns=$(date +%s%N)
 dpkg -x "$deb" "$root"
+install_ms=$(( ($(date +%s%N) - unpack_ns) / 1000000 ))
+pass "dpkg -x: $install_ms ms"
 share=$root/usr/share
 
 desktop=$share/applications/$app_id.desktop
@@ -88,7 +98,7 @@ pass "desktop entry: valid, Icon=$app_id, StartupWMClass=KELDRUN, Exec=$exec_nam
 metainfo=$share/metainfo/$app_id.metainfo.xml
 [ -f "$metainfo" ] || fail "no AppStream metadata $metainfo"
 appstreamcli validate --no-net "$metainfo" >/dev/null || {
-  appstreamcli validate --no-net "$metainfo"; fail "appstreamcli rejects $metainfo"; }
+  appstreamcli validate --no-net "$metainfo" || true; fail "appstreamcli rejects $metainfo"; }
 grep -q "<id>$app_id</id>" "$metainfo" || fail "metadata id is not $app_id"
 grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
   fail "metadata does not launch $app_id.desktop"
@@ -131,10 +141,10 @@ pass "program: '$version', --help, unknown option refused, stripped"
 
 # The window on an X server: found by the class the desktop entry names.
 if command -v xdotool >/dev/null && command -v xvfb-run >/dev/null; then
-  xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --probe-window "$program" "$start_ns" ||
+  xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --probe-window "$program" "$install_ms" ||
     fail "window check"
 elif command -v xdotool >/dev/null && [ -n "${DISPLAY:-}" ]; then
-  "$0" --probe-window "$program" "$start_ns" || fail "window check"
+  "$0" --probe-window "$program" "$install_ms" || fail "window check"
 else
   echo "skipped: window check (needs xdotool, and xvfb-run or DISPLAY)"
 fi

@@ -13,7 +13,7 @@ constexpr uint32_t FILL_RGB = 0xEFF542;
 constexpr uint32_t EDGE_RGB = 0x5C5E14;
 constexpr uint32_t INK_RGB = 0x000000;
 constexpr uint32_t INSIDE_RGB = 0xFFFFFF;
-constexpr int FEATURE_WEIGHT = 3;
+constexpr int FEATURE_WEIGHT = 2;
 
 // Hand-tuned per size: the big ones show the whole head with its neck at the
 // largest factor that leaves room around it; 32 and 64 share one narrowed
@@ -86,16 +86,15 @@ int cheapest_line(const HeadGrid& g, bool by_rows, int& cost) {
 // How much of pixel (x, y) lies inside the square [lo, hi] x [lo, hi] with
 // corners rounded to radius, from 4 x 4 samples.
 float rounded_cover(int x, int y, float lo, float hi, float radius) {
-    const float centre = (lo + hi) / 2, flat = (hi - lo) / 2 - radius;
+    const float centre = (lo + hi) / 2, half = (hi - lo) / 2, straight = half - radius;
     int inside = 0;
     for (int sy = 0; sy < 4; ++sy) {
         for (int sx = 0; sx < 4; ++sx) {
-            const float dx = std::max(std::fabs(x + (sx + 0.5f) / 4 - centre) - flat, 0.0f);
-            const float dy = std::max(std::fabs(y + (sy + 0.5f) / 4 - centre) - flat, 0.0f);
-            const float half = (hi - lo) / 2;
-            if (std::fabs(x + (sx + 0.5f) / 4 - centre) <= half &&
-                std::fabs(y + (sy + 0.5f) / 4 - centre) <= half && dx * dx + dy * dy <= radius * radius)
-                ++inside;
+            const float ax = std::fabs(x + (sx + 0.5f) / 4 - centre);
+            const float ay = std::fabs(y + (sy + 0.5f) / 4 - centre);
+            if (ax > half || ay > half) continue;
+            const float cx = std::max(ax - straight, 0.0f), cy = std::max(ay - straight, 0.0f);
+            inside += cx * cx + cy * cy <= radius * radius;
         }
     }
     return inside / 16.0f;
