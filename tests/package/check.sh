@@ -113,6 +113,13 @@ for size in $icon_sizes; do
   [ "${head:0:16}" = 89504e470d0a1a0a ] || fail "${size}x${size} icon is not a PNG"
   w=$((16#${head:32:8})) h=$((16#${head:40:8}))
   [ "$w" = "$size" ] && [ "$h" = "$size" ] || fail "${size}x${size} icon is ${w}x${h}"
+  # Drawn, not the bare picture: transparent corners round a shape that is
+  # opaque at the centre, in more colours than the picture's two.
+  if command -v convert >/dev/null; then
+    read -r colours corner centre < <(convert "$png" -format '%k %[fx:p{0,0}.a] %[fx:p{w/2,h/2}.a]\n' info:)
+    [ "$colours" -ge 3 ] && [ "$corner" = 0 ] && [ "$centre" = 1 ] ||
+      fail "${size}x${size} icon: $colours colours, corner alpha $corner, centre alpha $centre"
+  fi
 done
 pass "icons: $icon_sizes"
 

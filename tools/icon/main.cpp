@@ -1,11 +1,14 @@
 // icon: draws the application's icons from the head's text picture.
 //   icon HEAD.txt SIZE OUT.png [SIZE OUT.png ...]
 // Each SIZE is one of the sizes icon_art.h lays out; OUT.png is written as
-// an RGBA PNG of SIZE x SIZE pixels.
+// an RGBA PNG of SIZE x SIZE pixels, whole or not at all. Exit status 0 on
+// success, 1 when the picture is bad or a file cannot be read or written, 2
+// for a bad command line.
 #include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -13,21 +16,27 @@
 
 #include "icon_art.h"
 #include "picture_text.h"
+#include "tools/io/output_file.h"
 
 namespace {
 
-bool png_write_rgba(const char* path, const std::vector<uint32_t>& argb, int size) {
-    std::FILE* file = std::fopen(path, "wb");
-    if (!file) return false;
+void png_put(png_structp png, png_bytep data, size_t size) {
+    if (!output_write(static_cast<OutputFile*>(png_get_io_ptr(png)), data, size))
+        png_error(png, "write failed");
+}
+void png_flush_nothing(png_structp) {}
+
+// Encodes size x size pixels 0xAARRGGBB as an RGBA PNG into out; false when
+// libpng gave up.
+bool png_encode_rgba(OutputFile* out, const std::vector<uint32_t>& argb, int size) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     std::vector<png_byte> row(static_cast<size_t>(size) * 4);
     if (!png || !info || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        std::fclose(file);
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, out, png_put, png_flush_nothing);
     png_set_IHDR(png, info, png_uint_32(size), png_uint_32(size), 8, PNG_COLOR_TYPE_RGB_ALPHA,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, 9);
@@ -44,15 +53,46 @@ bool png_write_rgba(const char* path, const std::vector<uint32_t>& argb, int siz
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
+    return true;
+}
+
+// Writes one icon whole or not at all; false with error saying why.
+bool icon_write(const char* path, const std::vector<uint32_t>& argb, int size, std::string* error) {
+    OutputFile out;
+    if (!output_open(&out, path, error)) return false;
+    if (!png_encode_rgba(&out, argb, size)) output_fail(&out, "PNG encoding failed");
+    if (!output_commit(&out, error)) {
+        if (error->empty()) *error = output_error(out);
+        output_discard(&out);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    const char* const usage = "usage: icon HEAD.txt SIZE OUT.png [SIZE OUT.png ...]\n";
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(usage, stdout);
+            return 0;
+        }
     if (argc < 4 || argc % 2 != 0) {
-        std::fprintf(stderr, "usage: icon HEAD.txt SIZE OUT.png [SIZE OUT.png ...]\n");
+        std::fputs(usage, stderr);
         return 2;
+    }
+    // Every size is checked before anything is written.
+    std::vector<const IconLayout*> layouts;
+    for (int i = 2; i < argc; i += 2) {
+        char* end = nullptr;
+        const long size = std::strtol(argv[i], &end, 10);
+        const IconLayout* layout = *end == 0 ? icon_layout(int(size)) : nullptr;
+        if (!layout) {
+            std::fprintf(stderr, "icon: no layout for size %s\n", argv[i]);
+            return 2;
+        }
+        layouts.push_back(layout);
     }
     std::ifstream in(argv[1], std::ios::binary);
     if (!in) {
@@ -71,18 +111,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "icon: %s has no dark pixels to draw\n", argv[1]);
         return 1;
     }
-    for (int i = 2; i < argc; i += 2) {
-        char* end = nullptr;
-        const long size = std::strtol(argv[i], &end, 10);
-        const IconLayout* layout = *end == 0 ? icon_layout(int(size)) : nullptr;
-        if (!layout) {
-            std::fprintf(stderr, "icon: no layout for size %s\n", argv[i]);
-            return 2;
-        }
-        const HeadGrid narrowed = head_narrow(head, layout->fit_width, layout->fit_height);
-        if (!png_write_rgba(argv[i + 1], icon_draw(narrowed, *layout), layout->size)) {
-            std::fprintf(stderr, "icon: cannot write %s\n", argv[i + 1]);
-            std::remove(argv[i + 1]);
+    for (size_t k = 0; k < layouts.size(); ++k) {
+        const IconLayout& layout = *layouts[k];
+        const HeadGrid narrowed = head_narrow(head, layout.fit_width, layout.fit_height);
+        if (!icon_write(argv[2 + 2 * k + 1], icon_draw(narrowed, layout), layout.size, &error)) {
+            std::fprintf(stderr, "icon: %s\n", error.c_str());
             return 1;
         }
     }
