@@ -189,11 +189,6 @@ bool gfx_stretch(GfxContext* dst, int32_t x, int32_t y, int32_t width, int32_t h
                  int32_t src_height) {
     RasterCanvas s;
     if (!dst || !raster_canvas(src, &s)) return false;
-    if (dst->sink) {
-        dst->sink(dst->sink_user, x, y, width, height, s.bits, s.width, s.height, sx, sy,
-                  src_width, src_height);
-        return true;
-    }
     RasterCanvas d;
     if (!raster_canvas(dst, &d)) return false;
     if (width == src_width && height == src_height) {

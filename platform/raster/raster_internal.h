@@ -50,8 +50,6 @@ struct GfxContext {
     uint32_t bk_colour;    // platform order, as set
     int32_t bk_mode;
     int32_t pos_x, pos_y;  // current position of move_to / line_to
-    RasterStretchSink sink;  // non-null: a presentation sink context
-    void* sink_user;
 };
 
 // The pixel memory a drawing call writes: row y (top-down) lives at memory
@@ -73,7 +71,7 @@ inline uint32_t raster_pixel_from_colour(uint32_t c) {
 GfxObject* raster_new_object(RasterKind kind);
 
 // The bitmap a context draws into; false when it has none (no bitmap
-// selected, a sink context, or a null context).
+// selected, or a null context).
 bool raster_canvas(const GfxContext* dc, RasterCanvas* canvas);
 
 // Filled span x0 <= x < x1 on row y, clipped to the canvas.

@@ -89,7 +89,7 @@ void release(Registry& r, GfxObject* o) {
     if (o->holders == 0 && o->delete_pending) free_object(r, o);
 }
 
-GfxContext* new_context(RasterStretchSink sink, void* user) {
+GfxContext* new_context() {
     GfxContext* dc = new (std::nothrow) GfxContext{};
     if (!dc) return nullptr;
     dc->selected[RASTER_BITMAP] = &g_empty_bitmap;
@@ -99,8 +99,6 @@ GfxContext* new_context(RasterStretchSink sink, void* user) {
     dc->text_colour = 0x000000;
     dc->bk_colour = 0xFFFFFF;
     dc->bk_mode = GFX_OPAQUE;
-    dc->sink = sink;
-    dc->sink_user = user;
     Registry& r = registry();
     std::lock_guard<std::mutex> guard(r.lock);
     r.contexts.insert(dc);
@@ -161,12 +159,7 @@ GfxObject* gfx_create_brush(uint32_t colour) {
 
 GfxObject* gfx_null_brush() { return &g_null_brush; }
 
-GfxContext* gfx_create_context() { return new_context(nullptr, nullptr); }
-
-GfxContext* raster_create_sink_context(RasterStretchSink sink, void* user) {
-    if (!sink) return nullptr;
-    return new_context(sink, user);
-}
+GfxContext* gfx_create_context() { return new_context(); }
 
 GfxObject* gfx_select(GfxContext* dc, GfxObject* object) {
     if (!dc || !object) return nullptr;
@@ -178,8 +171,8 @@ GfxObject* gfx_select(GfxContext* dc, GfxObject* object) {
     GfxObject* previous = dc->selected[kind];
     if (previous == object) return previous;
     if (kind == RASTER_BITMAP && !stock) {
-        // A bitmap lives in one context at a time, and a sink has none.
-        if (object->holders > 0 || dc->sink) return nullptr;
+        // A bitmap lives in one context at a time.
+        if (object->holders > 0) return nullptr;
     }
     if (!stock) object->holders++;
     dc->selected[kind] = object;

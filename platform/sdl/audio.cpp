@@ -1,97 +1,32 @@
-// Wave output on SDL audio: a device that plays queued blocks in order and
-// hands each one back once it has been played.
-//
-// SDL asks for sound in its own buffer sizes; its callback copies from the
-// block at the front of the queue, and once a block has been copied out it
-// is done: the device's callback runs for it there, on SDL's audio thread,
-// and typically queues the next block from inside. The queue lock is never
-// held while that callback runs. With nothing queued the device plays
-// silence. Any SDL audio driver works, including the disk driver
-// (SDL_AUDIODRIVER=disk, SDL_DISKAUDIOFILE) that records what would be heard.
+// The sound device on SDL audio. SDL asks for sound in its own buffer
+// sizes on its audio thread; each request is filled from the emulated wave
+// queue (emu_audio_pull), whose done callbacks therefore run on that
+// thread. Any SDL audio driver works, including the disk driver
+// (SDL_AUDIODRIVER=disk, SDL_DISKAUDIOFILE) that records what would be
+// heard. A machine without a sound device gets one line on stderr and a
+// silent game.
 #include <dlfcn.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <mutex>
 
-#include "platform/audio.h"
-#include "platform/sdl/sdl_internal.h"
-
-struct WaveDevice {
-    SDL_AudioDeviceID id;
-    WaveFormat format;
-    WaveCallback callback;
-    uintptr_t instance;
-};
+#include "platform/emu/emu.h"
+#include "platform/emu/host.h"
+#include "platform/sdl/sdl_host.h"
 
 namespace {
 
-constexpr int QUEUE_SLOTS = 16;
 constexpr uint16_t DEVICE_FRAMES = 4096;
-constexpr uint32_t ERROR_NO_DEVICE = 2;
-constexpr uint32_t ERROR_ALLOCATED = 4;
-constexpr uint32_t ERROR_INVALID = 11;
-constexpr uint32_t ERROR_UNPREPARED = 34;
-constexpr uint32_t ERROR_QUEUE_FULL = 7;
-constexpr uint32_t ERROR_BAD_FORMAT = 32;
 
-struct Output {
-    std::mutex lock;  // the queue; never held while the device's callback runs
-    WaveDevice device{};
-    bool open = false;
-    WaveBlock* queue[QUEUE_SLOTS] = {};
-    int head = 0;
-    int count = 0;
-    uint32_t offset = 0;  // bytes of the front block already played
-};
-
-Output out;
-int prepared_marker = 0;
-
-// At exit the device is closed, which waits for SDL's audio thread, so the
-// device's callback never runs while the program's statics are destroyed.
-// The rest of SDL is left to the end of the process: quitting it unloads the
-// display libraries with memory of theirs still held.
-void close_at_exit() {
-    if (out.open) SDL_CloseAudioDevice(out.device.id);
-    out.open = false;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-}
+SDL_AudioDeviceID device = 0;
 
 void fill(void*, Uint8* stream, int length) {
-    auto remaining = static_cast<uint32_t>(length);
-    while (remaining > 0) {
-        WaveBlock* done = nullptr;
-        {
-            std::lock_guard<std::mutex> hold(out.lock);
-            if (out.count == 0) break;
-            WaveBlock* block = out.queue[out.head];
-            uint32_t left = block->length - out.offset;
-            uint32_t n = left < remaining ? left : remaining;
-            std::memcpy(stream, static_cast<const uint8_t*>(block->data) + out.offset, n);
-            stream += n;
-            remaining -= n;
-            out.offset += n;
-            if (out.offset >= block->length) {
-                out.queue[out.head] = nullptr;
-                out.head = (out.head + 1) % QUEUE_SLOTS;
-                --out.count;
-                out.offset = 0;
-                done = block;
-            }
-        }
-        if (done && out.device.callback)
-            out.device.callback(&out.device, WAVE_MSG_DONE, out.device.instance,
-                                reinterpret_cast<uintptr_t>(done), 0);
-    }
-    // Nothing queued: silence (0 for signed samples, 0x80 for unsigned bytes).
-    if (remaining > 0) std::memset(stream, out.device.format.bits_per_sample == 8 ? 0x80 : 0, remaining);
+    emu_audio_pull(stream, static_cast<uint32_t>(length));
 }
 
 // alsa-lib writes its own diagnostics to stderr when it finds no sound card
 // (several lines per attempt); SDL reports the failure itself, which is
-// what this backend passes on. The library is the one SDL loads later.
+// what the host passes on. The library is the one SDL loads later.
 void silent_alsa_errors(const char*, int, const char*, int, const char*, ...) {}
 
 void quiet_alsa() {
@@ -105,69 +40,55 @@ void quiet_alsa() {
         set(silent_alsa_errors);
 }
 
-uint32_t refuse(const char* why) {
-    std::fprintf(stderr, "quillar: no audio: %s\n", why && *why ? why : "unknown error");
-    return ERROR_NO_DEVICE;
+void say_silent(const char* why) {
+    static bool said = false;
+    if (said) return;
+    said = true;
+    std::fprintf(stderr, "quillar: no sound device (%s); playing without sound\n",
+                 why && *why ? why : "unknown reason");
 }
+
+// At exit the device is closed, which waits for SDL's audio thread, so no
+// done callback runs while the program's statics are destroyed. The rest of
+// SDL is left to the end of the process: quitting it unloads the display
+// libraries with memory of theirs still held.
+void close_at_exit() { sdl_audio_shutdown(); }
 
 }  // namespace
 
-uint32_t wave_open(WaveDevice** device, const WaveFormat* format, WaveCallback callback,
-                   uintptr_t instance) {
-    if (!device) return ERROR_INVALID;
-    *device = nullptr;
-    if (!format || format->format_tag != WAVE_FORMAT_PCM || format->channels == 0 ||
-        (format->bits_per_sample != 8 && format->bits_per_sample != 16) ||
-        format->block_align != format->channels * format->bits_per_sample / 8)
-        return ERROR_BAD_FORMAT;
-    if (out.open) return ERROR_ALLOCATED;
+bool host_audio_open(uint32_t sample_rate, uint16_t channels, uint16_t bits_per_sample) {
+    if (device) return false;
     quiet_alsa();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return refuse(SDL_GetError());
-
-    out.device.format = *format;
-    out.device.callback = callback;
-    out.device.instance = instance;
-    out.head = 0;
-    out.count = 0;
-    out.offset = 0;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        say_silent(SDL_GetError());
+        return false;
+    }
     SDL_AudioSpec want{};
-    want.freq = static_cast<int>(format->samples_per_sec);
-    want.format = format->bits_per_sample == 16 ? AUDIO_S16LSB : AUDIO_U8;
-    want.channels = static_cast<Uint8>(format->channels);
+    want.freq = static_cast<int>(sample_rate);
+    want.format = bits_per_sample == 16 ? AUDIO_S16LSB : AUDIO_U8;
+    want.channels = static_cast<Uint8>(channels);
     want.samples = DEVICE_FRAMES;
     want.callback = fill;
     SDL_AudioSpec have{};
     // No changes allowed: SDL converts to whatever the hardware takes.
-    SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (id == 0) {
-        uint32_t result = refuse(SDL_GetError());
+    device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device == 0) {
+        say_silent(SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return result;
+        return false;
     }
-    out.device.id = id;
-    out.open = true;
     static bool exit_hook_set = false;
     if (!exit_hook_set) std::atexit(close_at_exit);
     exit_hook_set = true;
-    *device = &out.device;
-    SDL_PauseAudioDevice(id, 0);
-    return 0;
+    SDL_PauseAudioDevice(device, 0);
+    return true;
 }
 
-uint32_t wave_prepare(WaveDevice* device, WaveBlock* block, uint32_t header_size) {
-    if (device != &out.device || !block || header_size < sizeof(WaveBlock)) return ERROR_INVALID;
-    block->backend = &prepared_marker;
-    return 0;
-}
+void host_audio_close() { sdl_audio_shutdown(); }
 
-uint32_t wave_write(WaveDevice* device, WaveBlock* block, uint32_t header_size) {
-    if (device != &out.device || !block || header_size < sizeof(WaveBlock)) return ERROR_INVALID;
-    if (block->backend != &prepared_marker) return ERROR_UNPREPARED;
-    if (!block->data && block->length) return ERROR_INVALID;
-    std::lock_guard<std::mutex> hold(out.lock);
-    if (!out.open) return ERROR_NO_DEVICE;
-    if (out.count == QUEUE_SLOTS) return ERROR_QUEUE_FULL;
-    out.queue[(out.head + out.count) % QUEUE_SLOTS] = block;
-    ++out.count;
-    return 0;
+void sdl_audio_shutdown() {
+    if (!device) return;
+    SDL_CloseAudioDevice(device);
+    device = 0;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }

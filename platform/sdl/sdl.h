@@ -1,10 +1,17 @@
-// What the desktop programs ask of the SDL backend beyond the platform
-// headers.
+// What the desktop programs may ask of the SDL host beyond the platform
+// headers: a virtual game controller for tests of the controller path.
 #pragma once
 
-// True once a window was asked for and could not be opened (no display
-// reachable, or SDL refused the window). The engine's run then returns
-// without any frame; a desktop program checks this after the game has
-// returned and exits with status 1 instead of 0. The reason has already been
-// printed on stderr as one line: "quillar: cannot open a window: ...".
-bool sdl_window_failed();
+#include <cstdint>
+
+// Plugs in a virtual game controller (as a real one would be hot-plugged).
+// False when SDL cannot make one.
+bool sdl_virtual_pad_attach();
+// Unplugs it.
+void sdl_virtual_pad_detach();
+// Presses or lets go one of its buttons (SDL game controller button
+// numbers: 0 A, 6 Start, 11-14 d-pad up, down, left, right) or moves an
+// axis (0 left stick x, 1 left stick y; -32768..32767). Any thread: applied
+// by the message loop before the next paint.
+void sdl_virtual_pad_button(int32_t button, bool down);
+void sdl_virtual_pad_axis(int32_t axis, int32_t value);

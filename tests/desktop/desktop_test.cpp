@@ -345,7 +345,8 @@ TEST_F(Desktop, PictureIsTheScreenEnlargedExactlyWithScanlines) {
     ASSERT_EQ(height, SCALE * SCREEN_H);
 
     // Every screen pixel is a solid block; the first window row of each
-    // block but the top one's is darkened by the strength.
+    // block but the top one's is darkened by the strength (by half of it
+    // in the window's first column, which the line covers by half).
     int broken_blocks = 0;
     int dark_rows_off = 0;
     std::vector<uint32_t> screen(SCREEN_W * SCREEN_H);
@@ -357,7 +358,9 @@ TEST_F(Desktop, PictureIsTheScreenEnlargedExactlyWithScanlines) {
                 for (int dx = 0; dx < SCALE; ++dx) {
                     uint32_t p = shot[static_cast<size_t>(SCALE * y + dy) * width + SCALE * x + dx];
                     if (dy == 0 && y > 0) {
-                        if (!within_one(p, darkened(c, STRENGTH))) ++dark_rows_off;
+                        // Each line starts half a pixel into column 0.
+                        const float cover = x == 0 && dx == 0 ? 0.5f : 1.0f;
+                        if (!within_one(p, darkened(c, STRENGTH * cover))) ++dark_rows_off;
                     } else if (p != c) {
                         ++broken_blocks;
                     }

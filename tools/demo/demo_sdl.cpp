@@ -21,7 +21,7 @@
 #include <thread>
 
 #include "engine/api.h"
-#include "platform/sdl/sdl.h"
+#include "platform/system.h"
 #include "synth/synth.h"
 #include "tools/demo/demo_scene.h"
 
@@ -109,5 +109,5 @@ int main(int argc, char** argv) {
     demo_scene_cleanup();
     engine->shutdown();
     music_stop();
-    return sdl_window_failed() ? 1 : 0;
+    return sys_exit_status();
 }

@@ -1,32 +1,18 @@
-// The keyboard and mouse buttons as the engine reads them: physical states
-// by virtual-key code.
+// The keyboard as virtual-key codes.
 //
-// The UI thread's message pump feeds every SDL key, button and focus event
-// in here; win_async_key_state reads only the resulting table of atomics, so
-// the thread that runs the frames never touches SDL. Keys map from their
-// physical position (SDL scancode) onto the codes of a PC keyboard, except
-// letters, which follow the layout (the key that types A gives 0x41) as the
-// window system they stand in for does. Shift, Control and Alt are down as
-// a generic code (0x10, 0x11, 0x12) while either side's own code is.
-#include <atomic>
-
-#include "platform/sdl/sdl_internal.h"
-#include "platform/window.h"
+// Keys map from their physical position (SDL scancode) onto the codes of a
+// PC keyboard, except letters, which follow the layout (the key that types
+// A gives 0x41) as the window system they stand in for does. A key's up
+// gives the code its down gave, even if the layout changed in between;
+// auto-repeat is no new press. F11 and Alt+Enter belong to the host (they
+// toggle fullscreen) and reach no key table.
+#include "platform/emu/emu.h"
+#include "platform/sdl/sdl_host.h"
 
 namespace {
 
-constexpr int KEY_CODES = 256;
-constexpr uint8_t VK_SHIFT = 0x10;
-constexpr uint8_t VK_CONTROL = 0x11;
-constexpr uint8_t VK_MENU = 0x12;
-
-std::atomic<bool> keys_down[KEY_CODES];
-std::atomic<bool> focused{false};
-
-// UI thread only: the code each held scancode went down as (0: up), and how
-// many held keys hold each code down.
+// The code each held scancode went down as (0: up).
 uint8_t scancode_code[SDL_NUM_SCANCODES] = {};
-uint8_t holders[KEY_CODES] = {};
 
 uint8_t code_of_scancode(SDL_Scancode sc) {
     if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return static_cast<uint8_t>(0x41 + (sc - SDL_SCANCODE_A));
@@ -107,40 +93,6 @@ uint8_t code_of_key(const SDL_Keysym& key) {
     return code_of_scancode(key.scancode);
 }
 
-uint8_t generic_of(uint8_t code) {
-    if (code == 0xA0 || code == 0xA1) return VK_SHIFT;
-    if (code == 0xA2 || code == 0xA3) return VK_CONTROL;
-    if (code == 0xA4 || code == 0xA5) return VK_MENU;
-    return 0;
-}
-
-void hold(uint8_t code) {
-    if (!code) return;
-    if (holders[code]++ == 0) keys_down[code].store(true);
-}
-
-void let_go(uint8_t code) {
-    if (!code || holders[code] == 0) return;
-    if (--holders[code] == 0) keys_down[code].store(false);
-}
-
-void key_event(const SDL_KeyboardEvent& key) {
-    SDL_Scancode sc = key.keysym.scancode;
-    if (sc <= SDL_SCANCODE_UNKNOWN || sc >= SDL_NUM_SCANCODES) return;
-    if (key.type == SDL_KEYDOWN) {
-        if (scancode_code[sc]) return;  // auto-repeat
-        uint8_t code = code_of_key(key.keysym);
-        scancode_code[sc] = code;
-        hold(code);
-        hold(generic_of(code));
-    } else {
-        uint8_t code = scancode_code[sc];
-        scancode_code[sc] = 0;
-        let_go(code);
-        let_go(generic_of(code));
-    }
-}
-
 uint8_t code_of_button(uint8_t button) {
     switch (button) {
         case SDL_BUTTON_LEFT: return 0x01;
@@ -154,46 +106,23 @@ uint8_t code_of_button(uint8_t button) {
 
 }  // namespace
 
-void sdl_keys_handle_event(const SDL_Event& event, uint32_t engine_window_id) {
-    if (engine_window_id == 0) return;
-    switch (event.type) {
-        case SDL_KEYDOWN:
-        case SDL_KEYUP:
-            if (event.key.windowID == engine_window_id) key_event(event.key);
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-            if (event.button.windowID != engine_window_id) break;
-            // Buttons share the holders table with keys; a button has one
-            // source, so its state follows its events directly.
-            uint8_t code = code_of_button(event.button.button);
-            if (code) keys_down[code].store(event.type == SDL_MOUSEBUTTONDOWN);
-            break;
-        }
-        case SDL_WINDOWEVENT:
-            if (event.window.windowID != engine_window_id) break;
-            if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-                focused.store(true);
-            } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                focused.store(false);
-                sdl_keys_release_all();
-            }
-            break;
-        default:
-            break;
+void sdl_keys_event(const SDL_KeyboardEvent& key) {
+    SDL_Scancode sc = key.keysym.scancode;
+    if (sc <= SDL_SCANCODE_UNKNOWN || sc >= SDL_NUM_SCANCODES) return;
+    if (key.type == SDL_KEYDOWN) {
+        if (scancode_code[sc] || key.repeat) return;
+        uint8_t code = code_of_key(key.keysym);
+        scancode_code[sc] = code;
+        if (code) emu_key(code, true);
+    } else {
+        uint8_t code = scancode_code[sc];
+        scancode_code[sc] = 0;
+        if (code) emu_key(code, false);
     }
 }
 
-void sdl_keys_release_all() {
+void sdl_keys_forget() {
     for (uint8_t& code : scancode_code) code = 0;
-    for (uint8_t& count : holders) count = 0;
-    for (std::atomic<bool>& key : keys_down) key.store(false);
 }
 
-bool sdl_keys_focused() { return focused.load(); }
-void sdl_keys_set_focused(bool value) { focused.store(value); }
-
-int16_t win_async_key_state(int32_t code) {
-    if (code < 0 || code >= KEY_CODES || !focused.load()) return 0;
-    return keys_down[code].load() ? static_cast<int16_t>(0x8000) : 0;
-}
+int32_t sdl_button_code(uint8_t button) { return code_of_button(button); }
