@@ -28,6 +28,36 @@ constexpr KeyState KEY_HELD = 4;
 constexpr KeyState KEY_RELEASED = 9;
 constexpr KeyState KEY_BIT_PRESSED = 2;
 
+// Virtual-key codes of key_state (a PC keyboard's codes).
+constexpr int32_t VK_SPACE = 0x20;
+constexpr int32_t VK_LEFT = 0x25;
+constexpr int32_t VK_UP = 0x26;
+constexpr int32_t VK_RIGHT = 0x27;
+constexpr int32_t VK_DOWN = 0x28;
+
+// surface_create flags: bit 24 makes the surface keyed, its low 24 bits
+// the key colour.
+constexpr uint32_t SURFACE_KEYED = 0x1000000;
+
+// image_load key modes (bits 24-31; a given colour in the low 24 bits).
+constexpr uint32_t IMAGE_KEY_NONE = 0x0000000;     // no colour key
+constexpr uint32_t IMAGE_KEY_CURRENT = 0x1000000;  // the colour key in force at loading
+constexpr uint32_t IMAGE_KEY_COLOUR = 0x2000000;   // the colour in the low 24 bits
+
+// surface_font flags.
+constexpr uint32_t FONT_ITALIC = 0x01;
+constexpr uint32_t FONT_UNDERLINE = 0x02;
+constexpr uint32_t FONT_STRIKE_OUT = 0x04;
+constexpr uint32_t FONT_VARIABLE_PITCH = 0x10;
+
+// draw_image flip bits.
+constexpr uint32_t FLIP_HORIZONTAL = 1;
+constexpr uint32_t FLIP_VERTICAL = 2;
+
+// pal_rotate flags.
+constexpr uint32_t ROTATE_UP = 0x001;         // entries move to the next index
+constexpr uint32_t ROTATE_KEEP_FIRST = 0x100;  // entry 0 stays where it is
+
 // The game's per-frame function: nonzero to go on, 0 to end the game.
 using FrameFn = int32_t (*)();
 

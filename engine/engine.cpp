@@ -38,10 +38,6 @@ char icon_name[ICON_NAME_MAX + 1] = {};
 // Never set by anything: what it stood for is not part of this engine.
 int32_t reserved_value = 0;
 
-void engine_shutdown();
-
-int32_t query_reserved() { return reserved_value; }
-
 void config_open() {
     config_locked.store(false);
     std::memset(&config, 0, sizeof config);
@@ -52,60 +48,64 @@ void config_open() {
 }
 
 const EngineApi api_table = {
-    mem_alloc,
-    mem_realloc,
-    mem_free,
-    mem_fill,
-    mem_zero,
-    mem_copy,
-    file_load,
-    file_save,
-    cfg_frame_rate,
-    cfg_screen,
-    cfg_title,
-    cfg_scanlines,
-    key_state,
-    query_reserved,
-    window_caption,
-    screen_surface,
-    set_target,
-    get_color_key,
-    set_color_key,
-    cfg_icon,
-    surface_create,
-    surface_destroy,
-    surface_clear,
-    surface_pixels,
-    surface_font,
-    surface_wave_params,
-    surface_wave_enable,
-    image_load,
-    image_free,
-    image_refresh,
-    image_palette,
-    image_palette_reset,
-    pal_get,
-    pal_set,
-    pal_copy,
-    pal_assign,
-    pal_rotate,
-    pal_swap,
-    pal_fade_to_color,
-    pal_fade_to_palette,
-    pal_greyscale,
-    pal_mask,
-    blit_surface,
-    blit_surface_part,
-    draw_image,
-    draw_image_part,
-    draw_text,
-    draw_line,
-    draw_rect,
-    draw_circle,
-    draw_polygon,
-    engine_run,
-    engine_shutdown,
+    .mem_alloc = mem_alloc,
+    .mem_realloc = mem_realloc,
+    .mem_free = mem_free,
+    .mem_fill = mem_fill,
+    .mem_zero = mem_zero,
+    .mem_copy = mem_copy,
+    .file_load = file_load,
+    .file_save = file_save,
+    .cfg_frame_rate = cfg_frame_rate,
+    .cfg_screen = cfg_screen,
+    .cfg_title = cfg_title,
+    .cfg_scanlines = cfg_scanlines,
+    .key_state = key_state,
+    .query_reserved = query_reserved,
+    .window_caption = window_caption,
+    .screen_surface = screen_surface,
+    .set_target = set_target,
+    .get_color_key = get_color_key,
+    .set_color_key = set_color_key,
+    .cfg_icon = cfg_icon,
+    .surface_create = surface_create,
+    .surface_destroy = surface_destroy,
+    .surface_clear = surface_clear,
+    .surface_pixels = surface_pixels,
+    .surface_font = surface_font,
+    .surface_wave_params = surface_wave_params,
+    .surface_wave_enable = surface_wave_enable,
+    .image_load = image_load,
+    .image_free = image_free,
+    .image_refresh = image_refresh,
+    .image_palette = image_palette,
+    .image_palette_reset = image_palette_reset,
+    .pal_get = pal_get,
+    .pal_set = pal_set,
+    .pal_copy = pal_copy,
+    .pal_assign = pal_assign,
+    .pal_rotate = pal_rotate,
+    .pal_swap = pal_swap,
+    .pal_fade_to_color = pal_fade_to_color,
+    .pal_fade_to_palette = pal_fade_to_palette,
+    .pal_greyscale = pal_greyscale,
+    .pal_mask = pal_mask,
+    .blit_surface = blit_surface,
+    .blit_surface_part = blit_surface_part,
+    .draw_image = draw_image,
+    .draw_image_part = draw_image_part,
+    .draw_text = draw_text,
+    .draw_line = draw_line,
+    .draw_rect = draw_rect,
+    .draw_circle = draw_circle,
+    .draw_polygon = draw_polygon,
+    .run = engine_run,
+    .shutdown = engine_shutdown,
 };
+
+}  // namespace
+
+int32_t query_reserved() { return reserved_value; }
 
 void engine_shutdown() {
     presentation_close();
@@ -113,8 +113,6 @@ void engine_shutdown() {
     surface_destroy_all();
     is_open = false;
 }
-
-}  // namespace
 
 const EngineConfig& engine_config() { return config; }
 bool engine_is_open() { return is_open; }

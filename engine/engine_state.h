@@ -21,6 +21,9 @@ int32_t cfg_screen(int32_t width, int32_t height, int32_t scale);
 int32_t cfg_title(const char* title);
 int32_t cfg_scanlines(float strength);
 void cfg_icon(const char* name);
+// Slots 13 and 52.
+int32_t query_reserved();
+void engine_shutdown();
 
 constexpr uint32_t ICON_NAME_MAX = 32;
 

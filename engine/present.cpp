@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include "engine/engine_state.h"
 #include "engine/frame.h"
@@ -37,12 +38,13 @@ bool presentation_ready = false;
 // the same process reuses it.
 bool class_registered = false;
 
-// Caption hand-over from game_thread: the text is copied in under a lock
-// that is never held while waiting for anything, and the UI thread applies
-// it at its next paint. Longer captions are cut to the buffer.
-constexpr size_t CAPTION_MAX = 1023;
+// Caption hand-over from game_thread: the text is copied in whole under a
+// lock that is never held while waiting for anything, and the UI thread
+// applies it at its next paint. The buffer grows to the longest caption
+// given and is then reused.
 std::mutex caption_mutex;
-char caption_text[CAPTION_MAX + 1] = {};
+std::string caption_text;
+std::string caption_shown;  // UI thread only
 std::atomic<bool> caption_pending{false};
 
 int32_t window_create() {
@@ -230,18 +232,15 @@ void window_caption(const char* text) {
         return;
     }
     std::lock_guard<std::mutex> hold(caption_mutex);
-    size_t length = strnlen(text, CAPTION_MAX);
-    std::memcpy(caption_text, text, length);
-    caption_text[length] = '\0';
+    caption_text.assign(text);
     caption_pending.store(true);
 }
 
 void window_caption_flush() {
     if (!caption_pending.exchange(false)) return;
-    char text[CAPTION_MAX + 1];
     {
         std::lock_guard<std::mutex> hold(caption_mutex);
-        std::memcpy(text, caption_text, sizeof text);
+        caption_shown.assign(caption_text);
     }
-    if (PlatformWindow* window = window_handle.load()) win_set_text(window, text);
+    if (PlatformWindow* window = window_handle.load()) win_set_text(window, caption_shown.c_str());
 }

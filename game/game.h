@@ -31,13 +31,6 @@ constexpr uint32_t WARMUP_FRAMES = 30;
 // The game's own copy of the engine table; every engine call goes through it.
 extern EngineApi game_api;
 
-// Virtual keys the scenes read.
-constexpr int32_t VK_SPACE = 0x20;
-constexpr int32_t VK_LEFT = 0x25;
-constexpr int32_t VK_UP = 0x26;
-constexpr int32_t VK_RIGHT = 0x27;
-constexpr int32_t VK_DOWN = 0x28;
-
 // True when the key went down this frame.
 inline bool key_pressed(int32_t code) { return (game_api.key_state(code) & KEY_BIT_PRESSED) != 0; }
 

@@ -9,7 +9,6 @@ namespace {
 const EngineApi* api = nullptr;
 FigureState figure{};
 
-constexpr uint32_t KEY_CURRENT = 0x1000000;  // image key mode 1: the colour key in force
 constexpr int PICTURE_SCALE = 2;
 constexpr double HALF_PI = 1.5707963267948966;
 
@@ -39,8 +38,8 @@ ImageId res_load_image(const char* name, int key_mode, int scale) {
 const ResourceModule res_module = {res_init, res_find, res_load_image};
 
 void figure_load() {
-    figure.head_image = res_module.res_load_image("GIRLHEAD", KEY_CURRENT, PICTURE_SCALE);
-    figure.body_image = res_module.res_load_image("GIRLBODY", KEY_CURRENT, PICTURE_SCALE);
+    figure.head_image = res_module.res_load_image("GIRLHEAD", IMAGE_KEY_CURRENT, PICTURE_SCALE);
+    figure.body_image = res_module.res_load_image("GIRLBODY", IMAGE_KEY_CURRENT, PICTURE_SCALE);
 }
 
 int figure_bob(uint32_t k) {

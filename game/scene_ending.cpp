@@ -21,7 +21,7 @@ uint8_t state = REVEAL;
 uint32_t state_timer = 0;
 
 int ending_init() {
-    ending_image = res_module.res_load_image("ENDING", 0x1000000, 2);
+    ending_image = res_module.res_load_image("ENDING", IMAGE_KEY_CURRENT, 2);
     return 1;
 }
 

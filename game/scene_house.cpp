@@ -24,7 +24,7 @@ uint32_t state_timer = 0;
 uint32_t house_counter = 0;
 
 int house_init() {
-    house_image = res_module.res_load_image("HOUSE", 0x1000000, 2);
+    house_image = res_module.res_load_image("HOUSE", IMAGE_KEY_CURRENT, 2);
     return 1;
 }
 

@@ -7,8 +7,7 @@ namespace {
 const EngineApi* api = nullptr;
 FontSlot font_table[FONT_SLOTS];
 
-constexpr uint32_t SHEET_KEY_BLACK = 0x2000000;  // image key mode 2, key colour 0x000000
-constexpr uint32_t SURFACE_KEY_FLAG = 0x1000000;
+constexpr uint32_t SHEET_KEY_BLACK = IMAGE_KEY_COLOUR | 0x000000;
 constexpr Color SHADOW_COLOUR = 0x000001;
 constexpr Color NO_COLOUR_GLYPH = 0x010101;  // black would be the sheet's key
 constexpr int SHEET_CELLS = 16;              // cells across and down the sheet
@@ -55,7 +54,7 @@ int font_build(unsigned slot, const char* name, int cell_w, int cell_h, uint8_t 
 
     const int surface_w = SHEET_CELLS * f.pitch_x;
     const int surface_h = SHEET_CELLS * f.pitch_y;
-    f.surface = api->surface_create(surface_w, surface_h, SURFACE_KEY_FLAG | FONT_SURFACE_KEY);
+    f.surface = api->surface_create(surface_w, surface_h, SURFACE_KEYED | FONT_SURFACE_KEY);
     if (f.surface == -1) {
         // Nothing to draw into: the slot goes back to unbuilt.
         f = FontSlot{};

@@ -252,14 +252,14 @@ ImageId image_load(const void* data, uint32_t key_mode, uint32_t scale) {
         mem_free(source);
     }
 
-    switch (key_mode >> 24) {
-    case 0:
+    switch (key_mode & 0xFF000000) {
+    case IMAGE_KEY_NONE:
         break;
-    case 1:
+    case IMAGE_KEY_CURRENT:
         img.keyed = 1;
         img.key = get_color_key();
         break;
-    case 2:
+    case IMAGE_KEY_COLOUR:
         img.keyed = 1;
         img.key = key_mode & 0xFFFFFF;
         break;

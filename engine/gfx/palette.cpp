@@ -64,8 +64,8 @@ void pal_assign(Palette* dest, const Palette* source) { pal_copy(source, dest); 
 void pal_rotate(Palette* palette, uint32_t flags) {
     if (!palette) return;
     Color* e = palette->entries;
-    const int32_t first = (flags & 0x100) ? 1 : 0;
-    if (flags & 1) {
+    const int32_t first = (flags & ROTATE_KEEP_FIRST) ? 1 : 0;
+    if (flags & ROTATE_UP) {
         const Color last = e[15];
         for (int32_t i = 15; i > first; --i) e[i] = e[i - 1];
         e[first] = last;

@@ -175,14 +175,14 @@ void surface_font(SurfaceId id, const char* face, int32_t height, int32_t width,
     desc.escapement = 0;
     desc.orientation = 0;
     desc.weight = 0;
-    desc.italic = flags & 1;
-    desc.underline = flags >> 1 & 1;
-    desc.strike_out = flags >> 2 & 1;
+    desc.italic = (flags & FONT_ITALIC) != 0;
+    desc.underline = (flags & FONT_UNDERLINE) != 0;
+    desc.strike_out = (flags & FONT_STRIKE_OUT) != 0;
     desc.charset = 1;
     desc.out_precision = 0;
     desc.clip_precision = 0;
     desc.quality = 3;
-    desc.pitch_family = (flags & 0x10) ? 2 : 1;
+    desc.pitch_family = (flags & FONT_VARIABLE_PITCH) ? 2 : 1;
     desc.face = s->face;
     GfxObject* font = gfx_create_font(&desc);
     if (!font) return;  // keep the font the context has

@@ -8,7 +8,6 @@
 struct GfxContext;
 
 constexpr int32_t SURFACE_SLOTS = 256;
-constexpr uint32_t SURFACE_KEYED = 0x1000000;  // surface_create flag bit 24
 
 // Store lifecycle (engine_open / shutdown).
 int32_t surface_store_init();

@@ -74,6 +74,9 @@ struct EmuWindowInfo {
     char icon_log[1024];
 };
 void emu_window_info(EmuWindowInfo* info);
+// The whole caption: copies at most size - 1 bytes and a terminator into
+// out; returns its full length.
+size_t emu_window_caption(char* out, size_t size);
 
 // A program caption (Windows code page 1252 text) as UTF-8, for hosts whose
 // window systems take UTF-8; out always ends with a terminator.

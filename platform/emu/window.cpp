@@ -527,6 +527,17 @@ void emu_window_info(EmuWindowInfo* info) {
     std::memcpy(info->icon_log, icon_log, sizeof info->icon_log);
 }
 
+size_t emu_window_caption(char* out, size_t size) {
+    std::lock_guard<std::mutex> hold(state_mutex);
+    const std::string& caption = engine_window_record.caption;
+    if (out && size) {
+        size_t n = caption.size() < size - 1 ? caption.size() : size - 1;
+        std::memcpy(out, caption.data(), n);
+        out[n] = '\0';
+    }
+    return caption.size();
+}
+
 // Code page 1252: ASCII and Latin-1 as they are, and 0x80-0x9F the
 // typographic marks and the letters it puts there (five of the 32 are
 // unassigned and show as the replacement character).

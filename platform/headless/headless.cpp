@@ -278,6 +278,8 @@ void hl_window_info(HlWindowInfo* info) {
     std::memcpy(info->icon_log, w.icon_log, sizeof info->icon_log);
 }
 
+size_t hl_window_caption(char* out, size_t size) { return emu_window_caption(out, size); }
+
 const uint32_t* hl_window_image(int32_t* width, int32_t* height) {
     build_window_image();
     const bool ready = !window_image.empty();

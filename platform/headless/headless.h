@@ -57,6 +57,9 @@ struct HlWindowInfo {
     char icon_log[1024];
 };
 void hl_window_info(HlWindowInfo* info);
+// The window's whole caption (info.caption is cut to its size): copies at
+// most size - 1 bytes and a terminator into out; returns the full length.
+size_t hl_window_caption(char* out, size_t size);
 
 // The window's client image after the last present: width x height pixels
 // 0x00RRGGBB, top row first. Null before the first present. Read it from the

@@ -10,8 +10,13 @@
 
 #include "engine/engine_state.h"
 #include "engine/frame.h"
+#include "engine/gfx/draw.h"
+#include "engine/gfx/image.h"
+#include "engine/gfx/palette.h"
 #include "engine/gfx/surface.h"
+#include "engine/keyboard.h"
 #include "engine/memory.h"
+#include "engine/present.h"
 #include "engine_harness.h"
 
 namespace {
@@ -27,24 +32,76 @@ TEST_F(EngineTest, EverySlotIsFilledAndACopyOfTheTableWorks) {
     EXPECT_STREQ(engine_config().title, "through the copy");
 }
 
-TEST_F(EngineTest, SlotsReachTheirOperations) {
-    // A table with two entries swapped would still fill every slot.
+TEST_F(EngineTest, EverySlotReachesItsOperation) {
+    // A table with two same-typed entries swapped would still fill every
+    // slot and build; only the identity of each slot's function tells.
     struct Row {
         const char* name;
         const void* slot;
         const void* operation;
     };
+#define SLOT(name, operation)                                             \
+    Row {                                                                 \
+        #name, reinterpret_cast<const void*>(api->name),                  \
+            reinterpret_cast<const void*>(&operation)                     \
+    }
     const Row rows[] = {
-        {"mem_alloc", reinterpret_cast<const void*>(api->mem_alloc), reinterpret_cast<const void*>(&mem_alloc)},
-        {"file_load", reinterpret_cast<const void*>(api->file_load), reinterpret_cast<const void*>(&file_load)},
-        {"cfg_screen", reinterpret_cast<const void*>(api->cfg_screen), reinterpret_cast<const void*>(&cfg_screen)},
-        {"cfg_icon", reinterpret_cast<const void*>(api->cfg_icon), reinterpret_cast<const void*>(&cfg_icon)},
-        {"screen_surface", reinterpret_cast<const void*>(api->screen_surface), reinterpret_cast<const void*>(&screen_surface)},
-        {"set_target", reinterpret_cast<const void*>(api->set_target), reinterpret_cast<const void*>(&set_target)},
-        {"surface_create", reinterpret_cast<const void*>(api->surface_create), reinterpret_cast<const void*>(&surface_create)},
-        {"surface_clear", reinterpret_cast<const void*>(api->surface_clear), reinterpret_cast<const void*>(&surface_clear)},
-        {"run", reinterpret_cast<const void*>(api->run), reinterpret_cast<const void*>(&engine_run)},
+        SLOT(mem_alloc, mem_alloc),
+        SLOT(mem_realloc, mem_realloc),
+        SLOT(mem_free, mem_free),
+        SLOT(mem_fill, mem_fill),
+        SLOT(mem_zero, mem_zero),
+        SLOT(mem_copy, mem_copy),
+        SLOT(file_load, file_load),
+        SLOT(file_save, file_save),
+        SLOT(cfg_frame_rate, cfg_frame_rate),
+        SLOT(cfg_screen, cfg_screen),
+        SLOT(cfg_title, cfg_title),
+        SLOT(cfg_scanlines, cfg_scanlines),
+        SLOT(key_state, key_state),
+        SLOT(query_reserved, query_reserved),
+        SLOT(window_caption, window_caption),
+        SLOT(screen_surface, screen_surface),
+        SLOT(set_target, set_target),
+        SLOT(get_color_key, get_color_key),
+        SLOT(set_color_key, set_color_key),
+        SLOT(cfg_icon, cfg_icon),
+        SLOT(surface_create, surface_create),
+        SLOT(surface_destroy, surface_destroy),
+        SLOT(surface_clear, surface_clear),
+        SLOT(surface_pixels, surface_pixels),
+        SLOT(surface_font, surface_font),
+        SLOT(surface_wave_params, surface_wave_params),
+        SLOT(surface_wave_enable, surface_wave_enable),
+        SLOT(image_load, image_load),
+        SLOT(image_free, image_free),
+        SLOT(image_refresh, image_refresh),
+        SLOT(image_palette, image_palette),
+        SLOT(image_palette_reset, image_palette_reset),
+        SLOT(pal_get, pal_get),
+        SLOT(pal_set, pal_set),
+        SLOT(pal_copy, pal_copy),
+        SLOT(pal_assign, pal_assign),
+        SLOT(pal_rotate, pal_rotate),
+        SLOT(pal_swap, pal_swap),
+        SLOT(pal_fade_to_color, pal_fade_to_color),
+        SLOT(pal_fade_to_palette, pal_fade_to_palette),
+        SLOT(pal_greyscale, pal_greyscale),
+        SLOT(pal_mask, pal_mask),
+        SLOT(blit_surface, blit_surface),
+        SLOT(blit_surface_part, blit_surface_part),
+        SLOT(draw_image, draw_image),
+        SLOT(draw_image_part, draw_image_part),
+        SLOT(draw_text, draw_text),
+        SLOT(draw_line, draw_line),
+        SLOT(draw_rect, draw_rect),
+        SLOT(draw_circle, draw_circle),
+        SLOT(draw_polygon, draw_polygon),
+        SLOT(run, engine_run),
+        SLOT(shutdown, engine_shutdown),
     };
+#undef SLOT
+    static_assert(sizeof rows / sizeof rows[0] == sizeof(EngineApi) / sizeof(void*));
     for (const Row& row : rows) EXPECT_EQ(row.slot, row.operation) << row.name;
 }
 

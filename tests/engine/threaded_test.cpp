@@ -136,6 +136,19 @@ TEST_F(ThreadedTest, UiPresentsWholeFramesWhileTheGameThreadDraws) {
     EXPECT_FALSE(thread_running.load());
 }
 
+TEST_F(ThreadedTest, LongCaptionsReachTheWindowWhole) {
+    portrait_screen();
+    // Longer than any fixed hand-over buffer, with the last character
+    // telling the frames apart.
+    run([&](uint32_t frame) -> int32_t {
+        api->window_caption((std::string(3000, 'q') + static_cast<char>('a' + frame)).c_str());
+        return frame < 5 ? 1 : 0;
+    });
+    std::string caption(4096, '\0');
+    caption.resize(hl_window_caption(caption.data(), caption.size()));
+    EXPECT_EQ(caption, std::string(3000, 'q') + 'f');
+}
+
 TEST_F(ThreadedTest, KeysArePolledOnTheGameThread) {
     portrait_screen();
     hl_set_frame_begin_hook([](uint32_t frame, void*) {

@@ -14,11 +14,6 @@ namespace {
 
 constexpr int32_t SCREEN_W = 192;
 constexpr int32_t SCREEN_H = 320;
-constexpr int32_t KEY_LEFT = 0x25;
-constexpr int32_t KEY_UP_ARROW = 0x26;
-constexpr int32_t KEY_RIGHT = 0x27;
-constexpr int32_t KEY_DOWN_ARROW = 0x28;
-constexpr int32_t KEY_SPACE = 0x20;
 constexpr Color KEY_COLOUR = 0xFF00FF;
 
 const EngineApi* engine = nullptr;
@@ -139,13 +134,13 @@ void draw_shapes() {
 }
 
 void react_to_keys() {
-    if (engine->key_state(KEY_LEFT) & KEY_HELD) ball_x -= 2;
-    if (engine->key_state(KEY_RIGHT) & KEY_HELD) ball_x += 2;
-    if (engine->key_state(KEY_UP_ARROW) & KEY_HELD) ball_y -= 2;
-    if (engine->key_state(KEY_DOWN_ARROW) & KEY_HELD) ball_y += 2;
+    if (engine->key_state(VK_LEFT) & KEY_HELD) ball_x -= 2;
+    if (engine->key_state(VK_RIGHT) & KEY_HELD) ball_x += 2;
+    if (engine->key_state(VK_UP) & KEY_HELD) ball_y -= 2;
+    if (engine->key_state(VK_DOWN) & KEY_HELD) ball_y += 2;
     ball_x = ball_x < 12 ? 12 : (ball_x > SCREEN_W - 12 ? SCREEN_W - 12 : ball_x);
     ball_y = ball_y < 12 ? 12 : (ball_y > SCREEN_H - 12 ? SCREEN_H - 12 : ball_y);
-    if (engine->key_state(KEY_SPACE) & KEY_BIT_PRESSED) {
+    if (engine->key_state(VK_SPACE) & KEY_BIT_PRESSED) {
         ball_colour = (ball_colour + 1) % 4;
         grey = !grey;
         Palette* palette = engine->image_palette(sprite);
@@ -168,7 +163,7 @@ bool demo_scene_setup(const EngineApi* api) {
 
     uint8_t bmp[BMP_SIZE];
     build_sprite_bitmap(bmp);
-    sprite = engine->image_load(bmp, 0x2000000 | KEY_COLOUR, 2);
+    sprite = engine->image_load(bmp, IMAGE_KEY_COLOUR | KEY_COLOUR, 2);
     banner = engine->surface_create(176, 40, 0);
     if (sprite < 0 || banner < 0) return false;
     engine->surface_wave_params(banner, 2, 2500, 5);

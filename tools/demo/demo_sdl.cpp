@@ -37,7 +37,7 @@ uint32_t frame_number = 0;
 int32_t demo_frame() {
     int32_t result = demo_scene_frame();
     ++frame_number;
-    if (engine->key_state(0x20) & KEY_BIT_PRESSED) sfx_play(effect);
+    if (engine->key_state(VK_SPACE) & KEY_BIT_PRESSED) sfx_play(effect);
     if (log_frames) {
         const auto now = std::chrono::steady_clock::now().time_since_epoch();
         std::printf("frame %u %s %lld\n", static_cast<unsigned>(frame_number),
@@ -48,8 +48,9 @@ int32_t demo_frame() {
     }
     if (log_keys) {
         std::printf("keys %u %u %u %u %u %u\n", static_cast<unsigned>(frame_number),
-                    engine->key_state(0x25), engine->key_state(0x26), engine->key_state(0x27),
-                    engine->key_state(0x28), engine->key_state(0x20));
+                    engine->key_state(VK_LEFT), engine->key_state(VK_UP),
+                    engine->key_state(VK_RIGHT), engine->key_state(VK_DOWN),
+                    engine->key_state(VK_SPACE));
         std::printf("held %u", static_cast<unsigned>(frame_number));
         for (int32_t code = 0; code < 256; ++code)
             if (engine->key_state(code) & KEY_HELD) std::printf(" %d", code);
