@@ -1,6 +1,9 @@
 // bmpc: the text picture parser, the 1-bit bitmap writer and the command line.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -238,6 +241,44 @@ TEST(BmpcCommand, CompilesAndReportsErrors) {
     EXPECT_TRUE(read_bytes(bad_out).empty());
 
     EXPECT_NE(std::system((std::string(BMPC_PATH) + " " + good + " 2>" + log).c_str()), 0);
+}
+
+// Inputs that cannot be read and outputs that cannot be written: one line
+// on stderr, exit 1, and the old output file as it was.
+TEST(BmpcCommand, FailuresReportAndKeepTheTarget) {
+    const std::string dir = testing::TempDir() + "bmpc_failures_" + std::to_string(::getpid());
+    std::system(("rm -rf " + dir + " && mkdir -p " + dir + "/folder").c_str());
+    const std::string good = dir + "/good.txt";
+    write_text(good, TINY);
+    const std::string kept = dir + "/kept.bmp";
+    const std::string log = dir + "/log.txt";
+    const struct {
+        const char* name;
+        std::string args;
+        int status;
+        const char* message;
+    } cases[] = {
+        {"input is a folder", dir + "/folder " + kept, 1, "Is a directory"},
+        {"input missing", dir + "/none.txt " + kept, 1, "No such file"},
+        {"output is a folder", good + " " + dir + "/folder", 1, "Is a directory"},
+        {"full disk", good + " /dev/full", 1, "No space left on device"},
+        {"too many arguments", good + " " + kept + " extra", 2, "usage: bmpc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_text(kept, "old");
+        const int raw = std::system((std::string(BMPC_PATH) + " " + c.args + " 2>" + log).c_str());
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, c.status);
+        const std::vector<uint8_t> err = read_bytes(log);
+        const std::string text(err.begin(), err.end());
+        EXPECT_NE(text.find(c.message), std::string::npos) << text;
+        const std::vector<uint8_t> old = read_bytes(kept);
+        EXPECT_EQ(std::string(old.begin(), old.end()), "old");
+    }
+    EXPECT_EQ(std::system((std::string(BMPC_PATH) + " --help > " + log).c_str()), 0);
+    const std::vector<uint8_t> usage = read_bytes(log);
+    EXPECT_NE(std::string(usage.begin(), usage.end()).find("usage: bmpc"), std::string::npos);
+    std::system(("rm -rf " + dir).c_str());
 }
 
 }  // namespace

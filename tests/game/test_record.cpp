@@ -8,6 +8,11 @@
 // tests/game/frame_hashes.txt and the scene pictures in docs/.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sndfile.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <csignal>
 
 #include <cstdio>
 #include <cstdlib>
@@ -70,10 +75,18 @@ struct Outcome {
     std::string err;
 };
 
-Outcome run_tool(const std::string& args, const fs::path& dir) {
+std::string shell_quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// Runs the recorder in dir (so relative paths land there), after `prefix`.
+Outcome run_tool(const std::string& args, const fs::path& dir, const std::string& prefix = "") {
     const fs::path err = dir / "stderr.txt";
-    const std::string command = std::string(QUILLAR_RECORD_BIN) + " " + args + " 2>" + err.string() + " >/dev/null";
-    const int raw = std::system(command.c_str());
+    const std::string command = "cd " + dir.string() + " && " + prefix + std::string(QUILLAR_RECORD_BIN) + " " + args + " 2>" + err.string() + " >/dev/null";
+    // bash, for $'...' arguments holding raw bytes.
+    const int raw = std::system(("bash -c " + shell_quoted(command)).c_str());
     std::ifstream in(err);
     std::stringstream text;
     text << in.rdbuf();
@@ -85,6 +98,7 @@ TEST(RecordCli, BadCommandLinesAreUsageErrors) {
     const fs::path& dir = scratch_dir;
     std::ofstream(dir / "bad.keys") << "# a comment\n\n40 space tap\n41 space sideways\n";
     std::ofstream(dir / "short.keys") << "12 left\n";
+    std::ofstream(dir / "good.keys") << "3 space tap\n";
     struct Case {
         const char* name;
         std::string args;
@@ -101,6 +115,14 @@ TEST(RecordCli, BadCommandLinesAreUsageErrors) {
         {"missing keys file", "--frames 5 --keys " + (dir / "none.keys").string(), "cannot read"},
         {"bad keys line", "--frames 5 --keys " + (dir / "bad.keys").string(), "line 4"},
         {"short keys line", "--frames 5 --keys " + (dir / "short.keys").string(), "line 1"},
+        {"option twice", "--frames 5 --frames 6", "--frames given twice"},
+        {"keys twice", "--frames 5 --keys " + (dir / "good.keys").string() + " --keys x",
+         "--keys given twice"},
+        {"flag twice", "--frames 5 --window --window", "--window given twice"},
+        {"shot after the last frame", "--frames 3 --shots 1,5000", "frame 5000 is after the last"},
+        {"endless keys file", "--frames 5 --keys /dev/zero", "larger than 16 MiB"},
+        {"keys file is a folder", "--frames 5 --keys " + dir.string(), "Is a directory"},
+        {"raw bytes shown escaped", "--frames $'1\\n2'", "bad value for --frames: 1\\x0A2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -228,6 +250,153 @@ TEST(RecordCli, ShotsAndSound) {
     EXPECT_EQ(std::count(samples, samples + priming, 0), static_cast<long>(priming));
     EXPECT_LT(std::count(samples + priming, samples + 39 * 16384 * 2, 0),
               static_cast<long>(37 * 16384 * 2));  // effect 0 of the intro sounds
+}
+
+TEST(RecordCli, HelpPrintsTheUsage) {
+    const Scratch scratch_dir("help");
+    const fs::path out = scratch_dir.dir / "usage.txt";
+    for (const char* args : {"--help", "--frames 0 --help", "--help --colour red"}) {
+        SCOPED_TRACE(args);
+        const int raw = std::system(
+            (std::string(QUILLAR_RECORD_BIN) + " " + args + " > " + out.string()).c_str());
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 0);
+        std::ifstream in(out);
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_NE(text.str().find("usage: quillar-record"), std::string::npos);
+    }
+}
+
+std::vector<std::string> names_in(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> frames_named(uint32_t first, uint32_t last) {
+    std::vector<std::string> names;
+    for (uint32_t f = first; f <= last; ++f) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "frame-%06u.png", f);
+        names.push_back(name);
+    }
+    return names;
+}
+
+// A run that cannot do what was asked exits 1 with one line saying why,
+// stops at the first output that fails, and leaves no partial file.
+TEST(RecordRun, FailedRunsSayWhy) {
+    const Scratch scratch_dir("failed");
+    const fs::path& dir = scratch_dir;
+    struct Case {
+        const char* name;
+        std::string args;
+        const char* message;
+        std::vector<std::string> left;  // what is in out/ afterwards
+    } cases[] = {
+        // The screen surface cannot be made that large: no frame runs.
+        {"no frame runs", "--frames 10 --desktop 12880x21504 --shots 5 --wav out/run.wav",
+         "no frame ran", {}},
+        // A folder where frame 5 goes: frames 1-4 are written, no later one
+        // is tried, and the sound of the failed run is not kept.
+        {"a shot in the way", "--frames 30 --shots all --wav out/run.wav",
+         "frame-000005.png: Is a directory", frames_named(1, 5)},
+        {"sound to a full device", "--frames 30 --shots 2 --wav /dev/full",
+         "cannot write /dev/full: No space left on device", frames_named(2, 2)},
+        {"sound into a missing folder", "--frames 3 --wav none/run.wav",
+         "cannot write none/run.wav: No such file", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir / "out");
+        fs::create_directories(dir / "out");
+        if (std::string(c.name) == "a shot in the way")
+            fs::create_directory(dir / "out" / "frame-000005.png");
+        const Outcome o = run_tool("--out out " + c.args, dir);
+        EXPECT_EQ(o.status, 1);
+        EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+        EXPECT_EQ(names_in(dir / "out"), c.left);
+        for (const std::string& name : c.left) {
+            Picture p;
+            if (fs::is_directory(dir / "out" / name)) continue;  // the one in the way
+            EXPECT_TRUE(read_png((dir / "out" / name).string(), &p)) << name;
+        }
+    }
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+}
+
+// The documented example works in a fresh folder: --out is made, with its
+// parents, before the sound file is put in it.
+TEST(RecordRun, OutFolderIsCreated) {
+    const Scratch scratch_dir("create");
+    const fs::path shots = scratch_dir.dir / "new" / "shots";
+    const Outcome o = run_tool("--frames 40 --shots 31,40 --out " + shots.string() + " --wav " +
+                                   (shots / "run.wav").string(),
+                               scratch_dir);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(names_in(shots),
+              (std::vector<std::string>{"frame-000031.png", "frame-000040.png", "run.wav"}));
+}
+
+// A small file system fills up part way: the run stops at the first shot
+// that does not fit, every file left is a whole picture, none is empty.
+TEST(RecordRun, FullDiskStopsAtTheFirstFailure) {
+    const Scratch scratch_dir("fulldisk");
+    const fs::path mnt = scratch_dir.dir / "small";
+    fs::create_directories(mnt);
+    const std::string mount = "mount -t tmpfs -o size=48k tmpfs " + mnt.string() + " 2>/dev/null";
+    if (geteuid() != 0 || std::system(mount.c_str()) != 0)
+        GTEST_SKIP() << "cannot mount a small file system here";
+    const Outcome o = run_tool("--frames 400 --shots all --out " + mnt.string(), scratch_dir);
+    const std::vector<std::string> left = names_in(mnt);
+    for (const std::string& name : left) {
+        Picture p;
+        EXPECT_TRUE(read_png((mnt / name).string(), &p)) << name;
+        EXPECT_GT(fs::file_size(mnt / name), 0u) << name;
+    }
+    std::system(("umount " + mnt.string()).c_str());
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("No space left on device"), std::string::npos) << o.err;
+    ASSERT_FALSE(left.empty());
+    ASSERT_LT(left.size(), 400u);
+    EXPECT_EQ(left, frames_named(1, static_cast<uint32_t>(left.size())));
+}
+
+// SIGTERM or SIGINT in the middle of a long run: it stops after the frame
+// in progress, the sound file is finished (its header describes what it
+// holds), every shot is a whole picture and no temporary file is left.
+TEST(RecordRun, SignalEndsTheRunCleanly) {
+    const Scratch scratch_dir("signal");
+    const fs::path& dir = scratch_dir;
+    for (const char* sig : {"TERM", "INT"}) {
+        SCOPED_TRACE(sig);
+        fs::remove_all(dir / "out");
+        const Outcome o = run_tool("--frames 1000000 --shots all --out out --wav out/run.wav", dir,
+                                   std::string("timeout --preserve-status -s ") + sig + " 2 ");
+        EXPECT_EQ(o.status, 128 + (std::string(sig) == "TERM" ? SIGTERM : SIGINT)) << o.err;
+        EXPECT_NE(o.err.find("stopped by signal"), std::string::npos) << o.err;
+        std::vector<std::string> left = names_in(dir / "out");
+        ASSERT_FALSE(left.empty());
+        ASSERT_EQ(left.back(), "run.wav");
+        left.pop_back();
+        ASSERT_FALSE(left.empty());
+        EXPECT_EQ(left, frames_named(1, static_cast<uint32_t>(left.size())));
+        for (const std::string& name : left) {
+            Picture p;
+            ASSERT_TRUE(read_png((dir / "out" / name).string(), &p)) << name;
+        }
+        SF_INFO info{};
+        SNDFILE* sound = sf_open((dir / "out" / "run.wav").c_str(), SFM_READ, &info);
+        ASSERT_NE(sound, nullptr) << sf_strerror(nullptr);
+        EXPECT_EQ(info.channels, 2);
+        EXPECT_EQ(info.samplerate, 192000);
+        EXPECT_EQ(info.frames % 16384, 0);  // whole blocks
+        std::vector<int16_t> samples(static_cast<size_t>(info.frames) * 2);
+        EXPECT_EQ(sf_readf_short(sound, samples.data(), info.frames), info.frames);
+        sf_close(sound);
+    }
 }
 
 // ---- the documented run ----------------------------------------------

@@ -57,6 +57,11 @@ TEST(SynthCli, UsageErrorsExitTwoAndWriteNothing) {
         "--music 1",
         "--dump NOSUCH",
         "",
+        "--sfx 1 --sfx 2 --out " + out,                // an option twice
+        "--music 1 --out " + out + " --out " + out,
+        "--seed 4294967296 --music 1 --out " + out,  // past 32 bits
+        "--seed 99999999999999999999 --music 1 --out " + out,
+        "--dump BGM09 --seed 3",                      // --dump takes nothing else
     };
     for (const std::string& args : cases) {
         SCOPED_TRACE(args);
@@ -115,6 +120,8 @@ TEST(SynthCli, NumbersAreDecimalOrHexadecimal) {
         {"--music 08 --sfx 03 --blocks 1", "--music 8 --sfx 3 --blocks 1", 1},
         {"--music 0xA --blocks 1", "--music 10 --blocks 1", 1},
         {"--seed 010 --music 1 --blocks 010", "--seed 10 --music 1 --blocks 10", 10},
+        // Every 32-bit seed, whatever the width of long.
+        {"--seed 4294967295 --sfx 1 --blocks 1", "--seed 0xFFFFFFFF --sfx 1 --blocks 1", 1},
     };
     const std::string a = temp_path("number_a.wav"), b = temp_path("number_b.wav");
     for (const auto& c : cases) {
@@ -127,6 +134,74 @@ TEST(SynthCli, NumbersAreDecimalOrHexadecimal) {
     }
     std::remove(a.c_str());
     std::remove(b.c_str());
+}
+
+TEST(SynthCli, HelpPrintsTheUsage) {
+    const std::string path = temp_path("help.txt");
+    EXPECT_EQ(run("--help", path), 0);
+    EXPECT_EQ(run("--music 99 --help", path), 0);  // before anything is refused
+    const std::vector<uint8_t> text = read_all(path);
+    EXPECT_NE(std::string(text.begin(), text.end()).find("usage: quillar-synth"), std::string::npos);
+    std::remove(path.c_str());
+}
+
+std::vector<std::string> names_in(const std::string& dir) {
+    std::vector<std::string> names;
+    const std::string list = temp_path("names.txt");
+    std::system(("ls -A " + dir + " > " + list).c_str());
+    std::ifstream in(list);
+    for (std::string n; std::getline(in, n);) names.push_back(n);
+    std::remove(list.c_str());
+    return names;
+}
+
+// An output that cannot be written is reported and nothing at its path is
+// removed or changed: not a folder, not a device, not an old file.
+TEST(SynthCli, FailedWritesKeepWhatWasThere) {
+    const std::string dir = temp_path("targets");
+    std::system(("rm -rf " + dir + " && mkdir -p " + dir + "/folder").c_str());
+    const std::string old = dir + "/old.wav";
+    const struct {
+        const char* name;
+        std::string command;  // run by sh; STATUS is quillar-synth's exit status
+        int status;
+    } cases[] = {
+        {"a folder", "--sfx 2 --out " + dir + "/folder", 1},
+        {"a full device", "--sfx 2 --out /dev/full", 1},
+        {"a missing folder", "--sfx 2 --out " + dir + "/none/x.wav", 1},
+        {"a dump to a full device", "--dump BGM09 > /dev/full", 1},
+        // A file size limit stands in for a full disk while the old file is
+        // replaced.
+        {"a full disk", "--blocks 40 --music 6 --out " + old, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(old) << "old sound";
+        const std::string command = "trap '' XFSZ; ulimit -f 256; exec " +
+                                    std::string(QUILLAR_SYNTH_PATH) + " " + c.command +
+                                    " 2> /dev/null";
+        const int raw = std::system(("sh -c \"" + command + "\" > /dev/null").c_str());
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, c.status);
+        const std::vector<uint8_t> kept = read_all(old);
+        EXPECT_EQ(std::string(kept.begin(), kept.end()), "old sound");
+        EXPECT_EQ(names_in(dir), (std::vector<std::string>{"folder", "old.wav"}));
+        EXPECT_TRUE(names_in(dir + "/folder").empty());
+    }
+    struct stat st;
+    ASSERT_EQ(stat("/dev/full", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+
+    // A file the user may not write is refused, not replaced.
+    if (geteuid() == 0 && std::system("command -v su > /dev/null") == 0) {
+        std::system(("chmod 755 " + dir + " && chmod 444 " + old).c_str());
+        const int raw = std::system(("su nobody -s /bin/sh -c '" + std::string(QUILLAR_SYNTH_PATH) +
+                                     " --sfx 2 --out " + old + "' 2> /dev/null")
+                                        .c_str());
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
+        const std::vector<uint8_t> kept = read_all(old);
+        EXPECT_EQ(std::string(kept.begin(), kept.end()), "old sound");
+    }
+    std::system(("rm -rf " + dir).c_str());
 }
 
 }  // namespace

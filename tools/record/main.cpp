@@ -10,12 +10,10 @@
 
 namespace {
 
-// The run stops after the frame in progress; a second signal is not caught
-// and ends the program at once.
-extern "C" void on_stop_signal(int signal_number) {
-    std::signal(signal_number, SIG_DFL);
-    record_request_stop(signal_number);
-}
+// The run stops after the frame in progress. The handler stays in place:
+// tools such as timeout signal the process and then its whole group, so the
+// same request may come twice.
+extern "C" void on_stop_signal(int signal_number) { record_request_stop(signal_number); }
 
 }  // namespace
 

@@ -103,6 +103,22 @@ int32_t key_code(const std::string& name) {
     return -1;
 }
 
+// A value as it goes into a message: bytes outside printable ASCII as \xNN,
+// so the message stays one line of text.
+std::string shown(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c >= 0x20 && c <= 0x7E && c != '\\') {
+            out += static_cast<char>(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof(hex), "\\x%02X", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 bool record_parse_keys(const std::string& text, std::vector<KeyEvent>* events, std::string* error) {
@@ -166,7 +182,7 @@ bool record_parse(int argc, const char* const* argv, RecordOptions* o, std::stri
         bool takes_value = false;
         for (const char* name : with_value) takes_value = takes_value || option == name;
         if (!flag && !takes_value) {
-            *error = "unknown option " + option;
+            *error = "unknown option " + shown(option);
             return false;
         }
         if (std::find(given.begin(), given.end(), option) != given.end()) {
@@ -192,11 +208,11 @@ bool record_parse(int argc, const char* const* argv, RecordOptions* o, std::stri
         } else if (option == "--keys") {
             std::string text, why;
             if (!read_file(value, RECORD_MAX_KEYS_BYTES, &text, &why)) {
-                *error = std::string("cannot read keys file ") + value + ": " + why;
+                *error = "cannot read keys file " + shown(value) + ": " + why;
                 return false;
             }
             if (!record_parse_keys(text, &o->events, error)) {
-                *error = std::string(value) + ": " + *error;
+                *error = shown(value) + ": " + *error;
                 return false;
             }
         } else if (option == "--refresh") {
@@ -215,7 +231,7 @@ bool record_parse(int argc, const char* const* argv, RecordOptions* o, std::stri
             good = !o->wav_path.empty();
         }
         if (!good) {
-            *error = "bad value for " + option + ": " + value;
+            *error = "bad value for " + option + ": " + shown(value);
             return false;
         }
         if (!flag) ++i;

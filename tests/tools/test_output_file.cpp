@@ -1,0 +1,261 @@
+// Output files of the tools: every kind of target, every way writing can
+// fail, and the PNG and WAV writers on top.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tools/io/media_out.h"
+#include "tools/io/output_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Scratch {
+    fs::path dir;
+    explicit Scratch(const char* name)
+        : dir(fs::path(testing::TempDir()) /
+              ("quillar-output-" + std::string(name) + "-" + std::to_string(getpid()))) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    ~Scratch() { fs::remove_all(dir); }
+    // Names in the folder, sorted.
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+std::string read_text(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Writes text to target through an OutputFile; the error when it failed.
+std::string write_through(const std::string& target, const std::string& text, bool* ok) {
+    OutputFile out;
+    std::string error;
+    *ok = output_open(&out, target, &error) && output_write(&out, text.data(), text.size()) &&
+          output_commit(&out, &error);
+    if (!*ok && error.empty()) error = output_error(out);
+    if (!*ok) output_discard(&out);
+    return error;
+}
+
+TEST(OutputFile, EveryKindOfTarget) {
+    const Scratch s("kinds");
+    std::ofstream(s.dir / "old.txt") << "old contents";
+    fs::permissions(s.dir / "old.txt", fs::perms::owner_read | fs::perms::owner_write |
+                                           fs::perms::group_read);
+    fs::create_directory(s.dir / "folder");
+    std::ofstream(s.dir / "linked.txt") << "before";
+    fs::create_symlink(s.dir / "linked.txt", s.dir / "link");
+    struct Case {
+        const char* name;
+        std::string target;
+        bool ok;
+        const char* reason;  // part of the error when it fails
+    } cases[] = {
+        {"new file", (s.dir / "new.txt").string(), true, ""},
+        {"existing file replaced", (s.dir / "old.txt").string(), true, ""},
+        {"symbolic link followed", (s.dir / "link").string(), true, ""},
+        {"folder refused", (s.dir / "folder").string(), false, "Is a directory"},
+        {"missing folder", (s.dir / "none" / "x.txt").string(), false, "No such file"},
+        {"character device written in place", "/dev/null", true, ""},
+        {"full device", "/dev/full", false, "No space left on device"},
+        {"no name", "", false, "No such file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool ok = false;
+        const std::string error = write_through(c.target, "new contents", &ok);
+        EXPECT_EQ(ok, c.ok) << error;
+        if (!c.ok) {
+            EXPECT_EQ(error.rfind("cannot write " + c.target + ": ", 0), 0u) << error;
+            EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        }
+    }
+    EXPECT_EQ(read_text(s.dir / "new.txt"), "new contents");
+    EXPECT_EQ(read_text(s.dir / "old.txt"), "new contents");
+    EXPECT_EQ(fs::status(s.dir / "old.txt").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_TRUE(fs::is_symlink(s.dir / "link"));
+    EXPECT_EQ(read_text(s.dir / "linked.txt"), "new contents");
+    EXPECT_TRUE(fs::is_directory(s.dir / "folder"));
+    EXPECT_TRUE(fs::exists("/dev/full"));
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+    // Nothing else was left beside the targets.
+    EXPECT_EQ(s.names(), (std::vector<std::string>{"folder", "link", "linked.txt", "new.txt",
+                                                   "old.txt"}));
+}
+
+TEST(OutputFile, ReadOnlyFileIsRefusedAndKept) {
+    if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+    const Scratch s("readonly");
+    const fs::path target = s.dir / "locked.txt";
+    std::ofstream(target) << "keep me";
+    fs::permissions(target, fs::perms::owner_read);
+    bool ok = true;
+    const std::string error = write_through(target.string(), "lost", &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_NE(error.find("Permission denied"), std::string::npos) << error;
+    EXPECT_EQ(read_text(target), "keep me");
+    EXPECT_EQ(s.names(), std::vector<std::string>{"locked.txt"});
+}
+
+// A failure at any step leaves the target as it was and no temporary file.
+TEST(OutputFile, FailedWriteKeepsTheOldFile) {
+    const Scratch s("failed");
+    const fs::path target = s.dir / "kept.txt";
+    std::ofstream(target) << "the old file";
+    OutputFile out;
+    std::string error;
+    ASSERT_TRUE(output_open(&out, target.string(), &error)) << error;
+    EXPECT_TRUE(output_write(&out, "half", 4));
+    output_fail(&out, "the encoder gave up");
+    EXPECT_FALSE(output_write(&out, "more", 4));
+    EXPECT_FALSE(output_commit(&out, &error));
+    EXPECT_EQ(error, "cannot write " + target.string() + ": the encoder gave up");
+    EXPECT_EQ(read_text(target), "the old file");
+    EXPECT_EQ(s.names(), std::vector<std::string>{"kept.txt"});
+
+    ASSERT_TRUE(output_open(&out, target.string(), &error)) << error;
+    output_write(&out, "abandoned", 9);
+    output_discard(&out);
+    EXPECT_EQ(read_text(target), "the old file");
+    EXPECT_EQ(s.names(), std::vector<std::string>{"kept.txt"});
+}
+
+// A file size limit stands in for a full disk: writes past it fail
+// (SIGXFSZ ignored, as a shell's `ulimit -f` with the signal trapped).
+TEST(OutputFile, FileSizeLimitFailsTheWrite) {
+    const Scratch s("limit");
+    const fs::path target = s.dir / "big.bin";
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 64 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool ok = true;
+    const std::string error = write_through(target.string(), std::string(200 * 1024, 'x'), &ok);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(ok);
+    EXPECT_NE(error.find("File too large"), std::string::npos) << error;
+    EXPECT_TRUE(s.names().empty());
+}
+
+TEST(OutputFile, MakeDirCreatesParentsAndRefusesFiles) {
+    const Scratch s("dirs");
+    std::string error;
+    EXPECT_TRUE(output_make_dir((s.dir / "a" / "b" / "c").string(), &error)) << error;
+    EXPECT_TRUE(fs::is_directory(s.dir / "a" / "b" / "c"));
+    EXPECT_TRUE(output_make_dir((s.dir / "a").string(), &error)) << error;
+    std::ofstream(s.dir / "file") << "x";
+    EXPECT_FALSE(output_make_dir((s.dir / "file").string(), &error));
+    EXPECT_EQ(error.rfind("cannot create " + (s.dir / "file").string() + ": ", 0), 0u) << error;
+    EXPECT_FALSE(output_make_dir((s.dir / "file" / "sub").string(), &error));
+}
+
+// Reads a sound file back with libsndfile: frames, channels, rate, samples.
+struct Sound {
+    bool ok = false;
+    int format = 0;
+    SF_INFO info{};
+    std::vector<int16_t> samples;
+};
+
+Sound read_sound(const fs::path& path) {
+    Sound s;
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &s.info);
+    if (!f) return s;
+    s.samples.resize(static_cast<size_t>(s.info.frames) * s.info.channels);
+    s.ok = sf_readf_short(f, s.samples.data(), s.info.frames) == s.info.frames;
+    s.format = s.info.format;
+    sf_close(f);
+    return s;
+}
+
+TEST(WavOut, PlainWavAndRf64WhenTheRunCouldPassFourGiB) {
+    const Scratch s("wav");
+    std::vector<int16_t> block(2 * 1000);
+    for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<int16_t>(i * 37 - 20000);
+    struct Case {
+        const char* name;
+        uint64_t max_frames;
+    } cases[] = {
+        {"small", 3000},
+        {"the most a plain WAV holds", WAV_MAX_DATA_BYTES / 4},
+        // 1 000 000 frames of the recorder: 12.8 GB of sound at most; the
+        // file begins as RF64 and, having stayed small, ends as a WAV.
+        {"past 4 GiB", 1000000ull * 3200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = s.dir / "out.wav";
+        WavOut wav;
+        std::string error;
+        ASSERT_TRUE(wav_open(&wav, path.string(), 192000, c.max_frames, &error)) << error;
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(wav_append(&wav, block.data(), 1000));
+        ASSERT_TRUE(wav_close(&wav, &error)) << error;
+        const Sound sound = read_sound(path);
+        ASSERT_TRUE(sound.ok);
+        EXPECT_EQ(sound.info.frames, 3000);
+        EXPECT_EQ(sound.info.channels, 2);
+        EXPECT_EQ(sound.info.samplerate, 192000);
+        EXPECT_EQ(sound.format & SF_FORMAT_SUBMASK, SF_FORMAT_PCM_16);
+        EXPECT_EQ(std::vector<int16_t>(sound.samples.begin(), sound.samples.begin() + 2000), block);
+        if (c.max_frames <= WAV_MAX_DATA_BYTES / 4) {
+            EXPECT_EQ(fs::file_size(path), WAV_HEADER_BYTES + 3000u * 4);
+        }
+        EXPECT_EQ(s.names(), std::vector<std::string>{"out.wav"});
+    }
+}
+
+TEST(WavOut, FailedWriteLeavesNoFile) {
+    const Scratch s("wavfail");
+    std::vector<int16_t> block(2 * 16384, 1000);
+    WavOut wav;
+    std::string error;
+    ASSERT_TRUE(wav_open(&wav, "/dev/full", 192000, 16384 * 8, &error)) << error;
+    // Buffered writes may seem to succeed; the failure shows by the close.
+    for (int i = 0; i < 8; ++i) wav_append(&wav, block.data(), 16384);
+    EXPECT_FALSE(wav_close(&wav, &error));
+    EXPECT_NE(error.find("cannot write /dev/full: "), std::string::npos) << error;
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+
+    // Into a folder that is not there: refused at open, nothing made.
+    EXPECT_FALSE(wav_open(&wav, (s.dir / "none" / "a.wav").string(), 192000, 10, &error));
+    EXPECT_NE(error.find("No such file"), std::string::npos) << error;
+    EXPECT_TRUE(s.names().empty());
+}
+
+TEST(PngWrite, WritesWholePicturesAndReportsFailures) {
+    const Scratch s("png");
+    const std::vector<uint32_t> pixels(6 * 4, 0x123456);
+    std::string error;
+    EXPECT_TRUE(png_write((s.dir / "a.png").string(), pixels.data(), 6, 4, &error)) << error;
+    const std::string bytes = read_text(s.dir / "a.png");
+    ASSERT_GT(bytes.size(), 8u);
+    EXPECT_EQ(bytes.substr(1, 3), "PNG");
+    EXPECT_FALSE(png_write("/dev/full", pixels.data(), 6, 4, &error));
+    EXPECT_EQ(error, "cannot write /dev/full: No space left on device");
+    fs::create_directory(s.dir / "b.png");
+    EXPECT_FALSE(png_write((s.dir / "b.png").string(), pixels.data(), 6, 4, &error));
+    EXPECT_NE(error.find("Is a directory"), std::string::npos);
+    EXPECT_EQ(s.names(), (std::vector<std::string>{"a.png", "b.png"}));
+}
+
+}  // namespace
