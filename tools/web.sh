@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds the browser bundle (index.html, quillar.js, quillar.wasm) into
+# build/web/dist and serves it on http://127.0.0.1:8060/ until interrupted.
+#   tools/web.sh                 build and serve
+#   tools/web.sh --build-only    build, then stop
+#   tools/web.sh --port N        serve on port N instead
+# The bundle needs no threads and no special HTTP headers: the dist folder
+# plays from any static file host.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. tools/deps.sh
+# The browser build's packages (emscripten's optimiser runs on node-acorn).
+QUILLAR_WEB_PKGS="$QUILLAR_BUILD_PKGS emscripten node-acorn nodejs"
+# shellcheck disable=SC2086
+quillar_install $QUILLAR_WEB_PKGS
+
+build_dir=${QUILLAR_WEB_BUILD:-build/web}
+port=8060
+serve=1
+while [ $# -gt 0 ]; do
+  case $1 in
+    --build-only) serve=0 ;;
+    --port) port=${2:?--port needs a number}; shift ;;
+    *) echo "usage: tools/web.sh [--build-only] [--port N]" >&2; exit 2 ;;
+  esac
+  shift
+done
+
+# Debian's node-acorn lives in /usr/share/nodejs, which a node from
+# elsewhere does not search by itself.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+if [ ! -f "$build_dir/CMakeCache.txt" ]; then
+  emcmake cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DQUILLAR_WERROR=ON >/dev/null
+fi
+cmake --build "$build_dir" -j2 --target quillar_web
+dist=$build_dir/dist
+wasm=$(stat -c %s "$dist/quillar.wasm")
+js=$(stat -c %s "$dist/quillar.js")
+echo "web bundle in $dist: quillar.wasm $wasm bytes, quillar.js $js bytes"
+[ $serve -eq 1 ] || exit 0
+echo "Quillar on http://127.0.0.1:$port/ (Ctrl-C stops the server)"
+exec node platform/web/serve.js "$dist" --port "$port"
