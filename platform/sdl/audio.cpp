@@ -59,6 +59,7 @@ void close_at_exit() { sdl_audio_shutdown(); }
 bool host_audio_open(uint32_t sample_rate, uint16_t channels, uint16_t bits_per_sample) {
     if (device) return false;
     quiet_alsa();
+    sdl_quiet_log();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         say_silent(SDL_GetError());
         return false;

@@ -102,8 +102,9 @@ SDL_Joystick* virtual_stick = nullptr;
 int virtual_index = -1;
 constexpr int VIRTUAL_BUTTONS = SDL_CONTROLLER_BUTTON_MAX;
 constexpr int VIRTUAL_AXES = SDL_CONTROLLER_AXIS_MAX;
-std::atomic<int8_t> virtual_buttons[VIRTUAL_BUTTONS];
-std::atomic<int32_t> virtual_axes[VIRTUAL_AXES];
+// -1 (or INT32_MIN): nothing asked since the last time.
+std::atomic<int8_t> virtual_buttons[VIRTUAL_BUTTONS] = {};
+std::atomic<int32_t> virtual_axes[VIRTUAL_AXES] = {};
 std::atomic<bool> virtual_dirty{false};
 
 }  // namespace
@@ -150,9 +151,12 @@ void sdl_pads_forget() {
         for (bool& held : pad.held) held = false;
 }
 
-bool sdl_virtual_pad_attach() {
-    sdl_pads_start();
-    if (virtual_stick) return true;
+namespace {
+
+std::atomic<int8_t> plug_request{-1};
+
+void attach_virtual() {
+    if (virtual_stick) return;
     SDL_VirtualJoystickDesc desc{};
     desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
     desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
@@ -160,19 +164,23 @@ bool sdl_virtual_pad_attach() {
     desc.nbuttons = VIRTUAL_BUTTONS;
     desc.name = "Quillar virtual controller";
     virtual_index = SDL_JoystickAttachVirtualEx(&desc);
-    if (virtual_index < 0) return false;
+    if (virtual_index < 0) return;
     virtual_stick = SDL_JoystickOpen(virtual_index);
-    for (auto& b : virtual_buttons) b.store(-1);
-    for (auto& a : virtual_axes) a.store(INT32_MIN);
-    return virtual_stick != nullptr;
 }
 
-void sdl_virtual_pad_detach() {
+void detach_virtual() {
     if (!virtual_stick) return;
     SDL_JoystickClose(virtual_stick);
     SDL_JoystickDetachVirtual(virtual_index);
     virtual_stick = nullptr;
     virtual_index = -1;
+}
+
+}  // namespace
+
+void sdl_virtual_pad_plug(bool plugged) {
+    plug_request.store(plugged ? 1 : 0);
+    virtual_dirty.store(true);
 }
 
 void sdl_virtual_pad_button(int32_t button, bool down) {
@@ -188,7 +196,11 @@ void sdl_virtual_pad_axis(int32_t axis, int32_t value) {
 }
 
 void sdl_pads_apply_virtual() {
-    if (!virtual_stick || !virtual_dirty.exchange(false)) return;
+    if (!virtual_dirty.exchange(false)) return;
+    const int8_t plug = plug_request.exchange(-1);
+    if (plug == 1) attach_virtual();
+    if (plug == 0) detach_virtual();
+    if (!virtual_stick) return;
     for (int b = 0; b < VIRTUAL_BUTTONS; ++b) {
         int8_t state = virtual_buttons[b].exchange(-1);
         if (state >= 0) SDL_JoystickSetVirtualButton(virtual_stick, b, static_cast<Uint8>(state));

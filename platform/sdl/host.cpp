@@ -87,6 +87,7 @@ bool video_open() {
         return false;
     }
     choose_driver();
+    sdl_quiet_log();
     // Enlargement by whole factors stays sharp.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     if (started_class[0]) setenv("SDL_VIDEO_WAYLAND_WMCLASS", started_class, 1);
@@ -166,13 +167,31 @@ bool fit_texture(int32_t width, int32_t height) {
     return true;
 }
 
+// Wayland places windows itself, so there the compositor is asked for
+// fullscreen; elsewhere the window loses its frame and covers its display,
+// which needs no window manager's help.
 void toggle_fullscreen() {
     if (!window) return;
     fullscreen = !fullscreen;
+    const bool wayland = on_wayland();
     if (fullscreen) {
-        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        if (wayland) {
+            SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        } else {
+            SDL_Rect bounds{};
+            int display = SDL_GetWindowDisplayIndex(window);
+            if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) != 0) {
+                fullscreen = false;
+                return;
+            }
+            SDL_SetWindowBordered(window, SDL_FALSE);
+            SDL_SetWindowSize(window, bounds.w, bounds.h);
+            SDL_SetWindowPosition(window, bounds.x, bounds.y);
+            SDL_RaiseWindow(window);
+        }
     } else {
-        SDL_SetWindowFullscreen(window, 0);
+        if (wayland) SDL_SetWindowFullscreen(window, 0);
+        else SDL_SetWindowBordered(window, SDL_TRUE);
         SDL_SetWindowSize(window, placed.w, placed.h);
         SDL_SetWindowPosition(window, placed.x, placed.y);
     }
@@ -252,6 +271,14 @@ void handle_event(const SDL_Event& event) {
 }
 
 }  // namespace
+
+// SDL's own log messages (its disk sound driver announcing itself, say)
+// stay out of the program's stderr unless SDL_LOGGING asks for them;
+// failures come back through SDL_GetError and are reported once.
+void sdl_quiet_log() {
+    if (!has("SDL_LOGGING"))
+        SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char*) {}, nullptr);
+}
 
 // ---- The display ----------------------------------------------------------
 

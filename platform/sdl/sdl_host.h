@@ -22,5 +22,8 @@ void sdl_pads_forget();
 // Applies what the test hooks of sdl.h asked of the virtual pad.
 void sdl_pads_apply_virtual();
 
+// SDL's own log kept off stderr (host.cpp).
+void sdl_quiet_log();
+
 // Sound (audio.cpp): closes the device at exit.
 void sdl_audio_shutdown();

@@ -12,11 +12,13 @@
 #include <png.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -70,8 +72,14 @@ std::string tsan_options(const std::string& extra_path) {
         else
             kept += word + " ";
     }
-    std::string dir = make_temp_dir();
-    std::string combined = dir + "/tsan.supp";
+    // One file for the whole test program, removed when it ends.
+    static struct SuppressionDir {
+        std::string path = make_temp_dir();
+        ~SuppressionDir() {
+            if (!path.empty()) std::filesystem::remove_all(path);
+        }
+    } dir;
+    std::string combined = dir.path + "/tsan.supp";
     FILE* file = std::fopen(combined.c_str(), "w");
     if (!file) return options;
     std::string text = (base_path.empty() ? "" : read_text(base_path)) + "\n" + read_text(extra_path);
@@ -174,6 +182,7 @@ public:
     }
 
     std::string err() const { return read_text(child_.err_path); }
+    const std::string& out_path() const { return child_.out_path; }
     const std::string& dir() const { return dir_; }
     unsigned long window() const { return window_; }
     XSession& x() { return x_; }
@@ -508,6 +517,150 @@ TEST_F(Desktop, FocusMovingToAnotherWindowReleasesHeldKeys) {
     EXPECT_TRUE(clean_stderr(run.err())) << run.err();
 }
 
+// What a start prints on stderr: nothing with a display and a sound device
+// (SDL's disk driver stands in for one); one line, and a game that goes on
+// silently, without one; and nothing from the toolkit's probes, even where
+// a Wayland display is named but its runtime folder is not.
+struct QuietCase {
+    const char* name;
+    ChildEnv env;
+    int lines;  // lines on stderr
+};
+
+TEST_F(Desktop, StartIsQuietAndAMissingSoundDeviceIsOneLine) {
+    const std::string wav = make_temp_dir() + "/heard.raw";
+    const QuietCase cases[] = {
+        {"sound device", {{{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", wav}}, {}}, 0},
+        {"no sound device", {{{"SDL_AUDIODRIVER", "nosuchdriver"}}, {}}, 1},
+        {"stale Wayland name",
+         {{{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", wav}, {"WAYLAND_DISPLAY", "wayland-9"}},
+          {"XDG_RUNTIME_DIR"}},
+         0},
+    };
+    for (const QuietCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        DemoRun run;
+        ASSERT_TRUE(run.start(std::string("QUILLAR DESKTOP QUIET ") + c.name, {"--log-keys"}, c.env))
+            << run.err();
+        run.wait_frames(20);
+        EXPECT_GE(run.frames_logged(), 20u) << "the game goes on";
+        EXPECT_EQ(run.close(), 0) << run.err();
+        const std::string err = run.err();
+        EXPECT_EQ(static_cast<int>(std::count(err.begin(), err.end(), '\n')), c.lines) << err;
+        if (c.lines == 1) {
+            EXPECT_EQ(err.rfind("quillar: no sound device (", 0), 0u) << err;
+        }
+    }
+    std::filesystem::remove_all(std::filesystem::path(wav).parent_path());
+}
+
+// The virtual controller of --virtual-pad plays its script (tools/demo):
+// the d-pad and the stick hold arrows, A and Start press Space, and after
+// being unplugged and plugged in again it still works. Each step shows in
+// the key states within a few frames; the latency is printed.
+struct PadCheck {
+    const char* step;     // the script step that starts it
+    const char* release;  // the step that ends it
+    int column;           // left, up, right, down, space
+};
+
+TEST_F(Desktop, GameControllerActsAsArrowsAndSpace) {
+    DemoRun run;
+    ASSERT_TRUE(run.start("QUILLAR DESKTOP PAD", {"--log-keys", "--virtual-pad"})) << run.err();
+    run.take_focus();
+    run.wait_frames(150);
+    // The frame of each script step.
+    std::map<std::string, size_t> steps;
+    {
+        std::istringstream in(read_text(run.out_path()));
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::string word, what;
+            size_t frame = 0;
+            if (fields >> word >> frame >> what && word == "pad") steps[what] = frame;
+        }
+    }
+    ASSERT_EQ(steps.count("left-up"), 1u) << "the script ran to its end";
+    const std::vector<std::vector<int>> log = run.key_log();
+    const PadCheck checks[] = {
+        {"right-down", "right-up", 2}, {"a-down", "a-up", 4}, {"stick-up", "stick-centre", 1},
+        {"start-down", "start-up", 4}, {"left-down", "left-up", 0},
+    };
+    int worst = 0;
+    for (const PadCheck& c : checks) {
+        SCOPED_TRACE(c.step);
+        // key_log()[i] is frame i + 1.
+        const size_t from = steps[c.step], to = steps[c.release];
+        const std::string letters = state_letters(log, from - 1, to + 8, c.column);
+        const size_t down = letters.find('p');
+        ASSERT_NE(down, std::string::npos) << letters;
+        EXPECT_LE(down, 4u) << "pressed within four frames: " << letters;
+        const size_t up = letters.find('r', down);
+        ASSERT_NE(up, std::string::npos) << letters;
+        EXPECT_GE(up + from, to) << letters;
+        EXPECT_LE(up + from, to + 4) << letters;
+        EXPECT_TRUE(one_press(letters, 1)) << letters;
+        worst = std::max(worst, static_cast<int>(down));
+    }
+    std::printf("game controller: press to key state in at most %d frame(s)\n", worst);
+    EXPECT_EQ(run.close(), 0) << run.err();
+    EXPECT_TRUE(clean_stderr(run.err())) << run.err();
+}
+
+// F11 and Alt+Enter: the window covers the screen with the picture at the
+// largest whole multiple that fits, centred on black; the same key again
+// gives back the window at its place and size.
+TEST_F(Desktop, FullscreenTogglesBothWays) {
+    const char* chords[] = {"F11", "alt+Return"};
+    for (const char* chord : chords) {
+        SCOPED_TRACE(chord);
+        DemoRun run;
+        ASSERT_TRUE(run.start(std::string("QUILLAR DESKTOP FULL ") + chord, {})) << run.err();
+        run.take_focus();
+        XWindowFacts before{};
+        ASSERT_TRUE(run.x().facts(run.window(), &before));
+        const int sw = run.x().screen_width(), sh = run.x().screen_height();
+        auto probe = [&](int expect_w, int expect_h, bool full) {
+            int w = 0, h = 0;
+            std::vector<uint32_t> shot;
+            for (int i = 0; i < 50; ++i) {
+                XWindowFacts f{};
+                if (run.x().facts(run.window(), &f) && f.width == expect_w && f.height == expect_h)
+                    break;
+                pause_ms(50);
+            }
+            pause_ms(300);
+            ASSERT_TRUE(run.x().capture(run.window(), &w, &h, &shot));
+            ASSERT_EQ(w, expect_w);
+            ASSERT_EQ(h, expect_h);
+            const int m = std::min(w / (SCALE * SCREEN_W), h / (SCALE * SCREEN_H));
+            const int left = full ? (w - m * SCALE * SCREEN_W) / 2 : 0;
+            const int top = full ? (h - m * SCALE * SCREEN_H) / 2 : 0;
+            if (full) {
+                EXPECT_EQ(shot[0], 0u);  // black around the picture
+                EXPECT_EQ(shot[static_cast<size_t>(h - 1) * w + w - 1], 0u);
+                EXPECT_EQ(shot[static_cast<size_t>(h / 2) * w + left - 1], 0u);
+            }
+            // The picture's top-left pixel and the first scanline row.
+            const uint32_t c = shot[static_cast<size_t>(top + 1) * w + left + 1];
+            EXPECT_NE(c, 0u);
+            const uint32_t line = shot[static_cast<size_t>(top + SCALE * m) * w + left + m];
+            EXPECT_NE(line, c) << "scanline rows stay darkened";
+        };
+        probe(before.width, before.height, false);
+        ASSERT_TRUE(xdotool(std::string("key ") + chord));
+        probe(sw, sh, true);
+        ASSERT_TRUE(xdotool(std::string("key ") + chord));
+        probe(before.width, before.height, false);
+        XWindowFacts after{};
+        ASSERT_TRUE(run.x().facts(run.window(), &after));
+        EXPECT_EQ(after.x, before.x);
+        EXPECT_EQ(after.y, before.y);
+        EXPECT_EQ(run.close(), 0) << run.err();
+    }
+}
+
 struct CloseCase {
     const char* name;
     int signal;  // 0: the window manager's close request
@@ -531,9 +684,9 @@ TEST_F(Desktop, CloseRequestOrTerminationSignalEndsWithStatusZero) {
         // Without a sound card (as on CI) one line says so, and the sound
         // library's own diagnostics stay quiet.
         std::string err = run.err();
-        size_t no_audio = err.find("quillar: no audio: ");
+        size_t no_audio = err.find("quillar: no sound device");
         if (no_audio != std::string::npos) {
-            EXPECT_EQ(err.find("quillar: no audio: ", no_audio + 1), std::string::npos) << err;
+            EXPECT_EQ(err.find("quillar: no sound device", no_audio + 1), std::string::npos) << err;
         }
         EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err;
     }

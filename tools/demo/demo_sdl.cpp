@@ -1,5 +1,5 @@
 // quillar-demo [--title TEXT] [--scanlines S] [--icon NAME] [--sfx N] [--log-keys]
-//              [--log-frames]
+//              [--log-frames] [--virtual-pad]
 //
 // The demonstration scene on the Linux desktop (SDL backend): the real
 // window, centred, at the automatic scale, with scanlines of strength S
@@ -13,7 +13,9 @@
 // "frame FRAME THREAD MICROSECONDS": THREAD is "ui" when the frame runs on
 // the thread that started the program (frames run in paints, paced by the
 // display) or "game" when it runs on a thread of its own; the time is from
-// a steady clock.
+// a steady clock. With --virtual-pad a virtual game controller is plugged
+// in at frame 10 and plays the script in pad_script (below), printing
+// "pad FRAME WHAT" as each step is taken.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +23,7 @@
 #include <thread>
 
 #include "engine/api.h"
+#include "platform/sdl/sdl.h"
 #include "platform/system.h"
 #include "synth/synth.h"
 #include "tools/demo/demo_scene.h"
@@ -33,10 +36,47 @@ bool log_frames = false;
 std::thread::id ui_thread;
 int effect = 0;
 uint32_t frame_number = 0;
+bool virtual_pad = false;
+
+// The virtual controller's script: at FRAME, plug it in or out, press or
+// let go a button, or move the left stick's vertical axis. Steps are a few
+// frames apart, as each is applied by the next turn of the message loop.
+struct PadStep {
+    uint32_t frame;
+    const char* what;
+    int32_t button;  // -1: none
+    int32_t value;   // button: 1 down, 0 up; axis: position; plug: 1 in, 0 out
+};
+constexpr int32_t PLUG = -2;
+constexpr int32_t STICK_Y = -3;
+const PadStep pad_script[] = {
+    {10, "plug", PLUG, 1},
+    {30, "right-down", 14, 1},  {40, "right-up", 14, 0},
+    {50, "a-down", 0, 1},       {54, "a-up", 0, 0},
+    {60, "stick-up", STICK_Y, -30000}, {70, "stick-centre", STICK_Y, 0},
+    {80, "start-down", 6, 1},   {84, "start-up", 6, 0},
+    {90, "unplug", PLUG, 0},    {100, "plug", PLUG, 1},
+    {120, "left-down", 13, 1},  {130, "left-up", 13, 0},
+};
+
+void play_pad_script(uint32_t frame) {
+    for (const PadStep& step : pad_script) {
+        if (step.frame != frame) continue;
+        if (step.button == PLUG)
+            sdl_virtual_pad_plug(step.value != 0);
+        else if (step.button == STICK_Y)
+            sdl_virtual_pad_axis(1, step.value);
+        else
+            sdl_virtual_pad_button(step.button, step.value != 0);
+        std::printf("pad %u %s\n", static_cast<unsigned>(frame), step.what);
+        std::fflush(stdout);
+    }
+}
 
 int32_t demo_frame() {
     int32_t result = demo_scene_frame();
     ++frame_number;
+    if (virtual_pad) play_pad_script(frame_number);
     if (engine->key_state(VK_SPACE) & KEY_BIT_PRESSED) sfx_play(effect);
     if (log_frames) {
         const auto now = std::chrono::steady_clock::now().time_since_epoch();
@@ -63,7 +103,7 @@ int32_t demo_frame() {
 int usage() {
     std::fprintf(stderr,
                  "usage: quillar-demo [--title TEXT] [--scanlines S] [--icon NAME] [--sfx N] "
-                 "[--log-keys] [--log-frames]\n");
+                 "[--log-keys] [--log-frames] [--virtual-pad]\n");
     return 2;
 }
 
@@ -90,6 +130,8 @@ int main(int argc, char** argv) {
             log_keys = true;
         } else if (std::strcmp(argv[i], "--log-frames") == 0) {
             log_frames = true;
+        } else if (std::strcmp(argv[i], "--virtual-pad") == 0) {
+            virtual_pad = true;
         } else {
             return usage();
         }
