@@ -1,26 +1,32 @@
-# BGM01: the second level. A minor, 150 beats a minute, one unit a
-# sixteenth (100 ms). A relaxed pulse-wave tune over a thin bass; the drums
-# only mark the beat. Chords: Am F C G, melody over eight bars.
+# BGM01: the second level. A minor, a waltz at 150 beats a minute: a beat
+# is 4 units of 100 ms, a bar of 3/4 is 12. Eight bars, then one beat of
+# rest: 100 units, exactly the level's 10 s. The game's motif opens it
+# (A E F-E | C B-A, bars 1-2, heard again after every collision), and the
+# Andalusian fall Am G F E carries it down, two bars a chord, to Am. Narrow pulses
+# carry a mean offset, so the tune and the bass are short plucks panned
+# apart; the brush answers each downbeat pluck on beat two.
 unit 100
 
-# Drums, one bar (16 units): kick on 1, snare on 2 and 4, a push before 3.
-channel 0 noise gain 14 pan 50 send 10
-  120hz:1 r:3  2500hz:1 r:3  120hz:1 r:1 120hz:1 r:1  2500hz:1 r:1 14000hz:1 r:1
+# Brush on two; bars 4 and 8 turn over in eighths.
+channel 0 noise gain 20 pan 50 send 12
+  r:4
+  [ 1100hz:1 r:11 ]x3
+  1100hz:1 r:1 1400hz:1 r:1 1100hz:1 r:7          # bar 4 fill
+  [ 1100hz:1 r:11 ]x3
+  1100hz:1 r:1 1400hz:1 r:9                       # bar 8, then the breath
 
-# Melody, eight bars (128 units).
-channel 1 square25 gain 21 pan 42 send 35
-  A4:3 r:1 C5:2 E5:2 D5:2 C5:2 B4:2 C5:2        # Am
-  A4:5 r:1 G4:2 F4:2 A4:2 C5:4                  # F
-  G4:4 E4:2 G4:2 C5:4 B4:2 A4:2             # C
-  B4:6 A4:2 B4:2 D5:4 r:2                   # G
-  E5:3 r:1 D5:2 C5:2 B4:2 C5:2 A4:4             # Am
-  F5:3 r:1 E5:2 D5:2 C5:4 A4:4                  # F
-  E5:3 r:1 G5:2 E5:2 D5:2 C5:2 D5:4             # C
-  D5:4 B4:3 r:1 G4:3 r:1 E4:2 G4:2              # G, back to the top
+# The tune, eight bars: the motif, its answer a step lower, the fall.
+channel 1 square25 gain 8 pan 12 send 14
+  A4:1 r:3 E5:1 r:3 F5:1 E5:3              # Am: the motif
+  C5:1 r:3 B4:1 A4:1 r:6                   #     C B-A
+  G4:1 r:3 D5:1 r:3 E5:1 D5:3              # G:  the answer, a step down
+  B4:1 r:3 A4:1 G4:1 r:6
+  F4:1 r:3 C5:1 r:3 D5:1 E5:3              # F:  rising again
+  F5:1 r:3 A5:1 G5:1 r:6                   #     to the top A
+  G#5:1 r:3 E5:1 r:3 D5:1 B4:3             # E:  down the dominant
+  G#4:1 r:3 A4:1 r:11                      # Am: home, then the breath
 
-# Bass, four bars (64 units).
-channel 2 square12 gain 24 pan 56 send 0
-  A2:6 E3:2 A2:4 E3:4
-  F2:6 C3:2 F2:4 C3:4
-  C3:6 G2:2 C3:4 G2:4
-  G2:6 D3:2 G2:4 B2:4
+# The "oom": a pluck on each downbeat.
+channel 2 square12 gain 13 pan 88 send 0
+  A2:1 r:11 E2:1 r:11  G2:1 r:11 D2:1 r:11
+  F2:1 r:23            E2:1 r:11 A2:1 r:15

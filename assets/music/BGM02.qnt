@@ -1,46 +1,53 @@
-# BGM02: the sixth level. C minor, 167 beats a minute: units of 3 ms, a
-# sixteenth 30 units, a bar 480. Chords Cm Ab Bb G: a pulsing sine sub-bass,
-# three saws holding the chords in quarter pulses, a square lead and a
-# square arpeggio over busy sixteenth-note drums.
+# BGM02: the sixth level. E minor, 217 beats a minute: units of 3 ms, a
+# sixteenth 23 units, a beat 92, a bar 368. Four bars and a two-beat turn:
+# 1656 units (4.97 s), twice to the level. Chords Em C D Bm, then B. The
+# motif in E on the square lead (E B C-B G | F#-E), up to the top D in bar
+# 3; the turn holds a B, a pitch of the next level's key, while the rest
+# falls silent. The sine bass plays two sixteenths a beat, low then high,
+# this level's own cell, each pair timed to end on a zero crossing so the
+# rest after it starts without a click; the saws stab a syncopated chord
+# cell; the drums run four bars with a fill in the fourth.
 unit 3
 
-# Sub-bass in eighths, four bars.
-channel 0 sine gain 45 pan 50 send 0
-  [ C2:50 r:10 ]x6 C3:50 r:10 C2:50 r:10
-  [ Ab1:50 r:10 ]x6 Ab2:50 r:10 Ab1:50 r:10
-  [ Bb1:50 r:10 ]x6 Bb2:50 r:10 Bb1:50 r:10
-  [ G1:50 r:10 ]x6 G2:50 r:10 B1:50 r:10
+# Bass: on every beat a low and a high sixteenth, then a rest.
+channel 0 sine gain 27 pan 50 send 0
+  E2:23 E3:23 r:46  E2:23 E3:23 r:46  E2:23 E3:23 r:46  G2:21 D3:20 r:51   # Em
+  E2:18 C3:18 r:56  E2:18 C3:18 r:56  E2:18 C3:18 r:56  G2:19 E3:17 r:56   # C
+  D2:17 D3:21 r:54  D2:17 D3:21 r:54  D2:17 D3:21 r:54  A2:18 F#3:19 r:55   # D
+  F#2:19 B2:21 r:52  F#2:19 B2:21 r:52  D2:17 D3:21 r:54  F#2:22 A2:21 r:49   # Bm
+  F#2:19 B2:21 r:52 B2:21 F#2:19 r:26 r:26   # B
 
-# Chords, one saw a voice, in quarter pulses, four bars each.
-channel 1 saw gain 8 pan 30 send 30
-  [ G3:100 r:20 ]x4  [ Ab3:100 r:20 ]x4  [ F3:100 r:20 ]x4  [ G3:100 r:20 ]x4
-channel 2 saw gain 8 pan 50 send 30
-  [ C4:100 r:20 ]x4  [ C4:100 r:20 ]x4   [ Bb3:100 r:20 ]x4 [ B3:100 r:20 ]x4
-channel 3 saw gain 8 pan 70 send 30
-  [ Eb4:100 r:20 ]x4 [ Eb4:100 r:20 ]x4  [ D4:100 r:20 ]x4  [ D4:100 r:20 ]x4
+# Three saws, one voice each: the syncopated stab cell, four bars and
+# the turn's one stab.
+channel 1 saw gain 7 pan 30 send 25
+  G3:40 r:29 G3:17 r:52 G3:40 r:52 G3:40 r:98 G3:40 r:29 G3:17 r:52 G3:40 r:52 G3:40 r:98 F#3:40 r:29 F#3:17 r:52 F#3:40 r:52 F#3:40 r:98 F#3:40 r:29 F#3:17 r:52 F#3:40 r:52 F#3:40 r:98 F#3:40 r:144
+channel 2 saw gain 7 pan 50 send 25
+  B3:40 r:29 B3:17 r:52 B3:40 r:52 B3:40 r:98 C4:40 r:29 C4:17 r:52 C4:40 r:52 C4:40 r:98 A3:40 r:29 A3:17 r:52 A3:40 r:52 A3:40 r:98 B3:40 r:29 B3:17 r:52 B3:40 r:52 B3:40 r:98 B3:40 r:144
+channel 3 saw gain 7 pan 70 send 25
+  E4:40 r:29 E4:17 r:52 E4:40 r:52 E4:40 r:98 E4:40 r:29 E4:17 r:52 E4:40 r:52 E4:40 r:98 D4:40 r:29 D4:17 r:52 D4:40 r:52 D4:40 r:98 D4:40 r:29 D4:17 r:52 D4:40 r:52 D4:40 r:98 D#4:40 r:144
 
-# Drums, sixteen steps of one bar: kick, hats, snare.
-channel 4 noise gain 14 pan 50 send 6
-  90hz:12 r:18     15000hz:4 r:26  15000hz:4 r:26  15000hz:4 r:26
-  3000hz:14 r:16   15000hz:4 r:26  15000hz:4 r:26  90hz:12 r:18
-  90hz:12 r:18     15000hz:4 r:26  90hz:12 r:18    15000hz:4 r:26
-  3000hz:14 r:16   15000hz:4 r:26  3000hz:14 r:16  15000hz:4 r:26
+# Drums in eighths: kick, hat, snare, hat, kick, kick, snare, hat; a
+# snare run through the second half of bar four; kick and snare in the turn.
+channel 4 noise gain 16 pan 50 send 6
+  [ 100hz:30 r:16 14000hz:8 r:38 2800hz:30 r:16 14000hz:8 r:38
+    100hz:30 r:16 100hz:30 r:16 2800hz:30 r:16 14000hz:8 r:38 ]x3
+  100hz:30 r:16 14000hz:8 r:38 2800hz:30 r:16 14000hz:8 r:38
+  [ 2800hz:14 r:9 ]x4 [ 3300hz:14 r:9 ]x2 3800hz:14 r:9 4400hz:14 r:9
+  100hz:30 r:16 2800hz:30 r:16 2800hz:14 r:9 3300hz:14 r:55
 
-# Lead, eight bars.
-channel 5 square gain 14 pan 44 send 28
-  G4:60 C5:60 Eb5:90 r:30 D5:60 C5:60 G4:90 r:30              # Cm
-  Ab4:90 r:30 C5:60 Eb5:60 F5:60 Eb5:60 C5:90 r:30           # Ab
-  D5:150 r:30 Bb4:60 F5:90 r:30 Eb5:60 D5:60                  # Bb
-  B4:90 r:30 D5:60 G5:60 F5:60 Eb5:60 D5:60 B4:60             # G
-  C6:90 r:30 G5:60 Eb5:60 G5:60 C6:60 D6:60 Eb6:30 D6:30       # Cm
-  C6:150 r:30 Ab5:60 Eb5:90 r:30 F5:60 Ab5:60                 # Ab
-  Bb5:90 r:30 F5:60 D5:60 Bb4:60 D5:60 F5:60 Ab5:60       # Bb
-  G5:150 r:30 F5:30 Eb5:30 D5:60 B4:60 G4:90 r:30              # G
+# The lead, four bars and the turn.
+channel 5 square gain 13 pan 46 send 28
+  E5:80 r:12 B5:80 r:12 C6:40 r:6 B5:40 r:6 G5:80 r:12                  # Em: the motif
+  F#5:40 r:6 E5:126 r:12 G5:40 r:6 A5:40 r:6 B5:40 r:6 C6:40 r:6        # C:  F#-E, and up
+  D6:126 r:12 C6:40 r:6 B5:40 r:6 A5:40 r:6 F#5:80 r:12                 # D:  the top D
+  B5:172 r:12 A5:40 r:6 F#5:40 r:6 D5:80 r:12                           # Bm
+  D#5:40 r:6 F#5:40 r:6 B5:92                                           # B:  held into the next key
 
-# Arpeggio in sixteenths, four bars.
+# Arpeggio in eighths, right.
 channel 6 square gain 5 pan 72 send 40
-  len 30
-  [ C5 G4 Eb4 G4 ]x4
-  [ C5 Ab4 Eb4 Ab4 ]x4
-  [ D5 Bb4 F4 Bb4 ]x4
-  [ D5 B4 G4 B4 ]x4
+  len 46
+  E4 G4 B4 E5 B4 G4 E4 G4
+  C4 E4 G4 C5 G4 E4 C4 E4
+  D4 F#4 A4 D5 A4 F#4 D4 F#4
+  B3 D4 F#4 B4 F#4 D4 B3 D4
+  B3 D#4 F#4 B4:23 r:23

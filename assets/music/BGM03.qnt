@@ -1,54 +1,59 @@
-# BGM03: the fifth level. G minor, 143 beats a minute: a sixteenth is 3
-# units of 35 ms, a bar 48. Chords Gm Eb F D: a saw lead over a triangle
-# bass, sixteenth arpeggios, off-beat stabs and hats in sixteenths.
+# BGM03: the fifth level. D minor, 214 beats a minute: a sixteenth is 2
+# units of 35 ms, a beat 8, a bar 32. Four bars and a two-beat turn on the
+# dominant: 144 units (5.04 s), twice to the level. Chords Dm Gm C F, then
+# A. The motif in D on the saw (D A Bb-A F | E-D), up to the top D in bar
+# 2; the turn ends on an E (the next level's tonic) and a rest. The bass
+# gallops (an eighth and two sixteenths) on one and three, this level's own
+# cell; the drums run four bars with a fill in the fourth, sixteenth hats
+# over everything.
 unit 35
 
-# Kick and snare, one bar.
-channel 0 noise gain 14 pan 50 send 5
-  100hz:2 r:7 100hz:2 r:1 2700hz:2 r:10
-  100hz:2 r:4 100hz:2 r:4 2700hz:2 r:7 2700hz:2 r:1
+# Kick and snare, four bars and the turn.
+channel 0 noise gain 20 pan 50 send 5
+  [ 100hz:2 r:6 2700hz:2 r:6 100hz:2 r:2 100hz:2 r:2 2700hz:2 r:6 ]x3
+  100hz:2 r:6 2700hz:2 r:6 100hz:2 r:6 2700hz:1 r:1 3000hz:1 r:1 2600hz:1 r:1 3400hz:1 r:1
+  100hz:2 r:6 2700hz:2 r:6
 
-# Arpeggio in sixteenths, four bars.
-channel 1 square12 gain 8 pan 30 send 30
-  len 3
-  [ G4 Bb4 D5 Bb4 ]x4
-  [ Eb4 G4 Bb4 G4 ]x4
-  [ F4 A4 C5 A4 ]x4
-  [ D4 F#4 A4 F#4 ]x4
+# Sixteenth plucks of the chord on four, left.
+channel 1 square12 gain 5 pan 26 send 30
+  len 1
+  r:24 A4 r F5 r D5 r A4 r
+  r:24 Bb4 r G5 r D5 r Bb4 r
+  r:24 G4 r E5 r C5 r G4 r
+  r:24 C5 r A5 r F5 r C5 r
+  r:16
 
 # Holds no notes: only its terminator.
 channel 2 square25 gain 4 pan 50 send 20
 
-# Off-beat stabs, four bars.
-channel 3 square25 gain 8 pan 70 send 35
-  [ r:6 Bb4:3 r:3 ]x4
-  [ r:6 G4:3 r:3 ]x4
-  [ r:6 A4:3 r:3 ]x4
-  [ r:6 F#4:3 r:3 ]x4
+# Off-beat stabs, right.
+channel 3 square25 gain 6 pan 72 send 35
+  r:4 F5:2 r:6 F5:2 r:6 F5:2 r:6 F5:2 r:2
+  r:4 D5:2 r:6 D5:2 r:6 D5:2 r:6 D5:2 r:2
+  r:4 E5:2 r:6 E5:2 r:6 E5:2 r:6 E5:2 r:2
+  r:4 F5:2 r:6 F5:2 r:6 F5:2 r:6 A5:2 r:2
+  r:4 E5:2 r:10
 
-# Hats in sixteenths, accented on the beat, one bar.
-channel 4 noise gain 6 pan 58 send 0
-  [ 14000hz:1 r:2 9000hz:1 r:2 ]x8
+# Open hat on the off-beat, one beat.
+channel 4 noise gain 8 pan 58 send 0
+  r:4 9000hz:2 r:2
 
-# Lead, eight bars.
-channel 5 saw gain 20 pan 46 send 30
-  G4:6 Bb4:6 D5:12 C5:6 Bb4:6 A4:6 Bb4:6          # Gm
-  G4:12 r:6 Eb5:6 D5:6 C5:6 Bb4:6 G4:6            # Eb
-  A4:6 C5:6 F5:12 Eb5:6 D5:6 C5:12               # F
-  D5:18 r:6 F#4:6 A4:6 C5:6 A4:6                  # D
-  D5:6 G5:6 Bb5:12 A5:6 G5:6 F#5:3 G5:3 D5:6      # Gm
-  Eb5:12 G5:6 Eb5:6 Bb4:12 r:6 Bb4:3 C5:3         # Eb
-  D5:6 F5:6 A5:12 G5:6 F5:6 Eb5:6 D5:6            # F
-  F#5:12 A5:6 F#5:6 D5:12 C5:3 Bb4:3 A4:6         # D
+# The lead, four bars and the turn.
+channel 5 saw gain 19 pan 46 send 30
+  D5:7 r:1 A5:7 r:1 Bb5:3 r:1 A5:3 r:1 F5:7 r:1      # Dm: the motif
+  E5:3 r:1 D5:11 r:5 G5:3 r:1 Bb5:3 r:1 D6:4         # Gm: E-D, up to the top D
+  E5:7 r:1 C5:3 r:1 E5:3 r:1 G5:7 r:1 E5:3 r:1 C5:4  # C
+  F5:6 E5:2 F5:3 r:1 A5:3 r:1 C6:7 r:1 A5:8          # F
+  C#5:2 E5:2 r:12                            # A: the turn, E into the rest
 
-# Bass in eighths, four bars.
-channel 6 triangle gain 36 pan 50 send 0
-  len 6
-  G2 G3 G2 G3 D3 G3 G2 F2
-  Eb2 Eb3 Eb2 Eb3 Bb2 Eb3 Eb2 D2
-  F2 F3 F2 F3 C3 F3 F2 E2
-  D2 D3 D2 D3 A2 D3 D2 F#2
+# The galloping bass: on one and three an eighth and two sixteenths.
+channel 6 triangle gain 30 pan 50 send 0
+  D2:3 r:1 D2:1 r:1 D2:1 r:1 A2:3 r:5  D2:3 r:1 D2:1 r:1 D2:1 r:1 A2:3 r:5
+  G2:3 r:1 G2:1 r:1 G2:1 r:1 D2:3 r:5  G2:3 r:1 G2:1 r:1 G2:1 r:1 D3:3 r:5
+  C2:3 r:1 C2:1 r:1 C2:1 r:1 G2:3 r:5  C2:3 r:1 C2:1 r:1 C2:1 r:1 G2:3 r:5
+  F2:3 r:1 F2:1 r:1 F2:1 r:1 C3:3 r:5  F2:3 r:1 F2:1 r:1 F2:1 r:1 A2:3 r:5
+  A2:3 r:1 A2:1 r:1 A2:1 r:9
 
-# A high held third over each chord, four bars.
-channel 7 triangle gain 10 pan 62 send 45
-  Bb4:24 D5:24  G4:24 Bb4:24  A4:24 C5:24  F#4:24 A4:24
+# Held thirds over each chord.
+channel 7 triangle gain 9 pan 62 send 45
+  F4:14 r:2 A4:16  Bb4:14 r:2 D5:16  G4:14 r:2 C5:16  A4:14 r:2 C5:16  C#5:8 r:8

@@ -1,9 +1,14 @@
-# BGM05: the figure sinking. One stepped triangle in E minor, 18 ms units:
-# a sequence of falling fourths that steps down and settles on a low E.
+# BGM05: the rise, while the head climbs out of the screen on its
+# stretching neck (161 frames, 2.68 s). One stepped triangle in A minor,
+# 18 ms units: from the dominant's leading note a scale climbs two and a
+# half octaves, each step a little quicker than the last, as the neck
+# grows, to the high A, a turn about it and a breath. 149 units, 2.68 s:
+# the title's A minor follows on that A. The steps are small, so the
+# carried phase never throws a spike.
 unit 18
 
-channel 0 stepped gain 42 pan 50 send 30
-  len 16
-  E5 B4  D5 A4  C5 G4  B4 F#4  A4 E4  G4 D4     # falling pairs
-  F#4:24 E4:8 D#4:32 E4:48 r:16                 # a sigh on the way down
-  G3 F#3 D#3 E3:96 B2:32 r:64                   # down to the bottom
+channel 0 stepped gain 40 pan 50 send 30
+  r:4 E3:6 G#3:6
+  A3:8 B3:8 C4:7 D4:7 E4:7 F4:6 G4:6 A4:6     # the climb
+  B4:5 C5:5 D5:5 E5:4 F5:4 G5:4 G#5:4         # quicker
+  A5:16 C6:3 B5:3 A5:16 r:9                   # the top, a turn, the breath

@@ -1,47 +1,50 @@
-# BGM08: the third level. E minor, 144 beats a minute: a sixteenth is 4
-# units of 26 ms, a bar 64. Chords Em C G D under an eight-bar lead; the
-# arpeggio runs in sixteenths, off-beat stabs and an open hat push it on.
+# BGM08: the third level. B minor, 192 beats a minute: a sixteenth is 3
+# units of 26 ms, a bar 48, eight bars 384 units (9.98 s, the level's 10 s
+# to 0.2 %). Chords Bm Bm D A | G Em F# F#. The motif in B opens it (B F#
+# G-F# D | C#-B, bars 1-2, heard again after every collision); bar 6 holds
+# the top B, and the last bar empties into a half-bar rest before the next
+# level's key. The bass pushes on the and of two, a cell of this level
+# only; the drums run four bars with a fill in the fourth.
 unit 26
 
-# Drums, one bar in eighths: kick, hat, snare, hat, kick, kick, snare, hats.
-channel 0 noise gain 14 pan 50 send 5
-  110hz:3 r:5   14000hz:2 r:6  2600hz:3 r:5  14000hz:2 r:6
-  110hz:3 r:5   110hz:3 r:5    2600hz:3 r:5  14000hz:2 r:2 14000hz:2 r:2
+# Kick, snare and a fill, four bars.
+channel 0 noise gain 14 pan 50 send 6
+  [ 110hz:4 r:8  2600hz:4 r:8  110hz:4 r:2 110hz:4 r:2  2600hz:4 r:8 ]x3
+  110hz:4 r:8  2600hz:4 r:8  110hz:4 r:8  2600hz:3 2900hz:3 2600hz:3 3400hz:3
 
-# Bass, octaves in eighths, four bars.
-channel 1 square12 gain 22 pan 50 send 0
-  len 8
-  E2 E3 E2 E3 B2 E3 E2 D3      # Em
-  C2 C3 C2 C3 G2 C3 C2 B2      # C
-  G2 G3 G2 G3 D3 G3 G2 A2      # G
-  D2 D3 D2 D3 A2 D3 D2 D#2     # D, a chromatic step back to E
+# The push bass: root on one, root on the and of two, fifth on four.
+channel 1 square12 gain 9 pan 80 send 0
+  len 3
+  B2 r:15 B2 r:15 F#2 r:9     B2 r:15 B2 r:15 F#2 r:9
+  D2 r:15 D2 r:15 A2 r:9      A2 r:15 A2 r:15 E2 r:9
+  G2 r:15 G2 r:15 D2 r:9      E2 r:15 E2 r:15 B2 r:9
+  F#2 r:15 F#2 r:15 C#3 r:9   F#2 r:15 F#2 r:15 r:12
 
-# Lead, eight bars.
-channel 2 square gain 17 pan 45 send 30
-  E5:12 r:4 B4:8 E5:8 G5:8 F#5:8 E5:8 D5:8      # Em
-  E5:16 C5:8 r:8 G4:8 C5:8 E5:8 G5:8            # C
-  D5:12 r:4 B4:8 D5:8 G5:16 F#5:8 D5:8          # G
-  F#5:24 E5:8 D5:8 A4:8 r:8 D5:4 E5:4           # D
-  G5:12 r:4 F#5:4 E5:4 D5:8 E5:16 B4:8 r:8      # Em
-  C5:8 D5:8 E5:8 G5:8 A5:16 G5:8 E5:8           # C
-  B5:12 r:4 A5:8 G5:8 D5:16 B4:8 D5:8           # G
-  F#5:16 A5:8 F#5:8 D5:16 r:16                  # D
+# The lead, eight bars.
+channel 2 square gain 12 pan 46 send 28
+  B4:9 r:3 F#5:9 r:3 G5:5 r:1 F#5:5 r:1 D5:9 r:3         # Bm: the motif
+  C#5:5 r:1 B4:15 r:3 F#4:3 r:3 A4:3 r:3 B4:3 r:3 D5:3 r:3  #     C#-B, a run up
+  A5:9 r:3 F#5:9 r:3 E5:6 D5:6 E5:9 r:3                  # D
+  C#5:18 r:6 A4:6 B4:6 C#5:6 E5:6                        # A
+  D5:9 r:3 B4:9 r:3 G5:12 F#5:6 E5:6                     # G
+  G5:9 r:3 B5:9 r:3 A5:6 G5:6 F#5:6 E5:6                 # Em: the top B
+  F#5:18 r:6 E5:6 C#5:6 A#4:6 C#5:6                      # F#
+  A#4:9 r:3 B4:12 r:24                                   #     and the rest
 
-# Arpeggio in sixteenths, four bars.
-channel 3 square25 gain 9 pan 28 send 25
-  len 4
-  [ E4 G4 B4 G4 ]x4
-  [ C4 E4 G4 E4 ]x4
-  [ D4 G4 B4 G4 ]x4
-  [ D4 F#4 A4 F#4 ]x4
+# A three-note flourish on beat four, left.
+channel 3 square25 gain 7 pan 20 send 30
+  len 3
+  r:36 B4 D5 F#5 r:3   r:36 F#5 D5 B4 r:3
+  r:36 A4 D5 F#5 r:3   r:36 A4 C#5 E5 r:3
+  r:36 G4 B4 D5 r:3    r:36 E5 B4 G4 r:3
+  r:36 F#4 A#4 C#5 r:51
 
-# Off-beat stabs, four bars.
-channel 4 square12 gain 10 pan 72 send 40
-  [ r:8 B4:4 r:4 ]x4
-  [ r:8 G4:4 r:4 ]x4
-  [ r:8 D5:4 r:4 ]x4
-  [ r:8 A4:4 r:4 ]x4
+# Off-beat stabs on the and of one and three, right.
+channel 4 square12 gain 5 pan 72 send 40
+  [ r:6 D5:3 r:15 D5:3 r:21 ]x2  r:6 F#5:3 r:15 E5:3 r:21
+  r:6 E5:3 r:15 C#5:3 r:21        r:6 D5:3 r:15 B4:3 r:21
+  r:6 B4:3 r:15 G4:3 r:21         r:6 C#5:3 r:15 A#4:3 r:69
 
 # Open hat on the off-beats, one bar.
-channel 5 noise gain 7 pan 64 send 10
-  [ r:8 9000hz:4 r:4 ]x4
+channel 5 noise gain 7 pan 62 send 10
+  [ r:6 9000hz:3 r:3 ]x4

@@ -1,33 +1,35 @@
-# BGM0A: the fourth level. D minor, 156 beats a minute: units of 3 ms, a
-# sixteenth 32 units, an eighth 64, a bar 512. Chords Dm Bb C A: a saw lead
-# over a triangle bass, the stepped triangle picking out the chords.
+# BGM0A: the fourth level. C minor, 192 beats a minute: units of 3 ms, a
+# sixteenth 26 units, an eighth 52, a bar 416. Four bars, 1664 units
+# (4.99 s), twice to the level. Chords Cm Ab Eb Bb. The motif in C on the
+# saw (C G Ab-G Eb | D-C), climbing to the top Bb in bar 3; the last beat
+# and a half rest before the next level's key. The triangle bass plays the
+# tresillo (3 + 3 + 2 sixteenths), this level's own cell: high root, a
+# step down to the root or fifth below, then up after a breath, since a
+# triangle leaping up through a carried phase would spike. Nothing sounds
+# below C2 (65 Hz). The stepped triangle keeps one bar of
+# eighths over every chord.
 unit 3
 
-# Bass in eighths, octave jumps, four bars.
-channel 0 triangle gain 40 pan 50 send 0
-  len 64
-  D2 D3 D2 D3 A2 D3 D2 C3      # Dm
-  Bb1 Bb2 Bb1 Bb2 F2 Bb2 Bb1 A1  # Bb
-  C2 C3 C2 C3 G2 C3 C2 B1      # C
-  A1 A2 A1 A2 E2 A2 A1 C#2     # A
+# Bass, four bars of tresillo halves.
+channel 0 triangle gain 19 pan 50 send 0
+  C3:78 C2:70 r:8 G2:44 r:8    C3:78 C2:70 r:8 G2:44 r:8      # Cm
+  Ab2:78 Eb2:70 r:8 Ab2:44 r:8 Ab2:78 Eb2:70 r:8 C3:44 r:8    # Ab
+  Eb3:78 Eb2:70 r:8 Bb2:44 r:8 Eb3:78 Eb2:70 r:8 Bb2:44 r:8   # Eb
+  Bb2:78 F2:70 r:8 Bb2:44 r:8  Bb2:78 F2:70 r:8 D3:44 r:8     # Bb
 
-# Lead, four bars.
-channel 1 saw gain 22 pan 44 send 30
-  A4:192 D5:64 F5:128 E5:64 D5:32 E5:32         # Dm
-  D5:128 C5:64 Bb4:64 F4:128 G4:64 A4:64        # Bb
-  E5:192 G5:64 E5:64 F5:64 E5:64 C5:64          # C
-  C#5:192 E5:64 A5:64 G5:64 F5:64 E5:64         # A
+# The lead, four bars.
+channel 1 saw gain 17 pan 44 send 30
+  C5:104 G5:104 Ab5:52 G5:52 Eb5:104            # Cm: the motif
+  D5:52 C5:156 r:52 Eb5:52 F5:52 G5:52          # Ab: D-C, and up
+  Bb5:156 G5:52 Eb5:52 G5:52 Bb5:104            # Eb: the top Bb
+  Ab5:52 G5:52 F5:52 D5:52 Bb4:52 r:156         # Bb: down, and the rest
 
-# Drums, one bar in eighths: kick, hat, snare, two hats, kick, kick,
-# snare, snare roll.
-channel 2 noise gain 14 pan 50 send 8
-  100hz:12 r:52  15000hz:8 r:56  2800hz:16 r:48  15000hz:8 r:24 15000hz:8 r:24
-  100hz:12 r:52  100hz:12 r:52   2800hz:16 r:48  2800hz:8 r:24 2800hz:8 r:24
+# Drums, four bars: kick and snare, a snare run in the fourth.
+channel 2 noise gain 18 pan 50 send 8
+  [ 100hz:16 r:88  2800hz:16 r:88  100hz:16 r:88  2800hz:16 r:88 ]x3
+  100hz:16 r:88  2800hz:16 r:88  2800hz:12 r:40 2800hz:12 r:40  3400hz:12 r:14 3000hz:12 r:14 2600hz:12 r:40
 
-# Broken chords in eighths, four bars.
-channel 3 stepped gain 16 pan 32 send 35
-  len 64
-  D4 F4 A4 F4 D5 A4 F4 A4
-  Bb3 D4 F4 D4 Bb4 F4 D4 F4
-  C4 E4 G4 E4 C5 G4 E4 G4
-  A3 C#4 E4 C#4 A4 E4 C#4 E4
+# One bar of eighths over every chord.
+channel 3 stepped gain 16 pan 30 send 35
+  len 52
+  C5 G4 Eb5 G4 D5 G4 Eb5 G4
