@@ -144,7 +144,6 @@ bool Parser::parse_header(const Line& line) {
         out_.width = a;
         out_.height = b;
     }
-    out_.indices.assign(size_t(out_.width) * size_t(out_.height), 0);
     return true;
 }
 
@@ -261,6 +260,13 @@ bool Parser::run(const std::string& text) {
     while (i < lines.size() && is_palette_line(lines[i].text))
         if (!parse_palette(lines[i++])) return false;
     if (!check_palette(i < lines.size() ? lines[i] : lines.back())) return false;
+    // A bitmap short of rows is refused before its pixels are allocated (a
+    // header alone may ask for 16384 x 16384 of them).
+    const size_t rows = lines.size() - i;
+    if (!font_ && rows < size_t(out_.height))
+        return fail(last_line, "picture has " + std::to_string(rows) + " rows, expected " +
+                                   std::to_string(out_.height));
+    out_.indices.assign(size_t(out_.width) * size_t(out_.height), 0);
     return font_ ? run_font(lines, i, last_line) : run_bitmap(lines, i, last_line);
 }
 

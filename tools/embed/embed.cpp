@@ -5,8 +5,6 @@
 // (nothing is written then), 2 for a bad command line.
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -31,12 +29,8 @@ bool read_file(const std::string& path, std::vector<unsigned char>& out) {
 }
 
 int write_text(const std::string& path, const std::string& text) {
-    OutputFile out;
     std::string error;
-    if (!output_open(&out, path, &error) || !output_write(&out, text.data(), text.size()) ||
-        !output_commit(&out, &error)) {
-        if (error.empty()) error = output_error(out);
-        output_discard(&out);
+    if (!output_write_file(path, text.data(), text.size(), &error)) {
         std::fprintf(stderr, "embed: %s\n", error.c_str());
         return 1;
     }

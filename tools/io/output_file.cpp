@@ -154,6 +154,14 @@ void output_discard(OutputFile* out) {
     out->temp_path.clear();
 }
 
+bool output_write_file(const std::string& target, const void* data, size_t size,
+                       std::string* error) {
+    OutputFile out;
+    if (!output_open(&out, target, error)) return false;
+    output_write(&out, data, size);
+    return output_commit(&out, error);
+}
+
 std::string output_error(const OutputFile& out) {
     return "cannot write " + out.target + ": " + reason_of(out);
 }

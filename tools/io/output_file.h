@@ -43,6 +43,11 @@ bool output_commit(OutputFile* out, std::string* error);
 // Closes and removes the temporary file without touching the target.
 void output_discard(OutputFile* out);
 
+// The whole of output_open, output_write and output_commit for bytes at
+// hand: false with the one-line error, nothing left at the path.
+bool output_write_file(const std::string& target, const void* data, size_t size,
+                       std::string* error);
+
 // Marks the output failed for a reason of the caller's (an encoder's error);
 // the first reason given is kept.
 void output_fail(OutputFile* out, const char* reason);

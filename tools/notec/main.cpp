@@ -6,12 +6,12 @@
 // Exit status 0 on success, 1 when a source or resource is bad or a file
 // cannot be read or written (nothing is written then), 2 for a bad command
 // line.
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "tools/io/input_file.h"
 #include "tools/io/output_file.h"
 #include "tools/notec/note_compile.h"
 
@@ -22,34 +22,6 @@ const char* const USAGE =
     "       notec --check [--effect] RESOURCE...\n"
     "Compiles the note notation of assets/music/README.md into a track or effect\n"
     "resource, or checks compiled resources (--effect: they are effects).";
-
-// Reads at most limit bytes; false with a reason when the file cannot be
-// read or is longer.
-bool read_limited(const char* path, uint64_t limit, std::string* text, std::string* why) {
-    errno = 0;
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f) {
-        *why = std::strerror(errno ? errno : EIO);
-        return false;
-    }
-    char buffer[1 << 16];
-    size_t n = 0;
-    bool ok = true;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) {
-        if (text->size() + n > limit) {
-            *why = "larger than " + std::to_string(limit >> 20) + " MiB";
-            ok = false;
-            break;
-        }
-        text->append(buffer, n);
-    }
-    if (ok && std::ferror(f)) {
-        *why = std::strerror(errno ? errno : EIO);
-        ok = false;
-    }
-    std::fclose(f);
-    return ok;
-}
 
 int check(int first, int argc, char** argv) {
     bool effect = false;
@@ -65,10 +37,10 @@ int check(int first, int argc, char** argv) {
     for (int i = first; i < argc; ++i) {
         std::string bytes, why;
         // A resource holds at most 16 channels of 65535 records.
-        if (!read_limited(argv[i], 97 + 3ull * 16 * 65535, &bytes, &why) ||
+        if (!input_read(argv[i], 97 + 3ull * 16 * 65535, &bytes, &why) ||
             !note_resource_check(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
                                  effect, &why)) {
-            std::fprintf(stderr, "notec: %s: %s\n", notec_escape(argv[i]).c_str(), why.c_str());
+            std::fprintf(stderr, "notec: %s: %s\n", input_shown(argv[i]).c_str(), why.c_str());
             status = 1;
         }
     }
@@ -89,8 +61,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string text, why;
-    if (!read_limited(argv[1], NOTEC_MAX_SOURCE_BYTES, &text, &why)) {
-        std::fprintf(stderr, "notec: cannot read %s: %s\n", notec_escape(argv[1]).c_str(),
+    if (!input_read(argv[1], NOTEC_MAX_SOURCE_BYTES, &text, &why)) {
+        std::fprintf(stderr, "notec: cannot read %s: %s\n", input_shown(argv[1]).c_str(),
                      why.c_str());
         return 1;
     }
@@ -99,16 +71,12 @@ int main(int argc, char** argv) {
     if (!notec_compile(text, argv[1], &bytes, &errors)) {
         for (const std::string& m : errors.messages) std::fprintf(stderr, "%s\n", m.c_str());
         if (errors.count > errors.messages.size())
-            std::fprintf(stderr, "%s: \u2026 %llu more errors\n", notec_escape(argv[1]).c_str(),
+            std::fprintf(stderr, "%s: \u2026 %llu more errors\n", input_shown(argv[1]).c_str(),
                          static_cast<unsigned long long>(errors.count - errors.messages.size()));
         return 1;
     }
-    OutputFile out;
     std::string error;
-    if (!output_open(&out, argv[2], &error) || !output_write(&out, bytes.data(), bytes.size()) ||
-        !output_commit(&out, &error)) {
-        if (error.empty()) error = output_error(out);
-        output_discard(&out);
+    if (!output_write_file(argv[2], bytes.data(), bytes.size(), &error)) {
         std::fprintf(stderr, "notec: %s\n", error.c_str());
         return 1;
     }

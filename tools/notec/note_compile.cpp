@@ -1,5 +1,7 @@
 #include "tools/notec/note_compile.h"
 
+#include "tools/io/input_file.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -41,8 +43,8 @@ void error(Source& src, const std::string& message) {
     NotecErrors& e = *src.errors;
     ++e.count;
     if (e.messages.size() < NOTEC_MAX_MESSAGES)
-        e.messages.push_back(notec_escape(src.name) + ":" + std::to_string(src.line) + ": " +
-                             notec_escape(message));
+        e.messages.push_back(input_shown(src.name) + ":" + std::to_string(src.line) + ": " +
+                             input_shown(message));
 }
 
 std::string quoted(const std::string& word) { return "'" + word + "'"; }
@@ -368,22 +370,6 @@ std::vector<uint8_t> assemble(const Source& src) {
 }
 
 }  // namespace
-
-std::string notec_escape(const std::string& text) {
-    std::string out;
-    for (unsigned char ch : text) {
-        if (ch == '\\') {
-            out += "\\\\";
-        } else if (ch >= 0x20 && ch <= 0x7E) {
-            out += static_cast<char>(ch);
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof(hex), "\\x%02X", ch);
-            out += hex;
-        }
-    }
-    return out;
-}
 
 bool notec_compile(const std::string& text, const std::string& name, std::vector<uint8_t>* out,
                    NotecErrors* errors) {

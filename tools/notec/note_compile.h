@@ -17,6 +17,7 @@ constexpr uint64_t NOTEC_MAX_SOURCE_BYTES = 64ull << 20;
 struct NotecErrors {
     std::vector<std::string> messages;  // "NAME:LINE: message", bytes outside
                                         // printable ASCII written as \xNN
+                                        // (input_shown)
     uint64_t count = 0;                 // every error, kept or not
 };
 
@@ -30,6 +31,3 @@ bool notec_compile(const std::string& text, const std::string& name, std::vector
 // them, and, for an effect, channel 0 holding records (the synthesizer reads
 // an effect's stream without looking at its count). true, or false and why.
 bool note_resource_check(const uint8_t* data, size_t size, bool effect, std::string* why);
-
-// text with bytes outside printable ASCII as \xNN (and the backslash as \\).
-std::string notec_escape(const std::string& text);

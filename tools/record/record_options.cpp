@@ -1,5 +1,7 @@
 #include "tools/record/record_options.h"
 
+#include "tools/io/input_file.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -62,33 +64,6 @@ bool parse_shots(const char* text, RecordOptions* o) {
     return count > 0 && text[std::strlen(text) - 1] != ',';
 }
 
-// At most limit bytes of a file; false with a reason otherwise.
-bool read_file(const char* path, uint64_t limit, std::string* text, std::string* why) {
-    errno = 0;
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file) {
-        *why = std::strerror(errno ? errno : EIO);
-        return false;
-    }
-    char buffer[1 << 16];
-    size_t n = 0;
-    bool ok = true;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0) {
-        if (text->size() + n > limit) {
-            *why = "larger than " + std::to_string(limit >> 20) + " MiB";
-            ok = false;
-            break;
-        }
-        text->append(buffer, n);
-    }
-    if (ok && std::ferror(file)) {
-        *why = std::strerror(errno ? errno : EIO);
-        ok = false;
-    }
-    std::fclose(file);
-    return ok;
-}
-
 int32_t key_code(const std::string& name) {
     static const struct {
         const char* name;
@@ -101,22 +76,6 @@ int32_t key_code(const std::string& name) {
         if (parse_number(name.c_str(), &v) && v <= 255) return static_cast<int32_t>(v);
     }
     return -1;
-}
-
-// A value as it goes into a message: bytes outside printable ASCII as \xNN,
-// so the message stays one line of text.
-std::string shown(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (c >= 0x20 && c <= 0x7E && c != '\\') {
-            out += static_cast<char>(c);
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof(hex), "\\x%02X", c);
-            out += hex;
-        }
-    }
-    return out;
 }
 
 }  // namespace
@@ -182,7 +141,7 @@ bool record_parse(int argc, const char* const* argv, RecordOptions* o, std::stri
         bool takes_value = false;
         for (const char* name : with_value) takes_value = takes_value || option == name;
         if (!flag && !takes_value) {
-            *error = "unknown option " + shown(option);
+            *error = "unknown option " + input_shown(option);
             return false;
         }
         if (std::find(given.begin(), given.end(), option) != given.end()) {
@@ -207,12 +166,12 @@ bool record_parse(int argc, const char* const* argv, RecordOptions* o, std::stri
             good = parse_number(value, &o->seed);
         } else if (option == "--keys") {
             std::string text, why;
-            if (!read_file(value, RECORD_MAX_KEYS_BYTES, &text, &why)) {
-                *error = "cannot read keys file " + shown(value) + ": " + why;
+            if (!input_read(value, RECORD_MAX_KEYS_BYTES, &text, &why)) {
+                *error = "cannot read keys file " + input_shown(value) + ": " + why;
                 return false;
             }
             if (!record_parse_keys(text, &o->events, error)) {
-                *error = shown(value) + ": " + *error;
+                *error = input_shown(value) + ": " + *error;
                 return false;
             }
         } else if (option == "--refresh") {
@@ -231,7 +190,7 @@ bool record_parse(int argc, const char* const* argv, RecordOptions* o, std::stri
             good = !o->wav_path.empty();
         }
         if (!good) {
-            *error = "bad value for " + option + ": " + shown(value);
+            *error = "bad value for " + option + ": " + input_shown(value);
             return false;
         }
         if (!flag) ++i;

@@ -1,5 +1,7 @@
 #include "tools/synth/synth_options.h"
 
+#include "tools/io/input_file.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -23,23 +25,6 @@ bool parse_number(const char* text, uint64_t lo, uint64_t hi, uint64_t* out) {
     return true;
 }
 
-// A value as it goes into a message: bytes outside printable ASCII as \xNN,
-// so the message stays one line of text.
-std::string shown(const char* text) {
-    std::string out;
-    for (const char* p = text; *p; ++p) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        if (c >= 0x20 && c <= 0x7E && c != '\\') {
-            out += static_cast<char>(c);
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof(hex), "\\x%02X", c);
-            out += hex;
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 bool synth_parse(int argc, const char* const* argv, SynthOptions* o, std::string* error) {
@@ -56,7 +41,7 @@ bool synth_parse(int argc, const char* const* argv, SynthOptions* o, std::string
         for (int k = 0; k < 6; ++k)
             if (std::strcmp(opt, names[k]) == 0) which = k;
         if (which < 0) {
-            *error = "unknown option " + shown(opt);
+            *error = "unknown option " + input_shown(opt);
             return false;
         }
         if (seen[which]) {

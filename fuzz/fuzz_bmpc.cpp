@@ -1,0 +1,44 @@
+// The text picture compiler on arbitrary text. A picture it accepts is
+// encoded as a bitmap and read back by the engine's own loader
+// (image_load, an independent decoder): the size, the two colours and every
+// pixel must come back as parsed.
+#include <cstdint>
+#include <string>
+
+#include "bitmap_file.h"
+#include "engine/gfx/image.h"
+#include "engine/gfx/surface.h"
+#include "picture_text.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool opened = surface_store_init() && image_store_init();
+    (void)opened;
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    Picture p;
+    std::string error;
+    if (!picture_parse(text, "fuzz.txt", p, error)) {
+        if (error.rfind("fuzz.txt:", 0) != 0) __builtin_trap();
+        return 0;
+    }
+    if (p.width < 1 || p.height < 1 ||
+        p.indices.size() != static_cast<size_t>(p.width) * static_cast<size_t>(p.height))
+        __builtin_trap();
+    const std::vector<uint8_t> bmp = bitmap_encode(p);
+    const ImageId id = image_load(bmp.data(), 0, 1);
+    if (id < 0) __builtin_trap();
+    int32_t w = 0, h = 0;
+    image_size(id, &w, &h);
+    if (w != p.width || h != p.height) __builtin_trap();
+    const Palette* pal = image_palette(id);
+    for (int i = 0; i < 2; ++i)
+        if ((pal->entries[i] & 0xFFFFFF) != p.palette[i]) __builtin_trap();
+    // The loader keeps the bitmap's row order: bottom row first.
+    const uint8_t* idx = image_indices(id);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            if (idx[static_cast<size_t>(y) * w + x] !=
+                p.indices[static_cast<size_t>(h - 1 - y) * w + x])
+                __builtin_trap();
+    image_free(id);
+    return 0;
+}
