@@ -72,8 +72,18 @@ var webHost = (function () {
     window.addEventListener('pointerdown', startAudio);
   };
 
+  // A key that went down or up since the last frame began keeps its next
+  // change queued until another frame has begun, so a tap shorter than a
+  // frame is still seen as a press.
+  var keyChangedAt = new Int32Array(256).fill(-1);
+
   host.nextEvent = function (codePtr, downPtr) {
     if (host.events.length === 0) return 0;
+    if (host.events[0] === EVENT_KEY) {
+      var code = host.events[1];
+      if (keyChangedAt[code] === host.frames) return 0;
+      keyChangedAt[code] = host.frames;
+    }
     var type = host.events.shift();
     HEAP32[codePtr >> 2] = host.events.shift();
     HEAP32[downPtr >> 2] = host.events.shift();
@@ -142,7 +152,10 @@ var webHost = (function () {
   };
 
   host.frameBegin = function () {
-    if (host.frames === 0) host.runningSince = performance.now();
+    if (host.frames === 0) {
+      host.runningSince = performance.now();
+      host.pacer.start(host.runningSince);
+    }
     ++host.frames;
   };
 

@@ -41,12 +41,15 @@ function makeResampler(inRate, outRate) {
     table[j] = 2 * cutoff * sinc * window;
   }
 
-  var step = inRate / outRate;
+  // Positions are kept in whole units of 1 / outRate input frames, so that
+  // they come out the same however the input is cut.
+  var inStep = Math.round(inRate);
+  var outStep = Math.round(outRate);
   // Input frames kept: the last 2 * half before the next output's reach,
   // zeros at the start.
   var history = new Float32Array(2 * 2 * half);
-  var frames = 2 * half;  // frames held in history
-  var pos = half;         // next output's position in history, in frames
+  var frames = 2 * half;       // frames held in history
+  var posUnits = half * outStep;  // next output's position in history
 
   function kernel(x) {  // x in (-half, half)
     var f = (x + half) * PHASES;
@@ -67,27 +70,29 @@ function makeResampler(inRate, outRate) {
       }
       history.set(input, frames * 2);
       frames += inFrames;
-      var count = Math.max(0, Math.ceil((frames - half - pos) / step));
+      var reach = (frames - half) * outStep;  // positions below this have their input
+      var count = Math.max(0, Math.ceil((reach - posUnits) / inStep));
       var out = new Float32Array((count + 1) * 2);
       var n = 0;
-      while (pos + half < frames) {
-        var centre = Math.floor(pos);
+      while (posUnits < reach) {
+        var centre = Math.floor(posUnits / outStep);
+        var frac = (posUnits - centre * outStep) / outStep;
         var left = 0, right = 0;
         for (var s = centre - half + 1; s <= centre + half; ++s) {
-          var w = kernel(pos - s);
+          var w = kernel(centre - s + frac);
           left += w * history[2 * s];
           right += w * history[2 * s + 1];
         }
         out[n++] = left;
         out[n++] = right;
-        pos += step;
+        posUnits += inStep;
       }
       // Drop what no later output reaches.
-      var keep = Math.floor(pos) - half + 1;
+      var keep = Math.floor(posUnits / outStep) - half + 1;
       if (keep > 0) {
         history.copyWithin(0, keep * 2, frames * 2);
         frames -= keep;
-        pos -= keep;
+        posUnits -= keep * outStep;
       }
       return n === out.length ? out : out.subarray(0, n);
     },

@@ -1,0 +1,250 @@
+// The game in headless Chromium: what the canvas shows, what the keys do,
+// what the sound output plays, the frame rate, and a second tab and a
+// reload.
+'use strict';
+const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { after, before, describe, test } = require('node:test');
+const h = require('./harness.js');
+
+const GREEN = 0x007000;  // the first theme, the intro's sky
+const BLUE = 0x424EF5;   // the second theme
+const BLACK = 0x000000;
+const INTRO_FIRST = 31;  // after 30 warm-up frames
+const REVEAL_FRAMES = 128;
+
+let server;
+let chromium;
+
+before(async () => {
+  assert.ok(fs.existsSync(path.join(h.DIST, 'quillar.wasm')), 'no bundle in ' + h.DIST);
+  server = await h.startServer();
+  chromium = await h.launchBrowser();
+});
+
+after(async () => {
+  if (chromium) await chromium.close();
+  if (server) await server.stop();
+});
+
+// Every row of the screen from y0 to y1 (exclusive) is one colour.
+function assertRows(shot, y0, y1, color, what) {
+  for (let y = y0; y < y1; ++y)
+    for (let x = 0; x < h.SCREEN_W; ++x) {
+      const c = shot.screen(x, y);
+      if (c !== color)
+        assert.fail(`${what}: screen (${x}, ${y}) is ${h.hex(c)}, not ${h.hex(color)} (frame ${shot.frame})`);
+    }
+}
+
+// The canvas holds the window image the presentation composes: every
+// screen pixel a 3 x 3 block, the first row of each block after the first
+// darkened by a full-strength scanline (column 0 by half: the line starts
+// at x = 0.5).
+function assertComposed(shot) {
+  const half = (c) => ((c >> 16 & 255) * 0.5 + 0.5 | 0) << 16 |
+      ((c >> 8 & 255) * 0.5 + 0.5 | 0) << 8 | ((c & 255) * 0.5 + 0.5 | 0);
+  const at = (x, y) => shot.pixels[y * shot.width + x];
+  for (let sy = 0; sy < h.SCREEN_H; ++sy)
+    for (let sx = 0; sx < h.SCREEN_W; ++sx) {
+      const c = shot.screen(sx, sy);
+      for (let j = 0; j < h.SCALE; ++j)
+        for (let i = 0; i < h.SCALE; ++i) {
+          const x = sx * h.SCALE + i;
+          const y = sy * h.SCALE + j;
+          let want = c;
+          if (j === 0 && sy > 0) want = x === 0 ? half(c) : BLACK;
+          if (at(x, y) !== want)
+            assert.fail(`window (${x}, ${y}) is ${h.hex(at(x, y))}, not ${h.hex(want)}`);
+        }
+    }
+}
+
+describe('picture', () => {
+  test('the intro reveals its green sky over black, then waits over black ground', async () => {
+    const page = await h.openGame(chromium.browser, server.url);
+    await h.waitFrame(page, 60);
+    const reveal = await h.snapshot(page);
+    assert.equal(reveal.width, h.SCREEN_W * h.SCALE);
+    assert.equal(reveal.height, h.SCREEN_H * h.SCALE);
+    assert.equal(reveal.cssWidth, reveal.width + 'px');
+    // Revealing: frame f uncovers the top 2 * (f - 30) rows.
+    assert.ok(reveal.frame >= INTRO_FIRST && reveal.frame < INTRO_FIRST + REVEAL_FRAMES,
+        'snapshot at frame ' + reveal.frame);
+    const edge = 2 * (reveal.frame - INTRO_FIRST + 1);
+    assertRows(reveal, 0, Math.min(edge, 64), GREEN, 'revealed sky');
+    assertRows(reveal, edge, h.SCREEN_H, BLACK, 'cover');
+
+    await h.waitFrame(page, INTRO_FIRST + REVEAL_FRAMES + 10);
+    const waiting = await h.snapshot(page);
+    assertRows(waiting, 0, 64, GREEN, 'sky over the figure');
+    assertRows(waiting, 290, h.SCREEN_H, BLACK, 'ground');
+    assertComposed(waiting);
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  test('Space then Down: the title in the second theme, as the composed window image', async () => {
+    const page = await h.openGame(chromium.browser, server.url);
+    await page.evaluate(() => {
+      window.unhandledKeys = [];
+      window.addEventListener('keydown', (e) => { if (!e.defaultPrevented) unhandledKeys.push(e.code); });
+    });
+    await h.waitFrame(page, INTRO_FIRST + REVEAL_FRAMES + 5);
+    await page.keyboard.press('Space');
+    // The title: a black band over the theme's background.
+    const title = (color) => (s) => s.screen(5, 10) === BLACK && s.screen(5, 100) === color &&
+        s.screen(100, 300) === color;
+    await h.waitForScreen(page, title(GREEN));
+    await page.keyboard.press('ArrowDown');
+    const shot = await h.waitForScreen(page, title(BLUE), 5000);
+    assertRows(shot, 0, 16, BLACK, 'band');
+    assertComposed(shot);
+    const scrolled = await page.evaluate(() => [window.scrollX, window.scrollY, unhandledKeys]);
+    assert.deepEqual(scrolled, [0, 0, []], 'the game keys must not reach the page');
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  test('focus loss releases the keys', async () => {
+    const page = await h.openGame(chromium.browser, server.url);
+    await h.waitFrame(page, INTRO_FIRST + REVEAL_FRAMES + 5);
+    // Space held through a blur: released by it, so no press is seen when
+    // the key comes up, and the intro keeps waiting.
+    await page.keyboard.down('Space');
+    await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+    const f = await page.evaluate(() => window.quillar.host.frames);
+    await h.waitFrame(page, f + 30);
+    await page.keyboard.up('Space');
+    await page.evaluate(() => window.dispatchEvent(new Event('focus')));
+    const waiting = await h.snapshot(page);
+    assertRows(waiting, 0, 64, GREEN, 'still waiting');
+    assertRows(waiting, 290, h.SCREEN_H, BLACK, 'ground');
+    await page.close();
+  });
+});
+
+describe('sound', () => {
+  const rates = [
+    { name: 'at the synthesizer\'s 192 kHz', query: '', rate: 192000, resampled: false },
+    { name: 'resampled to 48 kHz', query: '?audioRate=48000', rate: 48000, resampled: true },
+  ];
+  for (const c of rates) {
+    test(`after the first key the output plays the music, ${c.name}`, async () => {
+      const page = await h.openGame(chromium.browser, server.url + c.query);
+      // The intro's music starts at the end of the reveal.
+      await h.waitFrame(page, INTRO_FIRST + REVEAL_FRAMES + 30);
+      const before = await page.evaluate(() => window.quillar.host.audio.playing);
+      assert.equal(before, false, 'sound before any key');
+      await page.keyboard.press('KeyA');
+      await page.waitForFunction(() => window.quillar.host.audio.playing);
+      const got = await page.evaluate(async () => {
+        const audio = window.quillar.host.audio;
+        const analyser = audio.context.createAnalyser();
+        analyser.fftSize = 2048;
+        audio.node.connect(analyser);
+        const buffer = new Float32Array(analyser.fftSize);
+        let peak = 0;
+        const end = performance.now() + 1500;
+        while (performance.now() < end) {
+          await new Promise((r) => setTimeout(r, 20));
+          analyser.getFloatTimeDomainData(buffer);
+          for (const v of buffer) peak = Math.max(peak, Math.abs(v));
+        }
+        return { peak, rate: audio.context.sampleRate, resampled: audio.resampler !== null };
+      });
+      assert.equal(got.rate, c.rate);
+      assert.equal(got.resampled, c.resampled);
+      assert.ok(got.peak > 0.01, 'peak ' + got.peak);
+      assert.deepEqual(page.problems, []);
+      await page.close();
+    });
+  }
+
+  test('a render of BGM09 (no noise channel, so no rand) equals quillar-synth\'s, sample for sample', async (t) => {
+    const synth = process.env.QUILLAR_SYNTH;
+    assert.ok(synth && fs.existsSync(synth), 'QUILLAR_SYNTH must name the native quillar-synth');
+    // Noise is the one waveform that reads std::rand (its table), whose
+    // sequence differs between the C libraries; this track has none.
+    const notes = fs.readFileSync(path.join(h.ROOT, 'assets/music/BGM09.qnt'), 'utf8');
+    assert.doesNotMatch(notes.replace(/#.*$/gm, ''), /\bnoise\b/);
+    const blocks = 3;
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quillar-web-'));
+    t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
+    const wav = path.join(dir, 'bgm09.wav');
+    execFileSync(synth, ['--music', '9', '--seed', '1', '--blocks', String(blocks), '--out', wav]);
+    const native = wavSamples(fs.readFileSync(wav));
+
+    const page = await chromium.browser.newPage();
+    await page.goto(server.url + 'test/render.html');
+    const rendered = await page.evaluate((b) => window.render(9, 1, b), blocks);
+    await page.close();
+    const raw = Buffer.from(rendered.samples, 'base64');
+    const web = new Int16Array(raw.buffer, raw.byteOffset, raw.length / 2);
+    assert.equal(rendered.fromBlocks, blocks * 16384 * 4);
+    assert.equal(web.length, native.length);
+    assert.ok(native.some((v) => Math.abs(v) > 1000), 'the track is not silent');
+    for (let i = 0; i < web.length; ++i)
+      if (web[i] !== native[i]) assert.fail(`sample ${i}: web ${web[i]}, native ${native[i]}`);
+  });
+});
+
+// The 16-bit samples of a WAV file's data chunk.
+function wavSamples(file) {
+  assert.equal(file.toString('ascii', 0, 4), 'RIFF');
+  assert.equal(file.toString('ascii', 8, 12), 'WAVE');
+  for (let at = 12; at + 8 <= file.length;) {
+    const id = file.toString('ascii', at, at + 4);
+    const size = file.readUInt32LE(at + 4);
+    if (id === 'data') {
+      const data = file.subarray(at + 8, at + 8 + size);
+      return new Int16Array(data.buffer.slice(data.byteOffset, data.byteOffset + data.length));
+    }
+    at += 8 + size + (size & 1);
+  }
+  throw new Error('no data chunk');
+}
+
+describe('pacing and pages', () => {
+  test('60 frames per second: 300 ± 6 frames in 5 s', async () => {
+    const page = await h.openGame(chromium.browser, server.url);
+    await h.waitFrame(page, 40);
+    const run = await page.evaluate(async () => {
+      const host = window.quillar.host;
+      await new Promise((r) => requestAnimationFrame(r));
+      const f0 = host.frames;
+      const t0 = performance.now();
+      await new Promise((r) => setTimeout(r, 5000));
+      return { frames: host.frames - f0, ms: performance.now() - t0 };
+    });
+    // Measured against the time that really passed.
+    const expected = run.ms / 1000 * 60;
+    assert.ok(Math.abs(run.frames - expected) <= 6,
+        `${run.frames} frames in ${run.ms.toFixed(0)} ms (${expected.toFixed(1)} expected)`);
+    await page.close();
+  });
+
+  test('a second tab and a reload start cleanly', async () => {
+    const first = await h.openGame(chromium.browser, server.url);
+    await h.waitFrame(first, 60);
+    const second = await h.openGame(chromium.browser, server.url);
+    await h.waitFrame(second, 60);
+    const revealed = (s) => s.frame >= 60 && s.screen(100, 5) === GREEN && s.screen(100, 300) === BLACK;
+    assert.ok(revealed(await h.snapshot(second)));
+
+    await first.bringToFront();
+    await first.reload();
+    await first.waitForFunction(() => window.quillar && window.quillar.host.presents > 0);
+    const restarted = await first.evaluate(() => window.quillar.host.frames);
+    assert.ok(restarted < 40, 'frames after the reload: ' + restarted);
+    await h.waitFrame(first, 60);
+    assert.ok(revealed(await h.snapshot(first)));
+    assert.deepEqual(first.problems, []);
+    assert.deepEqual(second.problems, []);
+    await first.close();
+    await second.close();
+  });
+});
