@@ -159,24 +159,23 @@ void axis_line(int32_t width, int32_t height, float x0, float y0, float x1, floa
     if (first_y < 0) first_y = 0;
     if (last_x >= width) last_x = width - 1;
     if (last_y >= height) last_y = height - 1;
+    // The columns the band covers whole, and the partly covered ones at
+    // either end.
+    int32_t whole_first = static_cast<int32_t>(std::ceil(left));
+    int32_t whole_last = static_cast<int32_t>(std::floor(right)) - 1;
+    if (whole_first < first_x) whole_first = first_x;
+    if (whole_last > last_x) whole_last = last_x;
     for (int32_t y = first_y; y <= last_y; ++y) {
         const float cover_y = overlap(y, top, bottom);
         if (!(cover_y > 0.0f)) continue;
         uint32_t* row = row_of(y);
-        // Whole pixels in one run; the partly covered ones at either end
-        // (and every pixel of a partly covered row) one by one.
-        int32_t x = first_x;
-        while (x <= last_x) {
+        const bool whole_row = cover_y >= 1.0f && whole_first <= whole_last;
+        if (whole_row) blend_run(row, whole_first, whole_last, brush);
+        for (int32_t x = first_x; x <= last_x; ++x) {
+            if (whole_row && x == whole_first) x = whole_last + 1;
+            if (x > last_x) break;
             const float cover = overlap(x, left, right) * cover_y;
-            if (cover >= 1.0f) {
-                int32_t end = x;
-                while (end + 1 <= last_x && overlap(end + 1, left, right) >= 1.0f) ++end;
-                blend_run(row, x, end, brush);
-                x = end + 1;
-                continue;
-            }
             if (cover > 0.0f) row[x] = blend_partial(row[x] & 0xFFFFFF, brush, cover);
-            ++x;
         }
     }
 }

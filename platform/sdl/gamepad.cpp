@@ -157,6 +157,7 @@ std::atomic<int8_t> plug_request{-1};
 
 void attach_virtual() {
     if (virtual_stick) return;
+    sdl_pads_start();
     SDL_VirtualJoystickDesc desc{};
     desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
     desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;

@@ -3,6 +3,8 @@
 // counter. The window is never resizable and has no frame of its own to
 // measure: its outer rectangle is its client rectangle.
 //
+// Game controllers are looked for after the first present.
+//
 // SDL's video starts once, at the first display query, on a video driver
 // chosen from the environment before SDL probes any (Wayland where a
 // Wayland session is, else X11), so that a plain X11 session hears nothing
@@ -108,7 +110,6 @@ bool video_open() {
         return false;
     }
     video_usable = true;
-    sdl_pads_start();
     return true;
 }
 
@@ -463,6 +464,9 @@ void host_present(const HostImage& image, bool) {
     }
     SDL_RenderCopy(renderer, texture, nullptr, &to);
     SDL_RenderPresent(renderer);
+    // Controllers are looked for once the first picture is up: finding
+    // them takes a while and need not hold up the window.
+    sdl_pads_start();
     // A present that came back well within a display period did not wait
     // for the refresh: sleep out the rest of the period.
     Clock::time_point now = Clock::now();

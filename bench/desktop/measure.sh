@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# The desktop game against the minimal SDL2 program, under one Xvfb:
+#   - CPU share over a window of seconds (user + system time of the process
+#     over wall time), with the default renderer and with
+#     SDL_RENDER_DRIVER=software;
+#   - exec to first present (the preloaded first_present library).
+# Each figure is the median of ROUNDS runs, the two programs taking turns,
+# and reported as a ratio game / minimal.
+#   bench/desktop/measure.sh BUILD_DIR [SECONDS] [ROUNDS]
+# BUILD_DIR is a Release build with the SDL host (game/quillar) and the
+# bench programs (bench/desktop/). Needs xvfb-run.
+set -euo pipefail
+build=${1:?build folder}
+seconds=${2:-10}
+rounds=${3:-3}
+game=$build/game/quillar
+minimal=$build/bench/desktop/minimal_present
+preload=$build/bench/desktop/libfirst_present.so
+for f in "$game" "$minimal" "$preload"; do [ -e "$f" ] || { echo "missing $f" >&2; exit 1; }; done
+
+if [ -z "${QUILLAR_MEASURE_INNER:-}" ]; then
+  export QUILLAR_MEASURE_INNER=1
+  exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$@"
+fi
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+ticks=$(getconf CLK_TCK)
+
+now_ns() { date +%s%N; }
+
+# cpu_share PROGRAM...: the CPU share (percent of one core) over $seconds,
+# after two seconds to settle.
+cpu_share() {
+  "$@" >/dev/null 2>&1 &
+  local pid=$!
+  sleep 2
+  local a b t0 t1
+  a=$(awk '{ print $14 + $15 }' "/proc/$pid/stat")
+  t0=$(now_ns)
+  sleep "$seconds"
+  b=$(awk '{ print $14 + $15 }' "/proc/$pid/stat")
+  t1=$(now_ns)
+  kill "$pid"; wait "$pid" 2>/dev/null || true
+  awk -v a="$a" -v b="$b" -v t0="$t0" -v t1="$t1" -v hz="$ticks" \
+    'BEGIN { printf "%.1f\n", 100 * (b - a) / hz / ((t1 - t0) / 1e9) }'
+}
+
+# first_present PROGRAM...: milliseconds from exec to the first present.
+first_present() {
+  local file=$tmp/first
+  rm -f "$file"
+  local start
+  start=$(now_ns)
+  FIRST_PRESENT_FILE=$file LD_PRELOAD=$preload "$@" >/dev/null 2>&1 &
+  local pid=$!
+  for _ in $(seq 200); do [ -s "$file" ] && break; sleep 0.05; done
+  kill "$pid"; wait "$pid" 2>/dev/null || true
+  awk -v s="$start" -v e="$(cat "$file")" 'BEGIN { printf "%.1f\n", (e - s) / 1e6 }'
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+# Sound as the game makes it, into SDL's dummy device.
+export SDL_AUDIODRIVER=dummy
+for renderer in default software; do
+  if [ "$renderer" = software ]; then export SDL_RENDER_DRIVER=software; else unset SDL_RENDER_DRIVER; fi
+  : > "$tmp/game" ; : > "$tmp/min"
+  for _ in $(seq "$rounds"); do
+    cpu_share "$game" >> "$tmp/game"
+    cpu_share "$minimal" >> "$tmp/min"
+  done
+  g=$(median < "$tmp/game"); m=$(median < "$tmp/min")
+  awk -v r="$renderer" -v g="$g" -v m="$m" \
+    'BEGIN { printf "cpu (%s renderer): game %.1f %%, minimal %.1f %%, ratio %.2f\n", r, g, m, g / m }'
+done
+unset SDL_RENDER_DRIVER
+: > "$tmp/game" ; : > "$tmp/min"
+for _ in $(seq "$rounds"); do
+  first_present "$game" >> "$tmp/game"
+  first_present "$minimal" >> "$tmp/min"
+done
+g=$(median < "$tmp/game"); m=$(median < "$tmp/min")
+awk -v g="$g" -v m="$m" \
+  'BEGIN { printf "exec to first present: game %.1f ms, minimal %.1f ms, ratio %.2f\n", g, m, g / m }'
