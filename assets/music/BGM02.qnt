@@ -50,4 +50,4 @@ channel 6 square gain 5 pan 72 send 40
   C4 E4 G4 C5 G4 E4 C4 E4
   D4 F#4 A4 D5 A4 F#4 D4 F#4
   B3 D4 F#4 B4 F#4 D4 B3 D4
-  B3 D#4 F#4 B4:23 r:23
+  B3 F#4 B4 F#4:23 r:23

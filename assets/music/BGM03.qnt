@@ -56,4 +56,4 @@ channel 6 triangle gain 30 pan 50 send 0
 
 # Held thirds over each chord.
 channel 7 triangle gain 9 pan 62 send 45
-  F4:14 r:2 A4:16  Bb4:14 r:2 D5:16  G4:14 r:2 C5:16  A4:14 r:2 C5:16  C#5:8 r:8
+  F4:14 r:2 A4:16  Bb4:14 r:2 D5:16  G4:14 r:2 C5:16  A4:14 r:2 C5:16  C#5:4 r:12

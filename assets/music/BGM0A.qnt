@@ -32,4 +32,4 @@ channel 2 noise gain 18 pan 50 send 8
 # One bar of eighths over every chord.
 channel 3 stepped gain 16 pan 30 send 35
   len 52
-  C5 G4 Eb5 G4 D5 G4 Eb5 G4
+  C5 G4 Eb5 G4 C5 G4 D5 G4

@@ -85,7 +85,8 @@ TrackShape track_shape(const uint8_t* bytes, size_t size) {
 namespace {
 
 // Power-weighted mean frequency of the mid signal over 20 Hz - 20 kHz,
-// from Hann-windowed frames of 8192 samples (23.4 Hz bins).
+// from Hann-windowed frames of 8192 samples (23.4 Hz bins), each frame's
+// mean removed.
 double spectral_centroid(const std::vector<int16_t>& frames, size_t from) {
     constexpr int N = 8192;
     const size_t count = frames.size() / 2;
@@ -98,10 +99,15 @@ double spectral_centroid(const std::vector<int16_t>& frames, size_t from) {
     const int hi = static_cast<int>(20000.0 / bin_hz);
     double weighted = 0, total = 0;
     for (size_t at = from; at + N <= count; at += N) {
+        // The frame's mean goes first: an offset would leak through the
+        // window into the lowest bins.
+        double mean = 0;
         for (int i = 0; i < N; ++i) {
-            const double w = 0.5 - 0.5 * std::cos(2 * M_PI * i / (N - 1));
-            in[i] = w * (frames[2 * (at + i)] + frames[2 * (at + i) + 1]) / (2 * MUSIC_FULL_SCALE);
+            in[i] = (frames[2 * (at + i)] + frames[2 * (at + i) + 1]) / (2 * MUSIC_FULL_SCALE);
+            mean += in[i];
         }
+        mean /= N;
+        for (int i = 0; i < N; ++i) in[i] = (in[i] - mean) * (0.5 - 0.5 * std::cos(2 * M_PI * i / (N - 1)));
         fftw_execute(plan);
         for (int b = lo; b <= hi; ++b) {
             const double m = out[b][0] * out[b][0] + out[b][1] * out[b][1];
@@ -315,8 +321,12 @@ std::vector<int16_t> music_render_schedule(const std::vector<MusicCue>& cues,
         while (next < cues.size() && cues[next].frame == f) music_play(cues[next++].track);
         advance_frames(1);
     }
+    // The device hands over whole blocks: play on to the end of the last
+    // frame's block, then keep exactly the frames' samples.
+    const size_t wanted = 2 * static_cast<size_t>(total_frames) * SAMPLES_PER_FRAME;
+    while (capture.samples.size() < wanted) hl_audio_advance_samples(BLOCK_FRAMES);
     capture.keep = false;
-    std::vector<int16_t> out;
-    out.swap(capture.samples);
+    std::vector<int16_t> out(capture.samples.begin(), capture.samples.begin() + wanted);
+    capture.samples.clear();
     return out;
 }

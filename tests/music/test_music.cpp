@@ -1,0 +1,433 @@
+// The music measured. First the measures themselves on small signals and
+// hand-built note data, so that each can be seen to catch what it is for;
+// then every composed track, rendered by the game's synthesizer, against
+// what its moment in the game asks of it; then quillar-music itself.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "synth/notes.h"
+#include "synth/voice.h"
+#include "tools/music/music_stats.h"
+
+namespace {
+
+// --- Fixtures -----------------------------------------------------------------
+
+// Note data in the stored layout: channel k's waveform and notes, each
+// stream ended by its terminator.
+struct Notes {
+    int channel;
+    uint8_t waveform;
+    std::vector<std::pair<uint16_t, uint8_t>> notes;
+};
+std::vector<uint8_t> build_track(uint8_t unit, const std::vector<Notes>& channels) {
+    std::vector<uint8_t> b(TRACK_HEADER_BYTES, 0);
+    b[0] = unit;
+    std::vector<uint8_t> streams;
+    for (const Notes& c : channels) {
+        b[17 + c.channel] = c.waveform;
+        b[33 + c.channel] = 50;
+        b[49 + c.channel] = 50;
+        const int count = static_cast<int>(c.notes.size()) + 1;
+        b[65 + 2 * c.channel] = static_cast<uint8_t>(count);
+        b[66 + 2 * c.channel] = static_cast<uint8_t>(count >> 8);
+        for (auto [f, d] : c.notes) streams.insert(streams.end(), {uint8_t(f), uint8_t(f >> 8), d});
+        streams.insert(streams.end(), {0, 0, 0});
+    }
+    b.insert(b.end(), streams.begin(), streams.end());
+    return b;
+}
+
+// Interleaved stereo frames, both channels the same.
+std::vector<int16_t> stereo(const std::vector<int>& mono) {
+    std::vector<int16_t> out;
+    for (int v : mono) out.insert(out.end(), {int16_t(v), int16_t(v)});
+    return out;
+}
+
+// --- The signal measures --------------------------------------------------------
+
+TEST(SignalStats, SpikesClampsAndOffset) {
+    const int half = 16384;  // 0.5 FS, just at the spike threshold
+    const struct {
+        const char* name;
+        std::vector<int> mono;
+        long spikes, clamps;
+        double dc;
+    } cases[] = {
+        {"silence", {0, 0, 0, 0}, 0, 0, 0.0},
+        {"one sample 0.6 FS above both neighbours", {0, 0, 19661, 0, 0}, 1, 0, 19661 / 5.0 / 32767},
+        {"one sample 0.6 FS below both neighbours", {0, 0, -19661, 0, 0}, 1, 0, -19661 / 5.0 / 32767},
+        {"a sample just at 0.5 FS is no spike", {0, half - 1, 0}, 0, 0, (half - 1) / 3.0 / 32767},
+        {"a step is no spike", {0, 0, 26000, 26000, 26000}, 0, 0, 78000 / 5.0 / 32767},
+        {"a jump that does not come back is no spike", {0, 20000, 5000, 5000}, 0, 0, 30000 / 4.0 / 32767},
+        {"clamped samples either way", {31128, 31128, 0, -31128, -31128}, 0, 4, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SignalStats s = signal_stats(stereo(c.mono));
+        EXPECT_EQ(s.spikes, 2 * c.spikes);  // both channels
+        EXPECT_EQ(s.clamps, 2 * c.clamps);
+        EXPECT_NEAR(s.dc, c.dc, 1e-9);
+    }
+}
+
+TEST(SignalStats, LoudnessLeavesTheOffsetOutAndCentroidFindsTheTone) {
+    // A 1 kHz tone of amplitude 0.25 FS over an offset of 0.1 FS: its AC
+    // RMS is 0.25 / sqrt 2 (-15.05 dBFS) whatever the offset.
+    std::vector<int> mono;
+    for (int i = 0; i < SAMPLE_RATE / 2; ++i)
+        mono.push_back(static_cast<int>(std::lround(
+            32767 * (0.1 + 0.25 * std::sin(2 * M_PI * 1000.0 * i / SAMPLE_RATE)))));
+    const SignalStats s = signal_stats(stereo(mono));
+    EXPECT_NEAR(s.ac_rms_db, 20 * std::log10(0.25 / std::sqrt(2.0)), 0.01);
+    EXPECT_NEAR(s.dc, 0.1, 1e-3);
+    EXPECT_NEAR(s.centroid_hz, 1000, 25);
+    EXPECT_NEAR(s.peak, 0.35, 1e-3);
+    // Measured from the middle on, the figures are those of the second half.
+    const SignalStats tail = signal_stats(stereo(mono), mono.size() / 2);
+    EXPECT_NEAR(tail.ac_rms_db, s.ac_rms_db, 0.01);
+}
+
+// --- The shape of note data -------------------------------------------------------
+
+TEST(TrackShape, OnsetsLoopsAndPitchRange) {
+    const struct {
+        const char* name;
+        std::vector<Notes> channels;
+        long loop_units;
+        bool nest;
+        double onsets_per_second;  // unit 100 ms
+        double lowest;
+    } cases[] = {
+        {"rests and new pitches are onsets, a repeated pitch is a tie",
+         {{0, WAVE_SQUARE_HALF, {{440, 2}, {440, 2}, {0, 2}, {440, 2}, {220, 2}}}}, 10, true, 3 / 1.0, 220},
+        {"a loop that ends on the pitch it starts with ties across the loop",
+         {{0, WAVE_SAW, {{440, 5}, {330, 2}, {440, 3}}}}, 10, true, 2 / 1.0, 330},
+        {"a shorter channel counts once per repeat; noise has no pitch",
+         {{0, WAVE_TRIANGLE, {{110, 10}, {0, 10}}}, {1, WAVE_NOISE, {{30, 1}, {0, 4}}}}, 20, true,
+         (1 + 4) / 2.0, 110},
+        {"loops that are no multiples of each other",
+         {{0, WAVE_SINE, {{100, 2}, {0, 2}}}, {1, WAVE_SINE, {{200, 3}, {0, 3}}}}, 6, false,
+         (1.5 + 1) / 0.6, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> b = build_track(100, c.channels);
+        const TrackShape s = track_shape(b.data(), b.size());
+        ASSERT_TRUE(s.valid);
+        EXPECT_EQ(s.loop_units, c.loop_units);
+        EXPECT_EQ(s.loops_nest, c.nest);
+        EXPECT_NEAR(s.onsets_per_second, c.onsets_per_second, 1e-6);
+        EXPECT_EQ(s.lowest_tonal_hz, c.lowest);
+        EXPECT_EQ(s.channels, static_cast<int>(c.channels.size()));
+    }
+}
+
+TEST(TrackShape, RefusesDataThatRunsPastItsEnd) {
+    std::vector<uint8_t> b = build_track(10, {{0, WAVE_SAW, {{440, 4}}}});
+    EXPECT_TRUE(track_shape(b.data(), b.size()).valid);
+    EXPECT_FALSE(track_shape(b.data(), b.size() - 1).valid);  // the count reaches past the end
+    EXPECT_FALSE(track_shape(b.data(), 50).valid);            // no whole header
+    b[b.size() - 1] = 7;                                      // the terminator made a note
+    EXPECT_FALSE(track_shape(b.data(), b.size()).valid);
+}
+
+// --- The composed tracks ----------------------------------------------------------
+
+const std::map<int, TrackFigures>& figures() {
+    static std::map<int, TrackFigures> all;
+    if (all.empty())
+        for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 10}) all[n] = music_measure(n);
+    return all;
+}
+
+// The levels in the order the game plays them, level 2 to level 7 (level 1
+// keeps its stored track), and what each is written as: its bar, the
+// channels of its lead, bass and drums, and its key.
+struct Level {
+    int track;
+    long bar_units;
+    int lead, bass, drums;
+    int tonic;  // semitones above A
+};
+const Level LEVELS[] = {
+    {1, 12, 1, 2, 0, 0},     // A minor
+    {8, 48, 2, 1, 0, 2},     // B minor
+    {10, 416, 1, 0, 2, 3},   // C minor
+    {3, 32, 5, 6, 0, 5},     // D minor
+    {2, 368, 5, 0, 4, 7},    // E minor
+    {4, 40, 2, 1, 0, 9},     // F# minor
+};
+constexpr int ENDING_TRACK = 7, TITLE_TRACK = 6, RISE_TRACK = 5;
+constexpr int ENDING_TONIC = 0;  // A major
+
+TEST(ComposedTracks, CleanSignal) {
+    for (const auto& [n, f] : figures()) {
+        SCOPED_TRACE("BGM" + std::to_string(n) + " " + music_moment(n));
+        ASSERT_TRUE(f.shape.valid);
+        EXPECT_TRUE(f.shape.loops_nest);
+        EXPECT_LE(std::fabs(f.signal.dc), 0.02);
+        EXPECT_EQ(f.signal.spikes, 0) << "first at "
+                                      << (f.signal.spike_at.empty() ? 0.0 : f.signal.spike_at[0] / double(SAMPLE_RATE))
+                                      << " s";
+        EXPECT_EQ(f.signal.clamps, 0);
+        EXPECT_GE(f.shape.lowest_tonal_hz, 40);
+        EXPECT_GT(f.signal.ac_rms_db, -40);  // and it is heard at all
+    }
+}
+
+TEST(ComposedTracks, LevelLoopsFitTheLevel) {
+    for (const Level& l : LEVELS) {
+        SCOPED_TRACE(music_moment(l.track));
+        const double loop = figures().at(l.track).shape.loop_seconds;
+        const double loops = 10.0 / loop;
+        const double whole = std::round(loops);
+        EXPECT_TRUE(whole == 1 || whole == 2 || whole == 4) << loops;
+        EXPECT_LE(std::fabs(loops - whole) / whole, 0.01) << loop;
+    }
+    // The rise lasts 161 frames: its music fits inside it.
+    EXPECT_LE(figures().at(RISE_TRACK).shape.loop_seconds, 2.7);
+}
+
+TEST(ComposedTracks, LevelsBuildUp) {
+    for (size_t i = 1; i < std::size(LEVELS); ++i) {
+        const TrackFigures& a = figures().at(LEVELS[i - 1].track);
+        const TrackFigures& b = figures().at(LEVELS[i].track);
+        SCOPED_TRACE(std::string(music_moment(a.track)) + " to " + music_moment(b.track));
+        EXPECT_GT(b.shape.onsets_per_second, a.shape.onsets_per_second);
+        EXPECT_GE(b.signal.ac_rms_db, a.signal.ac_rms_db + 0.3);
+    }
+}
+
+// Each channel's notes, as stored.
+using Stream = std::vector<std::pair<uint16_t, uint8_t>>;
+std::vector<Stream> streams(int n, std::vector<uint8_t>* waveforms) {
+    size_t size = 0;
+    const uint8_t* b = music_track_bytes(n, &size);
+    const MusicTrack* t = reinterpret_cast<const MusicTrack*>(b);
+    std::vector<Stream> out(TRACK_CHANNELS);
+    size_t start = TRACK_HEADER_BYTES;
+    for (int k = 0; k < TRACK_CHANNELS; ++k) {
+        const NoteRecord* s = reinterpret_cast<const NoteRecord*>(b + start);
+        for (int i = 0; i < track_count(t, k) && s[i].duration; ++i)
+            out[k].push_back({note_freq(s[i]), s[i].duration});
+        start += 3 * track_count(t, k);
+        if (waveforms) waveforms->push_back(t->waveform[k]);
+    }
+    return out;
+}
+
+// Semitones above A4 of a stored (whole-hertz) pitch.
+int semitone(uint16_t f) { return static_cast<int>(std::lround(12 * std::log2(f / 440.0))); }
+int pitch_class(uint16_t f) { return ((semitone(f) % 12) + 12) % 12; }
+bool in_key(int pc, int tonic, bool major) {
+    static const std::set<int> MINOR = {0, 2, 3, 5, 7, 8, 10}, MAJOR = {0, 2, 4, 5, 7, 9, 11};
+    return (major ? MAJOR : MINOR).count(((pc - tonic) % 12 + 12) % 12) > 0;
+}
+
+// Where the motif starts in a channel: its seven notes, rests between them
+// allowed, at the intervals 0 +7 +8 +7 +3 +2 0 (minor) or 0 +7 +9 +7 +4 +2
+// 0 (major) from a first note on the tonic. The units at which its first
+// and last notes start, or -1.
+struct Found {
+    long first = -1, last = -1;
+    int semitone = 0;
+};
+Found find_motif(const Stream& s, int tonic, bool major) {
+    const int minor_steps[7] = {0, 7, 8, 7, 3, 2, 0}, major_steps[7] = {0, 7, 9, 7, 4, 2, 0};
+    const int* steps = major ? major_steps : minor_steps;
+    struct Onset {
+        long at;
+        uint16_t f;
+    };
+    std::vector<Onset> notes;
+    long t = 0;
+    uint16_t previous = 0;
+    for (auto [f, d] : s) {
+        if (f && f != previous) notes.push_back({t, f});
+        previous = f;
+        t += d;
+    }
+    for (size_t i = 0; i + 7 <= notes.size(); ++i) {
+        if (pitch_class(notes[i].f) != tonic) continue;
+        bool match = true;
+        for (int j = 0; j < 7 && match; ++j)
+            match = semitone(notes[i + j].f) - semitone(notes[i].f) == steps[j];
+        if (match) return {notes[i].at, notes[i + 6].at, semitone(notes[i].f)};
+    }
+    return {};
+}
+
+TEST(ComposedTracks, OneMotifThroughTheGame) {
+    // Stated by the title in A minor, brought back in A major at the end.
+    EXPECT_GE(find_motif(streams(TITLE_TRACK, nullptr)[12], 0, false).first, 0);
+    EXPECT_GE(find_motif(streams(ENDING_TRACK, nullptr)[1], ENDING_TONIC, true).first, 0);
+    // Quoted by every level in its own key, the keys climbing.
+    int previous = -100;
+    for (const Level& l : LEVELS) {
+        SCOPED_TRACE(music_moment(l.track));
+        const Found m = find_motif(streams(l.track, nullptr)[l.lead], l.tonic, false);
+        ASSERT_GE(m.first, 0);
+        EXPECT_GT(m.semitone, previous);
+        previous = m.semitone;
+        // After every collision a run starts again: levels 2 and 3 open on
+        // their hook, the whole motif inside bars 1 and 2.
+        if (&l - LEVELS < 2) {
+            EXPECT_EQ(m.first, 0);
+            EXPECT_LT(m.last, 2 * l.bar_units);
+        }
+    }
+}
+
+// The pitches sounding in the last `window` units of a track's loop.
+std::set<int> closing_pitches(int n, long window) {
+    std::vector<uint8_t> waves;
+    const std::vector<Stream> s = streams(n, &waves);
+    const long loop = figures().at(n).shape.loop_units;
+    std::set<int> out;
+    for (int k = 0; k < TRACK_CHANNELS; ++k) {
+        if (s[k].empty() || waves[k] == WAVE_NOISE) continue;
+        long t = 0;
+        while (t < loop)
+            for (auto [f, d] : s[k]) {
+                if (f && t + d > loop - window) out.insert(pitch_class(f));
+                t += d;
+            }
+    }
+    return out;
+}
+
+TEST(ComposedTracks, EachLevelEndsIntoTheNextKey) {
+    // The game cuts a level's track for the next one's after 10 s, and the
+    // echo carries the last 365 ms of it over the new key: whatever sounds
+    // in the last 0.4 s belongs to the next key, or nothing does.
+    for (size_t i = 0; i < std::size(LEVELS); ++i) {
+        const Level& l = LEVELS[i];
+        SCOPED_TRACE(music_moment(l.track));
+        const bool last = i + 1 == std::size(LEVELS);
+        const int next_tonic = last ? ENDING_TONIC : LEVELS[i + 1].tonic;
+        const long window = std::lround(0.4 / (figures().at(l.track).shape.unit_ms / 1000.0));
+        for (int pc : closing_pitches(l.track, window))
+            EXPECT_TRUE(in_key(pc, next_tonic, last)) << "pitch class " << pc << " above A";
+    }
+}
+
+// Onset positions of bar b (from 0) of a channel, as units into the bar.
+std::set<long> bar_onsets(const Stream& s, long bar, int b) {
+    std::set<long> out;
+    long t = 0;
+    uint16_t previous = 0;
+    for (auto [f, d] : s) {
+        if (f && f != previous && t >= b * bar && t < (b + 1) * bar) out.insert(t - b * bar);
+        previous = f;
+        t += d;
+    }
+    return out;
+}
+
+TEST(ComposedTracks, FourBarDrumsWithAFillAndABassCellPerLevel) {
+    std::vector<std::set<double>> cells;
+    for (const Level& l : LEVELS) {
+        SCOPED_TRACE(music_moment(l.track));
+        const std::vector<Stream> s = streams(l.track, nullptr);
+        const Stream& drums = s[l.drums];
+        EXPECT_EQ(bar_onsets(drums, l.bar_units, 1), bar_onsets(drums, l.bar_units, 0));
+        EXPECT_EQ(bar_onsets(drums, l.bar_units, 2), bar_onsets(drums, l.bar_units, 0));
+        EXPECT_GT(bar_onsets(drums, l.bar_units, 3).size(), bar_onsets(drums, l.bar_units, 0).size());
+        std::set<double> cell;
+        for (long at : bar_onsets(s[l.bass], l.bar_units, 0)) cell.insert(double(at) / l.bar_units);
+        for (const std::set<double>& other : cells) EXPECT_NE(cell, other);
+        cells.push_back(cell);
+    }
+}
+
+// --- quillar-music --------------------------------------------------------------
+
+int run(const std::string& args, const std::string& out_file) {
+    const std::string cmd = std::string(QUILLAR_MUSIC_PATH) + " " + args + " > " + out_file + " 2>&1";
+    const int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string read_text(const std::string& path) {
+    std::string text;
+    if (std::FILE* f = std::fopen(path.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
+std::string scratch(const char* name) {
+    return (::testing::TempDir() + "quillar_music_" + name);
+}
+
+TEST(QuillarMusic, StatsPrintALinePerTrack) {
+    const std::string out = scratch("stats.txt");
+    ASSERT_EQ(run("--stats", out), 0);
+    const std::string text = read_text(out);
+    for (const char* name : {"BGM01", "BGM02", "BGM03", "BGM04", "BGM05", "BGM06", "BGM07", "BGM08",
+                             "BGM09", "BGM0A"})
+        EXPECT_NE(text.find(std::string("\n") + name + " "), std::string::npos) << name;
+    ASSERT_EQ(run("--stats --track 8", out), 0);
+    EXPECT_NE(read_text(out).find("BGM08 level 3"), std::string::npos);
+    EXPECT_EQ(read_text(out).find("BGM01"), std::string::npos);
+}
+
+TEST(QuillarMusic, RefusesBadOptions) {
+    const std::string out = scratch("bad.txt");
+    for (const char* args : {"", "--stats --schedule x.wav", "--track 3", "--stats --track 0",
+                             "--stats --track 11", "--stats --track x", "--schedule", "--loud"}) {
+        SCOPED_TRACE(args);
+        EXPECT_EQ(run(args, out), 2);
+        EXPECT_NE(read_text(out).find("usage:"), std::string::npos);
+    }
+    EXPECT_EQ(run("--schedule /nonexistent-dir/x.wav", out), 1);
+}
+
+TEST(QuillarMusic, ScheduleIsTheGameInOrder) {
+    uint32_t frames = 0;
+    const std::vector<MusicCue> cues = music_schedule(&frames);
+    const std::string wav = scratch("schedule.wav"), out = scratch("schedule.txt");
+    ASSERT_EQ(run("--schedule " + wav, out), 0);
+    SF_INFO info{};
+    SNDFILE* f = sf_open(wav.c_str(), SFM_READ, &info);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(info.samplerate, SAMPLE_RATE);
+    EXPECT_EQ(info.channels, 2);
+    EXPECT_EQ(info.frames, static_cast<sf_count_t>(frames) * (SAMPLE_RATE / 60));
+    std::vector<int16_t> audio(static_cast<size_t>(info.frames) * 2);
+    EXPECT_EQ(sf_readf_short(f, audio.data(), info.frames), info.frames);
+    sf_close(f);
+    // Levels start 600 frames apart and each one is heard: the second
+    // after a level's request (its sound lags by a block or two) is not
+    // silent, and every track requested lies in the file.
+    std::vector<uint32_t> level_starts;
+    for (const MusicCue& c : cues)
+        if (std::string(c.moment).rfind("level", 0) == 0) level_starts.push_back(c.frame);
+    ASSERT_EQ(level_starts.size(), 7u);
+    for (size_t i = 1; i < level_starts.size(); ++i) EXPECT_EQ(level_starts[i] - level_starts[i - 1], 600u);
+    for (const MusicCue& c : cues) {
+        if (c.track == 0) continue;
+        SCOPED_TRACE(c.moment);
+        const size_t from = (c.frame + 12) * (SAMPLE_RATE / 60);
+        ASSERT_LT(from + SAMPLE_RATE / 2, audio.size() / 2);
+        const std::vector<int16_t> part(audio.begin() + 2 * from, audio.begin() + 2 * (from + SAMPLE_RATE / 2));
+        EXPECT_GT(signal_stats(part).ac_rms_db, -40);
+    }
+    // The schedule's text names each cue.
+    EXPECT_NE(read_text(out).find("level 7 (track 4)"), std::string::npos);
+}
+
+}  // namespace
