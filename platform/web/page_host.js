@@ -70,6 +70,7 @@ var webHost = (function () {
       onFocus(document.visibilityState === 'visible' && document.hasFocus());
     });
     window.addEventListener('pointerdown', startAudio);
+    window.addEventListener('resize', fitCanvas);
   };
 
   // A key that went down or up since the last frame began keeps its next
@@ -104,13 +105,34 @@ var webHost = (function () {
     host.listen();
   };
 
-  host.place = function (width, height) {
+  // One window pixel a device pixel; should the page shrink below that
+  // later (the scale is chosen once, at the start), the canvas is shown
+  // smaller, whole, with its proportions kept, beside whatever else the
+  // page puts around it.
+  function fitCanvas() {
+    var canvas = host.canvas;
+    if (!canvas || !canvas.width) return;
     var ratio = window.devicePixelRatio || 1;
+    var width = canvas.width / ratio;
+    var height = canvas.height / ratio;
+    var others = 0;
+    var siblings = canvas.parentNode ? canvas.parentNode.children : [];
+    for (var i = 0; i < siblings.length; ++i) {
+      if (siblings[i] === canvas) continue;
+      var style = getComputedStyle(siblings[i]);
+      others += siblings[i].offsetHeight + parseFloat(style.marginTop) + parseFloat(style.marginBottom);
+    }
+    var fit = Math.min(1, window.innerWidth / width, (window.innerHeight - others) / height);
+    if (!(fit > 0)) fit = 1;
+    canvas.style.width = width * fit + 'px';
+    canvas.style.height = height * fit + 'px';
+  }
+
+  host.place = function (width, height) {
     host.canvas.width = width;
     host.canvas.height = height;
-    host.canvas.style.width = width / ratio + 'px';
-    host.canvas.style.height = height / ratio + 'px';
     host.image = null;
+    fitCanvas();
   };
 
   host.show = function (shown) {

@@ -109,6 +109,39 @@ describe('picture', () => {
     await page.close();
   });
 
+  test('the scale is whole in device pixels, from the page\'s size', async () => {
+    const cases = [
+      // (1100 - 64) / 320 = 3 at 1 device pixel a CSS pixel; at 2, the
+      // 1600 x 2200 device pixels give (2200 - 64) / 320 = 6; below
+      // 2 x 320 + 64 rows the scale is 1.
+      { viewport: { width: 800, height: 1100, deviceScaleFactor: 1 }, scale: 3, css: 576 },
+      { viewport: { width: 800, height: 1100, deviceScaleFactor: 2 }, scale: 6, css: 576 },
+      { viewport: { width: 1000, height: 800, deviceScaleFactor: 1 }, scale: 2, css: 384 },
+      { viewport: { width: 1000, height: 700, deviceScaleFactor: 1 }, scale: 1, css: 192 },
+    ];
+    for (const c of cases) {
+      const page = await chromium.browser.newPage();
+      await page.setViewport(c.viewport);
+      await page.goto(server.url);
+      await page.waitForFunction(() => window.quillar && window.quillar.host.presents > 0);
+      const got = await page.evaluate(() => {
+        const canvas = document.querySelector('canvas');
+        return [canvas.width, canvas.height, canvas.getBoundingClientRect().width];
+      });
+      assert.deepEqual(got, [h.SCREEN_W * c.scale, h.SCREEN_H * c.scale, c.css], JSON.stringify(c.viewport));
+      // A page made smaller later shows the whole canvas, proportions kept.
+      await page.setViewport({ ...c.viewport, height: 400 });
+      const shrunk = await page.evaluate(async () => {
+        await new Promise((r) => requestAnimationFrame(r));
+        const r = document.querySelector('canvas').getBoundingClientRect();
+        return [r.top >= 0 && r.bottom <= window.innerHeight, r.width / r.height];
+      });
+      assert.equal(shrunk[0], true);
+      assert.ok(Math.abs(shrunk[1] - h.SCREEN_W / h.SCREEN_H) < 0.01);
+      await page.close();
+    }
+  });
+
   test('focus loss releases the keys', async () => {
     const page = await h.openGame(chromium.browser, server.url);
     await h.waitFrame(page, INTRO_FIRST + REVEAL_FRAMES + 5);

@@ -19,9 +19,12 @@ const SCREEN_H = 320;
 const SCALE = 3;
 const VIEWPORT = { width: 800, height: 1100, deviceScaleFactor: 1 };
 
-async function startServer() {
-  const child = spawn(process.execPath, [path.join(ROOT, 'platform/web/serve.js'), DIST,
-    '--mount', '/test=' + path.join(__dirname, 'pages')], { stdio: ['ignore', 'pipe', 'inherit'] });
+// mounts: more folders to serve, { '/prefix': dir }.
+async function startServer(mounts = {}) {
+  const args = [path.join(ROOT, 'platform/web/serve.js'), DIST,
+    '--mount', '/test=' + path.join(__dirname, 'pages')];
+  for (const [prefix, dir] of Object.entries(mounts)) args.push('--mount', prefix + '=' + dir);
+  const child = spawn(process.execPath, args, { stdio: ['ignore', 'pipe', 'inherit'] });
   const url = await new Promise((resolve, reject) => {
     child.once('error', reject);
     child.once('exit', (code) => reject(new Error('server exited with ' + code)));
