@@ -164,6 +164,9 @@ describe('sound', () => {
   const rates = [
     { name: 'at the synthesizer\'s 192 kHz', query: '', rate: 192000, resampled: false },
     { name: 'resampled to 48 kHz', query: '?audioRate=48000', rate: 48000, resampled: true },
+    // A rate the browser refuses: its own default instead, resampled.
+    { name: 'at the browser\'s own rate when 1 MHz is refused', query: '?audioRate=1000000',
+      rate: 'default', resampled: true },
   ];
   for (const c of rates) {
     test(`after the first key the output plays the music, ${c.name}`, async () => {
@@ -187,9 +190,12 @@ describe('sound', () => {
           analyser.getFloatTimeDomainData(buffer);
           for (const v of buffer) peak = Math.max(peak, Math.abs(v));
         }
-        return { peak, rate: audio.context.sampleRate, resampled: audio.resampler !== null };
+        const own = new AudioContext();
+        const ownRate = own.sampleRate;
+        await own.close();
+        return { peak, rate: audio.context.sampleRate, ownRate, resampled: audio.resampler !== null };
       });
-      assert.equal(got.rate, c.rate);
+      assert.equal(got.rate, c.rate === 'default' ? got.ownRate : c.rate);
       assert.equal(got.resampled, c.resampled);
       assert.ok(got.peak > 0.01, 'peak ' + got.peak);
       assert.deepEqual(page.problems, []);
