@@ -10,12 +10,12 @@
 unit 3
 
 # Bass: on every beat a low and a high sixteenth, then a rest.
-channel 0 sine gain 27 pan 50 send 0
-  E2:23 E3:23 r:46  E2:23 E3:23 r:46  E2:23 E3:23 r:46  G2:21 D3:20 r:51   # Em
-  E2:18 C3:18 r:56  E2:18 C3:18 r:56  E2:18 C3:18 r:56  G2:19 E3:17 r:56   # C
-  D2:17 D3:21 r:54  D2:17 D3:21 r:54  D2:17 D3:21 r:54  A2:18 F#3:19 r:55   # D
-  F#2:19 B2:21 r:52  F#2:19 B2:21 r:52  D2:17 D3:21 r:54  F#2:22 A2:21 r:49   # Bm
-  F#2:19 B2:21 r:52 B2:21 F#2:19 r:26 r:26   # B
+channel 0 sine gain 23 pan 50 send 0
+  E2:21 E3:33 r:38  E2:21 E3:33 r:38  E2:21 E3:33 r:38  G2:20 D3:15 r:57   # Em
+  E2:19 C3:25 r:48  E2:19 C3:25 r:48  E2:19 C3:25 r:48  G2:19 E3:17 r:56   # C
+  D2:23 D3:26 r:43  D2:23 D3:26 r:43  D2:23 D3:26 r:43  F#2:21 D3:22 r:49   # D
+  F#2:21 B2:29 r:42  F#2:21 B2:29 r:42  D2:23 D3:26 r:43  F#2:22 A2:21 r:49   # Bm
+  F#2:21 B2:29 r:42 B2:22 F#2:34 r:18 r:18   # B
 
 # Three saws, one voice each: the syncopated stab cell, four bars and
 # the turn's one stab.

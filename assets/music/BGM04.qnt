@@ -40,7 +40,7 @@ channel 4 square12 gain 5 pan 28 send 35
   C#5:1 r:4 G#4:1 r:4 C#5:1 r:4 G#5:1 r:4
 
 # Swung sixteenth hats, one beat.
-channel 5 noise gain 7 pan 60 send 0
+channel 5 noise gain 9 pan 60 send 0
   14000hz:1 r:2 9000hz:1 r:1 12000hz:1 r:2 9000hz:1 r:1
 
 # Chord stabs on two and four.

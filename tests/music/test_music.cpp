@@ -206,6 +206,14 @@ TEST(ComposedTracks, LevelsBuildUp) {
         EXPECT_GT(b.shape.onsets_per_second, a.shape.onsets_per_second);
         EXPECT_GE(b.signal.ac_rms_db, a.signal.ac_rms_db + 0.3);
     }
+    // The top end brightens from level 4 on. Levels 2 and 3 are left out:
+    // their tunes and basses are narrow pulses (the stored layout fixes the
+    // waveforms), bright by nature and kept thin by their offset, so they
+    // measure brighter than the saws, triangles and sine of the levels after.
+    for (size_t i = 3; i < std::size(LEVELS); ++i)
+        EXPECT_GT(figures().at(LEVELS[i].track).signal.centroid_hz,
+                  figures().at(LEVELS[i - 1].track).signal.centroid_hz)
+            << music_moment(LEVELS[i].track);
 }
 
 // Each channel's notes, as stored.
@@ -319,6 +327,43 @@ TEST(ComposedTracks, EachLevelEndsIntoTheNextKey) {
         for (int pc : closing_pitches(l.track, window))
             EXPECT_TRUE(in_key(pc, next_tonic, last)) << "pitch class " << pc << " above A";
     }
+}
+
+TEST(ComposedTracks, SineNotesEndNearAZeroCrossing) {
+    // A sine note that runs into a rest decays from its last sample within
+    // a millisecond: from near a peak that is a click. Each sine channel is
+    // played on its own voice and its sample is read where a note gives way
+    // to a rest.
+    int checked = 0;
+    for (const auto& [n, f] : figures()) {
+        size_t size = 0;
+        const uint8_t* b = music_track_bytes(n, &size);
+        const MusicTrack* t = reinterpret_cast<const MusicTrack*>(b);
+        size_t start = TRACK_HEADER_BYTES;
+        for (int k = 0; k < TRACK_CHANNELS; ++k) {
+            const NoteRecord* s = reinterpret_cast<const NoteRecord*>(b + start);
+            start += 3 * track_count(t, k);
+            if (t->waveform[k] != WAVE_SINE || track_count(t, k) < 2) continue;
+            SCOPED_TRACE("BGM" + std::to_string(n) + " channel " + std::to_string(k));
+            Voice v{};
+            v.stream = s;
+            v.waveform = WAVE_SINE;
+            v.loop = 1;
+            const float unit = note_time_unit(t->time_unit);
+            const long samples = std::lround(f.shape.loop_seconds * SAMPLE_RATE);
+            float out = 0;
+            for (long i = 0; i < samples; ++i) {
+                const bool was_note = note_freq(v.stream[v.pos]) != 0;
+                voice_render(&v, &out, 1, unit);
+                const bool now_rest = note_freq(v.stream[v.pos]) == 0;
+                if (was_note && now_rest) {
+                    EXPECT_LE(std::fabs(out), 0.05f) << "at " << double(i) / SAMPLE_RATE << " s: " << out;
+                    ++checked;
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 0);  // the level 6 bass is a sine
 }
 
 // Onset positions of bar b (from 0) of a channel, as units into the bar.
