@@ -95,7 +95,9 @@ ChildEnv test_env(ChildEnv env = {}) {
     std::string lsan = program("QUILLAR_LSAN_SUPPRESSIONS");
     if (!lsan.empty()) {
         std::string options = program("LSAN_OPTIONS");
-        env.set.push_back({"LSAN_OPTIONS", (options.empty() ? "" : options + ":") + "suppressions=" + lsan});
+        // The list of suppressions used would be lines on stderr of its own.
+        env.set.push_back({"LSAN_OPTIONS", (options.empty() ? "" : options + ":") + "suppressions=" + lsan +
+                                               ":print_suppressions=0"});
     }
     std::string tsan = program("QUILLAR_TSAN_SUPPRESSIONS");
     if (!tsan.empty()) env.set.push_back({"TSAN_OPTIONS", tsan_options(tsan)});
