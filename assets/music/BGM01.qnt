@@ -2,9 +2,9 @@
 # is 4 units of 100 ms, a bar of 3/4 is 12. Eight bars, then one beat of
 # rest: 100 units, exactly the level's 10 s. The game's motif opens it
 # (A E F-E | C B-A, bars 1-2, heard again after every collision), and the
-# Andalusian fall Am G F E carries it down, two bars a chord, to Am. Narrow pulses
-# carry a mean offset, so the tune and the bass are short plucks panned
-# apart; the brush answers each downbeat pluck on beat two.
+# Andalusian fall carries it down: Am, G and F two bars each, E, and home
+# to Am. Narrow pulses carry a mean offset, so the tune and the bass are
+# short plucks panned apart; the brush answers each downbeat pluck on two.
 unit 100
 
 # Brush on two; bars 4 and 8 turn over in eighths.

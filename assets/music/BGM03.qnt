@@ -4,8 +4,8 @@
 # A. The motif in D on the saw (D A Bb-A F | E-D), up to the top D in bar
 # 2; the turn ends on an E (the next level's tonic) and a rest. The bass
 # gallops (an eighth and two sixteenths) on one and three, this level's own
-# cell; the drums run four bars with a fill in the fourth, sixteenth hats
-# over everything.
+# cell; the drums run four bars with a fill in the fourth, an open hat on
+# every off-beat.
 unit 35
 
 # Kick and snare, four bars and the turn.

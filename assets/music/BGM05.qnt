@@ -1,10 +1,10 @@
 # BGM05: the rise, while the head climbs out of the screen on its
 # stretching neck (161 frames, 2.68 s). One stepped triangle in A minor,
-# 18 ms units: from the dominant's leading note a scale climbs two and a
-# half octaves, each step a little quicker than the last, as the neck
-# grows, to the high A, a turn about it and a breath. 149 units, 2.68 s:
-# the title's A minor follows on that A. The steps are small, so the
-# carried phase never throws a spike.
+# 18 ms units: from the dominant and the leading note a scale climbs two
+# octaves, each step a little quicker than the last as the neck grows, to
+# the high A, a turn about it and a breath. 149 units, 2.68 s; the
+# title's A minor follows on that A. The steps are small, so the carried
+# phase never throws a spike.
 unit 18
 
 channel 0 stepped gain 40 pan 50 send 30

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <numeric>
 
 #include "platform/headless/headless_audio.h"
 #include "platform/resource.h"
@@ -39,7 +38,7 @@ TrackShape track_shape(const uint8_t* bytes, size_t size) {
     out.unit_ms = t->time_unit;
     std::vector<Channel> channels;
     size_t start = TRACK_HEADER_BYTES;
-    double lowest = 0, highest = 0;
+    double lowest = 0;
     for (int k = 0; k < TRACK_CHANNELS; ++k) {
         const size_t count = track_count(t, k);
         if (start + 3 * count > size) return out;
@@ -53,10 +52,7 @@ TrackShape track_shape(const uint8_t* bytes, size_t size) {
             c.loop += s[i].duration;
             if (f != 0 && f != previous) ++c.onsets;
             previous = f;
-            if (f != 0 && t->waveform[k] != WAVE_NOISE) {
-                if (lowest == 0 || f < lowest) lowest = f;
-                highest = std::max<double>(highest, f);
-            }
+            if (f != 0 && t->waveform[k] != WAVE_NOISE && (lowest == 0 || f < lowest)) lowest = f;
         }
         if (count > 0 && i == count) return out;  // no terminator inside the count
         // A channel whose loop starts on the pitch it ends on ties across the
@@ -67,7 +63,6 @@ TrackShape track_shape(const uint8_t* bytes, size_t size) {
     out.valid = true;
     out.channels = static_cast<int>(channels.size());
     out.lowest_tonal_hz = lowest;
-    out.highest_tonal_hz = highest;
     for (const Channel& c : channels) out.loop_units = std::max(out.loop_units, c.loop);
     if (out.loop_units == 0) return out;
     double onsets = 0;
@@ -194,24 +189,38 @@ void music_open(unsigned seed) {
     audio_open();
 }
 
-std::vector<int16_t> music_render_track(int n, size_t frames) {
+namespace {
+
+// Silence from here on: the silent track lets every echo of an earlier
+// render die away; the next request restarts every voice, so what follows
+// it is heard alone.
+void fall_silent() {
     music_open(1);
-    // The silent track lets every echo of an earlier render die away; the
-    // voices restart at the hand-off, so what follows is the track alone.
     capture.keep = false;
     music_play(0);
     for (int i = 0; i < ECHO_CLEAR_BLOCKS + 2; ++i) hl_audio_advance_samples(BLOCK_FRAMES);
-    // A request made now is taken by the next block mixed, which plays after
-    // the two blocks already queued: the sink passes those two, then keeps.
     capture.samples.clear();
-    capture.keep = true;
-    capture.skip = 2;
-    music_play(n);
+}
+
+// Plays on until the sink holds the given frames, and hands exactly those over.
+std::vector<int16_t> take_frames(size_t frames) {
     while (capture.samples.size() < 2 * frames) hl_audio_advance_samples(BLOCK_FRAMES);
     capture.keep = false;
     std::vector<int16_t> out(capture.samples.begin(), capture.samples.begin() + 2 * frames);
     capture.samples.clear();
     return out;
+}
+
+}  // namespace
+
+std::vector<int16_t> music_render_track(int n, size_t frames) {
+    fall_silent();
+    // A request made now is taken by the next block mixed, which plays after
+    // the two blocks already queued: the sink passes those two, then keeps.
+    capture.keep = true;
+    capture.skip = 2;
+    music_play(n);
+    return take_frames(frames);
 }
 
 TrackFigures music_measure(int n) {
@@ -310,11 +319,7 @@ std::vector<MusicCue> music_schedule(uint32_t* total_frames) {
 
 std::vector<int16_t> music_render_schedule(const std::vector<MusicCue>& cues,
                                            uint32_t total_frames) {
-    music_open(1);
-    capture.keep = false;
-    music_play(0);
-    for (int i = 0; i < ECHO_CLEAR_BLOCKS + 2; ++i) hl_audio_advance_samples(BLOCK_FRAMES);
-    capture.samples.clear();
+    fall_silent();
     capture.keep = true;
     size_t next = 0;
     for (uint32_t f = 0; f < total_frames; ++f) {
@@ -323,10 +328,5 @@ std::vector<int16_t> music_render_schedule(const std::vector<MusicCue>& cues,
     }
     // The device hands over whole blocks: play on to the end of the last
     // frame's block, then keep exactly the frames' samples.
-    const size_t wanted = 2 * static_cast<size_t>(total_frames) * SAMPLES_PER_FRAME;
-    while (capture.samples.size() < wanted) hl_audio_advance_samples(BLOCK_FRAMES);
-    capture.keep = false;
-    std::vector<int16_t> out(capture.samples.begin(), capture.samples.begin() + wanted);
-    capture.samples.clear();
-    return out;
+    return take_frames(static_cast<size_t>(total_frames) * SAMPLES_PER_FRAME);
 }

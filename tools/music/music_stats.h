@@ -26,7 +26,6 @@ struct TrackShape {
     double loop_seconds = 0;   // loop_units x the time unit (single precision, as played)
     double onsets_per_second = 0;  // see track_shape
     double lowest_tonal_hz = 0;    // the lowest pitch on a channel that is not noise
-    double highest_tonal_hz = 0;
 };
 // An onset is a note that follows a rest or changes frequency; a record
 // repeating the pitch of the note before it is a tie. Counted over the
