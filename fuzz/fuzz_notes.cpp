@@ -1,32 +1,51 @@
-// Note decoding and mixing of well-formed resources: the input becomes a
-// track and an effect in the stored layout (counts that match the size, a
-// terminator ending every channel's records, as notec --check proves of the
-// shipped data); both are played for a few blocks on the headless output.
+// Note decoding and mixing, against the plain reference synthesizer of the
+// tests (tests/synth/reference_synth.cpp, its own decoding, voices, echo and
+// mixer). The input becomes a track and an effect that notec could have
+// written: counts that match the size, a terminator ending every channel's
+// records (as notec --check proves of the shipped data), header values in
+// notec's ranges. They stand in as BGM01 and SFX01 (this program's own
+// resource_find); both synthesizers play them from the same seed and the
+// first mixed blocks must agree sample for sample.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/headless/headless_audio.h"
-#include "synth/mixer.h"
+#include "platform/resource.h"
 #include "synth/synth.h"
+#include "synth/synth_test.h"
 #include "synth/voice.h"
+#include "tests/synth/reference_synth.h"
 #include "tools/notec/note_compile.h"
 
 namespace {
 
 constexpr size_t HEADER = TRACK_HEADER_BYTES;
 constexpr unsigned MAX_COUNT = 48;  // records a channel, to keep inputs quick
+constexpr int BLOCKS = 2;           // mixed blocks compared
 
-// A resource from the input: its header bytes as given, each count cut to
-// MAX_COUNT, the records from the bytes that follow, the last record of
+std::vector<uint8_t> track, effect;
+
+// A resource from the input: header bytes brought into notec's ranges
+// (time unit 1-255, waveform 0-7, gain, pan and send 0-100), each count cut
+// to MAX_COUNT, the records from the bytes that follow, the last record of
 // every channel made the terminator.
-std::vector<uint8_t> well_formed(const uint8_t* data, size_t size, bool effect) {
+std::vector<uint8_t> well_formed(const uint8_t* data, size_t size, bool is_effect) {
     std::vector<uint8_t> out(HEADER, 0);
     for (size_t i = 0; i < HEADER && i < size; ++i) out[i] = data[i];
+    out[0] = static_cast<uint8_t>(1 + out[0] % 255);
+    for (int k = 0; k < TRACK_CHANNELS; ++k) {
+        out[1 + k] %= 101;
+        out[17 + k] %= 8;
+        out[33 + k] %= 101;
+        out[49 + k] %= 101;
+    }
     size_t at = HEADER;
     for (int k = 0; k < TRACK_CHANNELS; ++k) {
         unsigned count = (out[65 + 2 * k] | (out[66 + 2 * k] << 8)) % (MAX_COUNT + 1);
-        if (effect && k == 0 && count == 0) count = 1;
+        if (is_effect && k == 0 && count == 0) count = 1;
         out[65 + 2 * k] = static_cast<uint8_t>(count);
         out[66 + 2 * k] = 0;
         for (unsigned r = 0; r < count; ++r)
@@ -36,41 +55,57 @@ std::vector<uint8_t> well_formed(const uint8_t* data, size_t size, bool effect) 
     return out;
 }
 
-std::vector<uint8_t> silence() {
-    std::vector<uint8_t> s(HEADER + 3, 0);
-    s[0] = 10;
-    s[65] = 1;
-    return s;
+std::vector<int16_t> played;
+
+void collect(const int16_t* frames, uint32_t frame_count, void*) {
+    played.insert(played.end(), frames, frames + 2 * frame_count);
+}
+
+// The shipped synthesizer as the game drives it: seeded, opened, both
+// requests made before the first block is mixed; the two silent priming
+// blocks dropped.
+std::vector<int16_t> shipped_render(unsigned seed) {
+    synth_reset();
+    hl_audio_reset();
+    played.clear();
+    hl_audio_set_sink(collect, nullptr);
+    std::srand(seed);
+    audio_open();
+    music_play(1);
+    sfx_play(1);
+    while (played.size() < static_cast<size_t>(2 + BLOCKS) * 2 * BLOCK_FRAMES)
+        hl_audio_advance_samples(BLOCK_FRAMES);
+    hl_audio_set_sink(nullptr, nullptr);
+    hl_audio_reset();
+    synth_reset();
+    return std::vector<int16_t>(played.begin() + 2 * 2 * BLOCK_FRAMES,
+                                played.begin() + (2 + BLOCKS) * 2 * BLOCK_FRAMES);
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool opened = [] {
-        hl_audio_reset();
-        std::srand(1);
-        audio_open();
-        return true;
-    }();
-    (void)opened;
-    static const std::vector<uint8_t> quiet = silence();
+// The program's resources: the input's track and effect, nothing else.
+const void* resource_find(const char* name, uint32_t* size) {
+    const std::vector<uint8_t>* bytes = nullptr;
+    if (std::strcmp(name, "BGM01") == 0) bytes = &track;
+    if (std::strcmp(name, "SFX01") == 0) bytes = &effect;
+    if (size) *size = bytes ? static_cast<uint32_t>(bytes->size()) : 0;
+    return bytes ? bytes->data() : nullptr;
+}
 
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The second half of the input is the effect.
     const size_t half = size / 2;
-    const std::vector<uint8_t> track = well_formed(data, half, false);
-    const std::vector<uint8_t> effect = well_formed(data + half, size - half, true);
+    track = well_formed(data, half, false);
+    effect = well_formed(data + half, size - half, true);
     std::string why;
     if (!note_resource_check(track.data(), track.size(), false, &why) ||
         !note_resource_check(effect.data(), effect.size(), true, &why))
-        __builtin_trap();  // the fixture itself is wrong
+        __builtin_trap();  // the builder above is wrong
 
-    track_load(reinterpret_cast<const MusicTrack*>(track.data()));
-    effect_load(reinterpret_cast<const SoundEffect*>(effect.data()));
-    hl_audio_advance_samples(3 * BLOCK_FRAMES);
-    // The voices point into this input's bytes: hand the mixer silence and
-    // let it take it before they go.
-    track_load(reinterpret_cast<const MusicTrack*>(quiet.data()));
-    effect_load(reinterpret_cast<const SoundEffect*>(quiet.data()));
-    hl_audio_advance_samples(BLOCK_FRAMES);
+    const unsigned seed = size ? data[size - 1] : 1;
+    const std::vector<int16_t> got = shipped_render(seed);
+    const std::vector<int16_t> want = ref_render(seed, {{0, 'm', 1}, {0, 's', 1}}, BLOCKS);
+    if (got != want) __builtin_trap();
     return 0;
 }

@@ -101,17 +101,6 @@ bool output_write(OutputFile* out, const void* data, size_t size) {
     return true;
 }
 
-bool output_seek(OutputFile* out, uint64_t offset) {
-    if (!out->file || out->error || out->failure) return false;
-    errno = 0;
-    if (offset > static_cast<uint64_t>(INT64_MAX) ||
-        std::fseek(out->file, static_cast<long>(offset), SEEK_SET) != 0) {
-        record_errno(out);
-        return false;
-    }
-    return true;
-}
-
 void output_fail(OutputFile* out, const char* reason) {
     if (!out->error && !out->failure) out->failure = reason;
 }

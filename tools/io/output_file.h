@@ -34,8 +34,6 @@ struct OutputFile {
 bool output_open(OutputFile* out, const std::string& target, std::string* error);
 // Appends bytes; false once any write has failed (later writes do nothing).
 bool output_write(OutputFile* out, const void* data, size_t size);
-// Moves the write position (for headers filled in at the end); false on failure.
-bool output_seek(OutputFile* out, uint64_t offset);
 // Flushes, closes and renames the temporary file over the target. On
 // failure the temporary file is removed and error says why. Either way the
 // file is closed afterwards.
