@@ -94,7 +94,7 @@ describe('picture', () => {
       window.addEventListener('keydown', (e) => { if (!e.defaultPrevented) unhandledKeys.push(e.code); });
     });
     await h.waitFrame(page, INTRO_FIRST + REVEAL_FRAMES + 5);
-    await page.keyboard.press('Space');
+    await page.keyboard.press(' ');
     // The title: a black band over the theme's background.
     const title = (color) => (s) => s.screen(5, 10) === BLACK && s.screen(5, 100) === color &&
         s.screen(100, 300) === color;
@@ -145,20 +145,35 @@ describe('picture', () => {
   test('focus loss releases the keys', async () => {
     const page = await h.openGame(chromium.browser, server.url);
     await h.waitFrame(page, INTRO_FIRST + REVEAL_FRAMES + 5);
-    // Space held through a blur: released by it, so no press is seen when
-    // the key comes up, and the intro keeps waiting.
-    await page.keyboard.down('Space');
-    await page.evaluate(() => window.dispatchEvent(new Event('blur')));
-    const f = await page.evaluate(() => window.quillar.host.frames);
-    await h.waitFrame(page, f + 30);
-    await page.keyboard.up('Space');
-    await page.evaluate(() => window.dispatchEvent(new Event('focus')));
+    // Space goes down and the page loses focus before a frame runs; its
+    // key-up goes elsewhere. Released by the blur, Space is never seen
+    // down, and the intro keeps waiting.
+    await page.evaluate(() => {
+      window.dispatchEvent(new KeyboardEvent('keydown', { code: 'Space', key: ' ' }));
+      window.dispatchEvent(new Event('blur'));
+    });
+    // Thirty frames without focus and thirty with it again: a key left
+    // down by the blur would be pressed as soon as focus is back.
+    for (const event of ['focus', null]) {
+      const f = await page.evaluate(() => window.quillar.host.frames);
+      await h.waitFrame(page, f + 30);
+      if (event) await page.evaluate((e) => window.dispatchEvent(new Event(e)), event);
+    }
     const waiting = await h.snapshot(page);
     assertRows(waiting, 0, 64, GREEN, 'still waiting');
     assertRows(waiting, 290, h.SCREEN_H, BLACK, 'ground');
+    // Back in focus, the next press counts: the figure sinks, the ground
+    // goes off the bottom.
+    await page.keyboard.press(' ');
+    await h.waitForScreen(page, (s) => s.screen(100, 310) === GREEN, 5000);
+    assert.deepEqual(page.problems, []);
     await page.close();
   });
 });
+
+// Headless Firefox plays no sound here: its AudioContext never leaves
+// 'suspended', so the sound cases run in Chromium only.
+const SOUND = process.env.QUILLAR_BROWSER === 'firefox' ? 'no sound output in headless Firefox' : false;
 
 describe('sound', () => {
   const rates = [
@@ -169,13 +184,13 @@ describe('sound', () => {
       rate: 'default', resampled: true },
   ];
   for (const c of rates) {
-    test(`after the first key the output plays the music, ${c.name}`, async () => {
+    test(`after the first key the output plays the music, ${c.name}`, { skip: SOUND }, async () => {
       const page = await h.openGame(chromium.browser, server.url + c.query);
       // The intro's music starts at the end of the reveal.
       await h.waitFrame(page, INTRO_FIRST + REVEAL_FRAMES + 30);
       const before = await page.evaluate(() => window.quillar.host.audio.playing);
       assert.equal(before, false, 'sound before any key');
-      await page.keyboard.press('KeyA');
+      await page.keyboard.press('a');
       await page.waitForFunction(() => window.quillar.host.audio.playing);
       const got = await page.evaluate(async () => {
         const audio = window.quillar.host.audio;

@@ -11,7 +11,11 @@ const puppeteer = require('puppeteer-core');
 
 const ROOT = path.resolve(__dirname, '../..');
 const DIST = path.resolve(process.env.QUILLAR_WEB_DIST || path.join(ROOT, 'build/web/dist'));
-const CHROMIUM = process.env.QUILLAR_CHROMIUM || '/usr/bin/chromium';
+// The browser: Debian's chromium, or with QUILLAR_BROWSER=firefox its
+// firefox-esr (puppeteer-core drives it over WebDriver BiDi).
+const FIREFOX = process.env.QUILLAR_BROWSER === 'firefox';
+const BROWSER = process.env.QUILLAR_BROWSER_PATH ||
+    (FIREFOX ? '/usr/bin/firefox-esr' : '/usr/bin/chromium');
 
 // The game's screen and the scale a 800 x 1100 page gets: (1100 - 64) / 320.
 const SCREEN_W = 192;
@@ -40,12 +44,19 @@ async function startServer(mounts = {}) {
 }
 
 async function launchBrowser() {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quillar-chromium-'));
-  const args = ['--no-first-run', '--disable-background-networking', '--disable-component-update',
-    '--disable-sync', '--disable-quic', '--autoplay-policy=no-user-gesture-required',
-    '--user-data-dir=' + profile];
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({ executablePath: CHROMIUM, headless: 'new', args });
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quillar-browser-'));
+  let browser;
+  if (FIREFOX) {
+    browser = await puppeteer.launch({ browser: 'firefox', executablePath: BROWSER,
+      headless: true, userDataDir: profile,
+      extraPrefsFirefox: { 'media.autoplay.default': 0, 'media.autoplay.blocking_policy': 0 } });
+  } else {
+    const args = ['--no-first-run', '--disable-background-networking', '--disable-component-update',
+      '--disable-sync', '--disable-quic', '--autoplay-policy=no-user-gesture-required',
+      '--user-data-dir=' + profile];
+    if (process.getuid?.() === 0) args.push('--no-sandbox');
+    browser = await puppeteer.launch({ executablePath: BROWSER, headless: 'new', args });
+  }
   return {
     browser,
     async close() {
