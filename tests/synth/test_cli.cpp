@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -136,15 +137,6 @@ TEST(SynthCli, NumbersAreDecimalOrHexadecimal) {
     std::remove(b.c_str());
 }
 
-TEST(SynthCli, HelpPrintsTheUsage) {
-    const std::string path = temp_path("help.txt");
-    EXPECT_EQ(run("--help", path), 0);
-    EXPECT_EQ(run("--music 99 --help", path), 0);  // before anything is refused
-    const std::vector<uint8_t> text = read_all(path);
-    EXPECT_NE(std::string(text.begin(), text.end()).find("usage: quillar-synth"), std::string::npos);
-    std::remove(path.c_str());
-}
-
 std::vector<std::string> names_in(const std::string& dir) {
     std::vector<std::string> names;
     const std::string list = temp_path("names.txt");
@@ -154,6 +146,37 @@ std::vector<std::string> names_in(const std::string& dir) {
     std::remove(list.c_str());
     return names;
 }
+
+// A long render stopped by SIGTERM or SIGINT leaves nothing: neither the
+// output nor its temporary file.
+TEST(SynthCli, SignalLeavesNoFile) {
+    const std::string dir = temp_path("signal");
+    for (const char* sig : {"TERM", "INT"}) {
+        SCOPED_TRACE(sig);
+        std::system(("rm -rf " + dir + " && mkdir -p " + dir).c_str());
+        const std::string command = std::string("timeout --preserve-status -s ") + sig + " 1 " +
+                                    QUILLAR_SYNTH_PATH + " --music 6 --blocks 65535 --out " + dir +
+                                    "/long.wav 2> " + temp_path("signal.err");
+        const int raw = std::system(command.c_str());
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1,
+                  128 + (std::string(sig) == "TERM" ? SIGTERM : SIGINT));
+        const std::vector<uint8_t> err = read_all(temp_path("signal.err"));
+        EXPECT_NE(std::string(err.begin(), err.end()).find("stopped by signal"), std::string::npos);
+        EXPECT_TRUE(names_in(dir).empty());
+    }
+    std::system(("rm -rf " + dir).c_str());
+    std::remove(temp_path("signal.err").c_str());
+}
+
+TEST(SynthCli, HelpPrintsTheUsage) {
+    const std::string path = temp_path("help.txt");
+    EXPECT_EQ(run("--help", path), 0);
+    EXPECT_EQ(run("--music 99 --help", path), 0);  // before anything is refused
+    const std::vector<uint8_t> text = read_all(path);
+    EXPECT_NE(std::string(text.begin(), text.end()).find("usage: quillar-synth"), std::string::npos);
+    std::remove(path.c_str());
+}
+
 
 // An output that cannot be written is reported and nothing at its path is
 // removed or changed: not a folder, not a device, not an old file.

@@ -7,7 +7,10 @@
 // then the first --blocks blocks (default 12) written as 192000 Hz stereo
 // 16-bit PCM, each block as it is played (the render is never held whole).
 // Exit status 0 on success, 1 when the output cannot be written (nothing is
-// left at its path then), 2 for a bad command line.
+// left at its path then), 2 for a bad command line, 128 + N when stopped by
+// signal N (SIGINT, SIGTERM; the unfinished file is removed).
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -22,6 +25,10 @@
 namespace {
 
 constexpr uint32_t PRIMING_BLOCKS = 2;
+
+std::atomic<int> stop_signal{0};
+
+extern "C" void on_stop_signal(int signal_number) { stop_signal.store(signal_number); }
 
 int usage_error(const std::string& why) {
     std::fprintf(stderr, "quillar-synth: %s\n%s\n", why.c_str(), SYNTH_USAGE);
@@ -81,6 +88,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quillar-synth: %s\n", error.c_str());
         return 1;
     }
+    std::signal(SIGINT, on_stop_signal);
+    std::signal(SIGTERM, on_stop_signal);
     hl_audio_reset();
     hl_audio_set_sink(write_block, &r);
     std::srand(o.seed);
@@ -88,6 +97,13 @@ int main(int argc, char** argv) {
     if (o.music >= 0) music_play(o.music);
     if (o.sfx >= 0) sfx_play(o.sfx);
     while (r.blocks_seen < PRIMING_BLOCKS + o.blocks && !r.wav.failed) {
+        if (const int sig = stop_signal.load()) {
+            hl_audio_set_sink(nullptr, nullptr);
+            wav_discard(&r.wav);
+            std::fprintf(stderr, "quillar-synth: stopped by signal %d; %s not written\n", sig,
+                         o.out.c_str());
+            return 128 + sig;
+        }
         const uint32_t before = r.blocks_seen;
         hl_audio_advance_samples(BLOCK_FRAMES);
         if (r.blocks_seen == before) {
