@@ -471,6 +471,11 @@ TEST(QuillarMusic, ScheduleIsTheGameInOrder) {
         const std::vector<int16_t> part(audio.begin() + 2 * from, audio.begin() + 2 * (from + SAMPLE_RATE / 2));
         EXPECT_GT(signal_stats(part).ac_rms_db, -40);
     }
+    // Clean over the whole run, the level changes included, where the old
+    // track's echo sounds over the new one.
+    const SignalStats whole = signal_stats(audio);
+    EXPECT_EQ(whole.spikes, 0);
+    EXPECT_EQ(whole.clamps, 0);
     // The schedule's text names each cue.
     EXPECT_NE(read_text(out).find("level 7 (track 4)"), std::string::npos);
 }
