@@ -63,6 +63,10 @@ function assertComposed(shot) {
     }
 }
 
+// The title: a black band over the theme's background.
+const isTitle = (color) => (s) => s.screen(5, 10) === BLACK && s.screen(5, 100) === color &&
+    s.screen(100, 300) === color;
+
 describe('picture', () => {
   test('the intro reveals its green sky over black, then waits over black ground', async () => {
     const page = await h.openGame(chromium.browser, server.url);
@@ -95,12 +99,9 @@ describe('picture', () => {
     });
     await h.waitFrame(page, INTRO_FIRST + REVEAL_FRAMES + 5);
     await page.keyboard.press(' ');
-    // The title: a black band over the theme's background.
-    const title = (color) => (s) => s.screen(5, 10) === BLACK && s.screen(5, 100) === color &&
-        s.screen(100, 300) === color;
-    await h.waitForScreen(page, title(GREEN));
+    await h.waitForScreen(page, isTitle(GREEN));
     await page.keyboard.press('ArrowDown');
-    const shot = await h.waitForScreen(page, title(BLUE), 5000);
+    const shot = await h.waitForScreen(page, isTitle(BLUE), 5000);
     assertRows(shot, 0, 16, BLACK, 'band');
     assertComposed(shot);
     const scrolled = await page.evaluate(() => [window.scrollX, window.scrollY, unhandledKeys]);
@@ -162,10 +163,10 @@ describe('picture', () => {
     const waiting = await h.snapshot(page);
     assertRows(waiting, 0, 64, GREEN, 'still waiting');
     assertRows(waiting, 290, h.SCREEN_H, BLACK, 'ground');
-    // Back in focus, the next press counts: the figure sinks, the ground
-    // goes off the bottom.
+    // Back in focus, the next press counts: the figure sinks and rises,
+    // and the title follows.
     await page.keyboard.press(' ');
-    await h.waitForScreen(page, (s) => s.screen(100, 310) === GREEN, 5000);
+    await h.waitForScreen(page, isTitle(GREEN));
     assert.deepEqual(page.problems, []);
     await page.close();
   });
