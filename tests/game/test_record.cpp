@@ -399,6 +399,22 @@ TEST(RecordRun, SignalEndsTheRunCleanly) {
     }
 }
 
+// Memory follows the work, not the length asked for: the longest run there
+// is, in a 400 MB address space, runs until it is stopped. (Sanitizer
+// builds reserve far more address space than that, so they skip it.)
+TEST(RecordRun, LongestRunFitsInLittleMemory) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "sanitizers need more address space than the limit";
+#endif
+    const Scratch scratch_dir("memory");
+    const Outcome o = run_tool("--frames 4294967295 --shots 1 --out out --wav out/run.wav",
+                               scratch_dir, "ulimit -v 400000 && timeout --preserve-status -s TERM 2 ");
+    EXPECT_EQ(o.status, 128 + SIGTERM) << o.err;
+    EXPECT_NE(o.err.find("stopped by signal"), std::string::npos) << o.err;
+    EXPECT_EQ(names_in(scratch_dir.dir / "out"),
+              (std::vector<std::string>{"frame-000001.png", "run.wav"}));
+}
+
 // ---- the documented run ----------------------------------------------
 
 const fs::path SOURCE = QUILLAR_SOURCE_DIR;

@@ -168,6 +168,22 @@ TEST(SynthCli, SignalLeavesNoFile) {
     std::remove(temp_path("signal.err").c_str());
 }
 
+// The longest render is written as it is mixed, never held whole: in a
+// 400 MB address space it runs until it is stopped. (Sanitizer builds
+// reserve far more address space than that, so they skip it.)
+TEST(SynthCli, LongestRenderFitsInLittleMemory) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "sanitizers need more address space than the limit";
+#endif
+    const std::string out = temp_path("longest.wav");
+    const std::string command = "ulimit -v 400000 && timeout --preserve-status -s TERM 1 " +
+                                std::string(QUILLAR_SYNTH_PATH) + " --music 6 --blocks 65535 --out " +
+                                out + " 2> /dev/null";
+    const int raw = std::system(("bash -c '" + command + "'").c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 128 + SIGTERM);
+    EXPECT_FALSE(exists(out));
+}
+
 TEST(SynthCli, HelpPrintsTheUsage) {
     const std::string path = temp_path("help.txt");
     EXPECT_EQ(run("--help", path), 0);
