@@ -93,7 +93,10 @@ void take_screen(Recording& r, uint32_t frame) {
     int32_t sw = 0, sh = 0;
     surface_size(screen, &sw, &sh);
     const int32_t w = config.width, h = config.height;
-    if (!pixels || sw < w || sh < h) return;
+    if (!pixels || sw < w || sh < h) {
+        fail(r, "no shot of frame " + std::to_string(frame) + ": the engine has no screen surface");
+        return;
+    }
     r.picture.resize(static_cast<size_t>(w) * h);
     hl_compose_window(pixels, sw, sh, w, h, 1, 0.0f, r.picture.data());
     save_shot(r, frame, r.picture.data(), w, h);
@@ -108,7 +111,10 @@ void take_window(Recording& r, uint32_t frame) {
     int32_t sw = 0, sh = 0;
     surface_size(screen, &sw, &sh);
     const int32_t scale = config.scale;
-    if (!pixels || scale < 1) return;
+    if (!pixels || scale < 1) {
+        fail(r, "no shot of frame " + std::to_string(frame) + ": the engine has no screen surface");
+        return;
+    }
     const int32_t w = config.width * scale, h = config.height * scale;
     r.picture.resize(static_cast<size_t>(w) * h);
     hl_compose_window(pixels, sw, sh, config.width, config.height, scale,
