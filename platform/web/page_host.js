@@ -52,9 +52,9 @@ var webHost = (function () {
     if (code === undefined) return;
     if (GAME_KEYS[e.code] && !e.ctrlKey && !e.altKey && !e.metaKey) e.preventDefault();
     var down = e.type === 'keydown';
+    // Held keys stay down; presses are counted, so repeats are not.
+    if (!e.repeat) host.events.push(EVENT_KEY, code, down ? 1 : 0);
     if (down) startAudio();
-    if (e.repeat) return;  // held keys stay down; presses are counted
-    host.events.push(EVENT_KEY, code, down ? 1 : 0);
   }
 
   function onFocus(gained) {
@@ -258,10 +258,19 @@ var webHost = (function () {
   };
 
   // Browsers let sound start only from a user's gesture: the first key.
+  // Whatever goes wrong there leaves the game without sound, nothing more.
   function startAudio() {
     var audio = host.audio;
     if (!audio || audio.starting) return;
     audio.starting = true;
+    try {
+      openOutput(audio);
+    } catch (error) {
+      console.warn('Quillar: no sound: ' + error);
+    }
+  }
+
+  function openOutput(audio) {
     var AudioCtx = window.AudioContext || window.webkitAudioContext;
     if (!AudioCtx) return;
     var rate = Module['audioRate'] || audio.sourceRate;
@@ -270,6 +279,12 @@ var webHost = (function () {
       context = new AudioCtx({ sampleRate: rate, latencyHint: 'interactive' });
     } catch (refused) {
       context = new AudioCtx({ latencyHint: 'interactive' });
+    }
+    if (!context.audioWorklet) {
+      // Only secure pages (https, or this machine's own) have worklets.
+      context.close();
+      console.warn('Quillar: no sound: the page must come over https for an AudioWorklet');
+      return;
     }
     audio.context = context;
     var source = '(' + outputProcessor.toString() + ')()';

@@ -219,6 +219,20 @@ describe('sound', () => {
     });
   }
 
+  test('a page from an insecure origin has no sound, and no error: the game goes on', { skip: SOUND }, async () => {
+    const insecure = server.url.replace('127.0.0.1', 'quillar.test');
+    const page = await h.openGame(chromium.browser, insecure);
+    const warnings = [];
+    page.on('console', (m) => { if (m.type() === 'warn' || m.type() === 'warning') warnings.push(m.text()); });
+    await h.waitFrame(page, INTRO_FIRST + REVEAL_FRAMES + 5);
+    await page.keyboard.press(' ');
+    await h.waitForScreen(page, isTitle(GREEN));
+    assert.equal(await page.evaluate(() => window.quillar.host.audio.playing), false);
+    assert.ok(warnings.some((w) => /https/.test(w)), JSON.stringify(warnings));
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
   test('a render of BGM09 (no noise channel, so no rand) equals quillar-synth\'s, sample for sample', async (t) => {
     const synth = process.env.QUILLAR_SYNTH;
     assert.ok(synth && fs.existsSync(synth), 'QUILLAR_SYNTH must name the native quillar-synth');

@@ -53,6 +53,9 @@ async function launchBrowser() {
   } else {
     const args = ['--no-first-run', '--disable-background-networking', '--disable-component-update',
       '--disable-sync', '--disable-quic', '--autoplay-policy=no-user-gesture-required',
+      // A name for the server that is not this machine's own, so a page
+      // can come from an insecure origin (http://quillar.test:PORT/).
+      '--host-resolver-rules=MAP quillar.test 127.0.0.1',
       '--user-data-dir=' + profile];
     if (process.getuid?.() === 0) args.push('--no-sandbox');
     browser = await puppeteer.launch({ executablePath: BROWSER, headless: 'new', args });
