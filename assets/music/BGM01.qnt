@@ -1,6 +1,8 @@
 # BGM01: the second level. A minor, a waltz at 150 beats a minute: a beat
-# is 4 units of 100 ms, a bar of 3/4 is 12. Eight bars, then one beat of
-# rest: 100 units, exactly the level's 10 s. The game's motif opens it
+# is 4 units of 100 ms, a bar of 3/4 is 12. Eight bars, then half a
+# second of rest: 101 units, 10.1 s, so that the level's end (10 s, and up
+# to one 85 ms block more before the output takes the next track) always
+# falls in the rest and never on the loop's first notes. The motif opens it
 # (A E F-E | C B-A, bars 1-2, heard again after every collision), and the
 # Andalusian fall carries it down: Am, G and F two bars each, E, and home
 # to Am. Narrow pulses carry a mean offset, so the tune and the bass are
@@ -13,7 +15,7 @@ channel 0 noise gain 20 pan 50 send 12
   [ 1100hz:1 r:11 ]x3
   1100hz:1 r:1 1400hz:1 r:1 1100hz:1 r:7          # bar 4 fill
   [ 1100hz:1 r:11 ]x3
-  1100hz:1 r:1 1400hz:1 r:9                       # bar 8, then the breath
+  1100hz:1 r:1 1400hz:1 r:10                      # bar 8, then the breath
 
 # The tune, eight bars: the motif, its answer a step lower, the fall.
 channel 1 square25 gain 8 pan 12 send 14
@@ -24,9 +26,9 @@ channel 1 square25 gain 8 pan 12 send 14
   F4:1 r:3 C5:1 r:3 D5:1 E5:3              # F:  rising again
   F5:1 r:3 A5:1 G5:1 r:6                   #     to the top A
   G#5:1 r:3 E5:1 r:3 D5:1 B4:3             # E:  down the dominant
-  G#4:1 r:3 A4:1 r:11                      # Am: home, then the breath
+  G#4:1 r:3 A4:1 r:12                      # Am: home, then the breath
 
 # The "oom": a pluck on each downbeat.
 channel 2 square12 gain 13 pan 88 send 0
   A2:1 r:11 E2:1 r:11  G2:1 r:11 D2:1 r:11
-  F2:1 r:23            E2:1 r:11 A2:1 r:15
+  F2:1 r:23            E2:1 r:11 A2:1 r:16

@@ -1,12 +1,15 @@
 # BGM02: the sixth level. E minor, 217 beats a minute: units of 3 ms, a
-# sixteenth 23 units, a beat 92, a bar 368. Four bars and a two-beat turn:
-# 1656 units (4.97 s), twice to the level. Chords Em C D Bm, then B. The
-# motif in E on the square lead (E B C-B G | F#-E), up to the top D in bar
-# 3; the turn holds a B, a pitch of the next level's key, while the rest
-# falls silent. The sine bass plays two sixteenths a beat, low then high,
-# this level's own cell, each pair timed to end on a zero crossing so the
-# rest after it starts without a click; the saws stab a syncopated chord
-# cell; the drums run four bars with a fill in the fourth.
+# sixteenth 23 units, a beat 92, a bar 368. Four bars and a two-beat turn
+# with a breath of 24 units after it: 1680 units (5.04 s), twice to the
+# level, so that the level's end (10 s, and up to one 85 ms block more
+# before the output takes the next track) falls in the turn's rest. Chords
+# Em C D Bm, then B. The motif in E on the square lead (E B C-B G | F#-E),
+# up to the top D in bar 3; the turn holds a B, a pitch of the next
+# level's key, while the rest falls silent. The sine bass plays two
+# sixteenths a beat, low then high, this level's own cell, each pair timed
+# to end on a zero crossing so the rest after it starts without a click;
+# the saws stab a syncopated chord cell; the drums run four bars with a
+# fill in the fourth.
 unit 3
 
 # Bass: on every beat a low and a high sixteenth, then a rest.
@@ -15,16 +18,16 @@ channel 0 sine gain 23 pan 50 send 0
   E2:19 C3:25 r:48  E2:19 C3:25 r:48  E2:19 C3:25 r:48  G2:19 E3:17 r:56   # C
   D2:23 D3:26 r:43  D2:23 D3:26 r:43  D2:23 D3:26 r:43  F#2:21 D3:22 r:49   # D
   F#2:21 B2:29 r:42  F#2:21 B2:29 r:42  D2:23 D3:26 r:43  F#2:22 A2:21 r:49   # Bm
-  F#2:21 B2:29 r:42 B2:22 F#2:34 r:18 r:18   # B
+  F#2:21 B2:29 r:42 B2:22 F#2:34 r:18 r:42   # B
 
 # Three saws, one voice each: the syncopated stab cell, four bars and
 # the turn's one stab.
 channel 1 saw gain 7 pan 30 send 25
-  G3:40 r:29 G3:17 r:52 G3:40 r:52 G3:40 r:98 G3:40 r:29 G3:17 r:52 G3:40 r:52 G3:40 r:98 F#3:40 r:29 F#3:17 r:52 F#3:40 r:52 F#3:40 r:98 F#3:40 r:29 F#3:17 r:52 F#3:40 r:52 F#3:40 r:98 F#3:40 r:144
+  G3:40 r:29 G3:17 r:52 G3:40 r:52 G3:40 r:98 G3:40 r:29 G3:17 r:52 G3:40 r:52 G3:40 r:98 F#3:40 r:29 F#3:17 r:52 F#3:40 r:52 F#3:40 r:98 F#3:40 r:29 F#3:17 r:52 F#3:40 r:52 F#3:40 r:98 F#3:40 r:168
 channel 2 saw gain 7 pan 50 send 25
-  B3:40 r:29 B3:17 r:52 B3:40 r:52 B3:40 r:98 C4:40 r:29 C4:17 r:52 C4:40 r:52 C4:40 r:98 A3:40 r:29 A3:17 r:52 A3:40 r:52 A3:40 r:98 B3:40 r:29 B3:17 r:52 B3:40 r:52 B3:40 r:98 B3:40 r:144
+  B3:40 r:29 B3:17 r:52 B3:40 r:52 B3:40 r:98 C4:40 r:29 C4:17 r:52 C4:40 r:52 C4:40 r:98 A3:40 r:29 A3:17 r:52 A3:40 r:52 A3:40 r:98 B3:40 r:29 B3:17 r:52 B3:40 r:52 B3:40 r:98 B3:40 r:168
 channel 3 saw gain 7 pan 70 send 25
-  E4:40 r:29 E4:17 r:52 E4:40 r:52 E4:40 r:98 E4:40 r:29 E4:17 r:52 E4:40 r:52 E4:40 r:98 D4:40 r:29 D4:17 r:52 D4:40 r:52 D4:40 r:98 D4:40 r:29 D4:17 r:52 D4:40 r:52 D4:40 r:98 D#4:40 r:144
+  E4:40 r:29 E4:17 r:52 E4:40 r:52 E4:40 r:98 E4:40 r:29 E4:17 r:52 E4:40 r:52 E4:40 r:98 D4:40 r:29 D4:17 r:52 D4:40 r:52 D4:40 r:98 D4:40 r:29 D4:17 r:52 D4:40 r:52 D4:40 r:98 D#4:40 r:168
 
 # Drums in eighths: kick, hat, snare, hat, kick, kick, snare, hat; a
 # snare run through the second half of bar four; kick and snare in the turn.
@@ -33,7 +36,7 @@ channel 4 noise gain 16 pan 50 send 6
     100hz:30 r:16 100hz:30 r:16 2800hz:30 r:16 14000hz:8 r:38 ]x3
   100hz:30 r:16 14000hz:8 r:38 2800hz:30 r:16 14000hz:8 r:38
   [ 2800hz:14 r:9 ]x4 [ 3300hz:14 r:9 ]x2 3800hz:14 r:9 4400hz:14 r:9
-  100hz:30 r:16 2800hz:30 r:16 2800hz:14 r:9 3300hz:14 r:55
+  100hz:30 r:16 2800hz:30 r:16 2800hz:14 r:9 3300hz:14 r:79
 
 # The lead, four bars and the turn.
 channel 5 square gain 13 pan 46 send 28
@@ -41,7 +44,7 @@ channel 5 square gain 13 pan 46 send 28
   F#5:40 r:6 E5:126 r:12 G5:40 r:6 A5:40 r:6 B5:40 r:6 C6:40 r:6        # C:  F#-E, and up
   D6:126 r:12 C6:40 r:6 B5:40 r:6 A5:40 r:6 F#5:80 r:12                 # D:  the top D
   B5:172 r:12 A5:40 r:6 F#5:40 r:6 D5:80 r:12                           # Bm
-  D#5:40 r:6 F#5:40 r:6 B5:92                                           # B:  held into the next key
+  D#5:40 r:6 F#5:40 r:6 B5:116                                           # B:  held into the next key
 
 # Arpeggio in eighths, right.
 channel 6 square gain 5 pan 72 send 40
@@ -50,4 +53,4 @@ channel 6 square gain 5 pan 72 send 40
   C4 E4 G4 C5 G4 E4 C4 E4
   D4 F#4 A4 D5 A4 F#4 D4 F#4
   B3 D4 F#4 B4 F#4 D4 B3 D4
-  B3 F#4 B4 F#4:23 r:23
+  B3 F#4 B4 F#4:23 r:47

@@ -44,7 +44,7 @@ channel 5 saw gain 19 pan 46 send 30
   E5:3 r:1 D5:11 r:5 G5:3 r:1 Bb5:3 r:1 D6:4         # Gm: E-D, up to the top D
   E5:7 r:1 C5:3 r:1 E5:3 r:1 G5:7 r:1 E5:3 r:1 C5:4  # C
   F5:6 E5:2 F5:3 r:1 A5:3 r:1 C6:7 r:1 A5:8          # F
-  C#5:2 E5:2 r:12                            # A: the turn, E into the rest
+  C#5:1 E5:3 r:12                            # A: the turn, E into the rest
 
 # The galloping bass: on one and three an eighth and two sixteenths.
 channel 6 triangle gain 30 pan 50 send 0
@@ -56,4 +56,4 @@ channel 6 triangle gain 30 pan 50 send 0
 
 # Held thirds over each chord.
 channel 7 triangle gain 9 pan 62 send 45
-  F4:14 r:2 A4:16  Bb4:14 r:2 D5:16  G4:14 r:2 C5:16  A4:14 r:2 C5:16  C#5:4 r:12
+  F4:14 r:2 A4:16  Bb4:14 r:2 D5:16  G4:14 r:2 C5:16  A4:16 C5:16  C#5:1 A4:3 r:12

@@ -4,24 +4,31 @@
 # G-F# D | C#-B, bars 1-2, heard again after every collision); bar 6 holds
 # the top B, and the last bar empties into a half-bar rest before the next
 # level's key. The bass pushes on the and of two, a cell of this level
-# only; the drums run four bars with a fill in the fourth.
+# only; the drums run four bars with a fill in the fourth. Every channel
+# starts 4 units (104 ms) before the loop's end: the first beat comes after
+# a short rest, so the level's end (10 s, and up to one 85 ms block more
+# before the output takes the next track) never sounds the loop's first
+# notes again.
 unit 26
 
 # Kick, snare and a fill, four bars.
 channel 0 noise gain 14 pan 50 send 6
+  r:4
   [ 110hz:4 r:8  2600hz:4 r:8  110hz:4 r:2 110hz:4 r:2  2600hz:4 r:8 ]x3
-  110hz:4 r:8  2600hz:4 r:8  110hz:4 r:8  2600hz:3 2900hz:3 2600hz:3 3400hz:3
+  110hz:4 r:8  2600hz:4 r:8  110hz:4 r:8  2600hz:3 2900hz:3 3400hz:2
 
 # The push bass: root on one, root on the and of two, fifth on four.
 channel 1 square12 gain 9 pan 80 send 0
   len 3
+  r:4
   B2 r:15 B2 r:15 F#2 r:9     B2 r:15 B2 r:15 F#2 r:9
   D2 r:15 D2 r:15 A2 r:9      A2 r:15 A2 r:15 E2 r:9
   G2 r:15 G2 r:15 D2 r:9      E2 r:15 E2 r:15 B2 r:9
-  F#2 r:15 F#2 r:15 C#3 r:9   F#2 r:15 F#2 r:15 r:12
+  F#2 r:15 F#2 r:15 C#3 r:9   F#2 r:15 F#2 r:15 r:8
 
 # The lead, eight bars.
 channel 2 square gain 12 pan 46 send 28
+  r:4
   B4:9 r:3 F#5:9 r:3 G5:5 r:1 F#5:5 r:1 D5:9 r:3         # Bm: the motif
   C#5:5 r:1 B4:15 r:3 F#4:3 r:3 A4:3 r:3 B4:3 r:3 D5:3 r:3  #     C#-B, a run up
   A5:9 r:3 F#5:9 r:3 E5:6 D5:6 E5:9 r:3                  # D
@@ -29,22 +36,23 @@ channel 2 square gain 12 pan 46 send 28
   D5:9 r:3 B4:9 r:3 G5:12 F#5:6 E5:6                     # G
   G5:9 r:3 B5:9 r:3 A5:6 G5:6 F#5:6 E5:6                 # Em: the top B
   F#5:18 r:6 E5:6 C#5:6 A#4:6 C#5:6                      # F#
-  A#4:9 r:3 B4:12 r:24                                   #     and the rest
+  A#4:9 r:3 B4:12 r:20                                   #     and the rest
 
 # A three-note flourish on beat four, left.
 channel 3 square25 gain 7 pan 20 send 30
   len 3
-  r:36 B4 D5 F#5 r:3   r:36 F#5 D5 B4 r:3
+  r:40 B4 D5 F#5 r:3   r:36 F#5 D5 B4 r:3
   r:36 A4 D5 F#5 r:3   r:36 A4 C#5 E5 r:3
   r:36 G4 B4 D5 r:3    r:36 E5 B4 G4 r:3
-  r:36 F#4 A#4 C#5 r:51
+  r:36 F#4 A#4 C#5 r:47
 
 # Off-beat stabs on the and of one and three, right.
 channel 4 square12 gain 5 pan 72 send 40
+  r:4
   [ r:6 D5:3 r:15 D5:3 r:21 ]x2  r:6 F#5:3 r:15 E5:3 r:21
   r:6 E5:3 r:15 C#5:3 r:21        r:6 D5:3 r:15 B4:3 r:21
-  r:6 B4:3 r:15 G4:3 r:21         r:6 C#5:3 r:15 A#4:3 r:69
+  r:6 B4:3 r:15 G4:3 r:21         r:6 C#5:3 r:15 A#4:3 r:65
 
 # Open hat on the off-beats, one bar.
 channel 5 noise gain 7 pan 62 send 10
-  [ r:6 9000hz:3 r:3 ]x4
+  9000hz:1 r:9 9000hz:3 r:9 9000hz:3 r:9 9000hz:3 r:9 9000hz:2

@@ -151,21 +151,22 @@ const std::map<int, TrackFigures>& figures() {
 }
 
 // The levels in the order the game plays them, level 2 to level 7 (level 1
-// keeps its stored track), and what each is written as: its bar, the
-// channels of its lead, bass and drums, and its key.
+// keeps its stored track), and what each is written as: its bar, the rest
+// its loop opens with before the first bar, the channels of its lead, bass
+// and drums, and its key.
 struct Level {
     int track;
-    long bar_units;
+    long bar_units, lead_in;
     int lead, bass, drums;
     int tonic;  // semitones above A
 };
 const Level LEVELS[] = {
-    {1, 12, 1, 2, 0, 0},     // A minor
-    {8, 48, 2, 1, 0, 2},     // B minor
-    {10, 416, 1, 0, 2, 3},   // C minor
-    {3, 32, 5, 6, 0, 5},     // D minor
-    {2, 368, 5, 0, 4, 7},    // E minor
-    {4, 40, 2, 1, 0, 9},     // F# minor
+    {1, 12, 0, 1, 2, 0, 0},      // A minor
+    {8, 48, 4, 2, 1, 0, 2},      // B minor
+    {10, 416, 52, 1, 0, 2, 3},   // C minor
+    {3, 32, 0, 5, 6, 0, 5},      // D minor
+    {2, 368, 0, 5, 0, 4, 7},     // E minor
+    {4, 40, 10, 2, 1, 0, 9},     // F# minor
 };
 constexpr int ENDING_TRACK = 7, TITLE_TRACK = 6, RISE_TRACK = 5;
 constexpr int ENDING_TONIC = 0;  // A major
@@ -290,42 +291,64 @@ TEST(ComposedTracks, OneMotifThroughTheGame) {
         // After every collision a run starts again: levels 2 and 3 open on
         // their hook, the whole motif inside bars 1 and 2.
         if (&l - LEVELS < 2) {
-            EXPECT_EQ(m.first, 0);
-            EXPECT_LT(m.last, 2 * l.bar_units);
+            EXPECT_EQ(m.first, l.lead_in);
+            EXPECT_LT(m.last, l.lead_in + 2 * l.bar_units);
         }
     }
 }
 
-// The pitches sounding in the last `window` units of a track's loop.
-std::set<int> closing_pitches(int n, long window) {
+// A level's track is cut when the next level starts: 600 frames after its
+// own start, and the output takes each request at its next block, so the
+// track has sounded 117 or 118 blocks of 16384 frames (9.98 or 10.07 s).
+constexpr double CUT_EARLIEST = 117.0 * BLOCK_FRAMES / SAMPLE_RATE;
+constexpr double CUT_LATEST = 118.0 * BLOCK_FRAMES / SAMPLE_RATE;
+
+// What sounds of track n between from and to seconds after its start: the
+// pitch classes of tonal notes, and whether a kick or snare (noise below
+// 5 kHz) starts once the level's loops have played out.
+struct Heard {
+    std::set<int> pitches;
+    bool drum_restart = false;
+};
+Heard heard_between(int n, double from, double to) {
     std::vector<uint8_t> waves;
     const std::vector<Stream> s = streams(n, &waves);
-    const long loop = figures().at(n).shape.loop_units;
-    std::set<int> out;
+    const double unit = figures().at(n).shape.unit_ms / 1000.0;
+    const double loop = figures().at(n).shape.loop_units * unit;
+    const double loops_end = std::round(10.0 / loop) * loop;  // the level's loops played out
+    Heard out;
     for (int k = 0; k < TRACK_CHANNELS; ++k) {
-        if (s[k].empty() || waves[k] == WAVE_NOISE) continue;
-        long t = 0;
-        while (t < loop)
+        if (s[k].empty()) continue;
+        double t = 0;
+        uint16_t previous = 0;
+        while (t < to)
             for (auto [f, d] : s[k]) {
-                if (f && t + d > loop - window) out.insert(pitch_class(f));
-                t += d;
+                const double end = t + d * unit;
+                if (f && end > from && t < to) {
+                    if (waves[k] != WAVE_NOISE) out.pitches.insert(pitch_class(f));
+                    else if (f < 5000 && f != previous && t >= loops_end && t >= from) out.drum_restart = true;
+                }
+                previous = f;
+                t = end;
             }
     }
     return out;
 }
 
 TEST(ComposedTracks, EachLevelEndsIntoTheNextKey) {
-    // The game cuts a level's track for the next one's after 10 s, and the
-    // echo carries the last 365 ms of it over the new key: whatever sounds
-    // in the last 0.4 s belongs to the next key, or nothing does.
+    // Over the last 0.4 s before the cut, which the echo carries over the
+    // start of the next level, and up to the latest cut, what sounds belongs
+    // to the next key, or nothing does; and a loop coming round before the
+    // cut never starts its drums again.
     for (size_t i = 0; i < std::size(LEVELS); ++i) {
         const Level& l = LEVELS[i];
         SCOPED_TRACE(music_moment(l.track));
         const bool last = i + 1 == std::size(LEVELS);
         const int next_tonic = last ? ENDING_TONIC : LEVELS[i + 1].tonic;
-        const long window = std::lround(0.4 / (figures().at(l.track).shape.unit_ms / 1000.0));
-        for (int pc : closing_pitches(l.track, window))
+        const Heard h = heard_between(l.track, CUT_EARLIEST - 0.4, CUT_LATEST);
+        for (int pc : h.pitches)
             EXPECT_TRUE(in_key(pc, next_tonic, last)) << "pitch class " << pc << " above A";
+        EXPECT_FALSE(h.drum_restart);
     }
 }
 
@@ -366,10 +389,11 @@ TEST(ComposedTracks, SineNotesEndNearAZeroCrossing) {
     EXPECT_GT(checked, 0);  // the level 6 bass is a sine
 }
 
-// Onset positions of bar b (from 0) of a channel, as units into the bar.
-std::set<long> bar_onsets(const Stream& s, long bar, int b) {
+// Onset positions of bar b (from 0, after the lead-in) of a channel, as
+// units into the bar.
+std::set<long> bar_onsets(const Stream& s, long lead_in, long bar, int b) {
     std::set<long> out;
-    long t = 0;
+    long t = -lead_in;
     uint16_t previous = 0;
     for (auto [f, d] : s) {
         if (f && f != previous && t >= b * bar && t < (b + 1) * bar) out.insert(t - b * bar);
@@ -385,11 +409,11 @@ TEST(ComposedTracks, FourBarDrumsWithAFillAndABassCellPerLevel) {
         SCOPED_TRACE(music_moment(l.track));
         const std::vector<Stream> s = streams(l.track, nullptr);
         const Stream& drums = s[l.drums];
-        EXPECT_EQ(bar_onsets(drums, l.bar_units, 1), bar_onsets(drums, l.bar_units, 0));
-        EXPECT_EQ(bar_onsets(drums, l.bar_units, 2), bar_onsets(drums, l.bar_units, 0));
-        EXPECT_GT(bar_onsets(drums, l.bar_units, 3).size(), bar_onsets(drums, l.bar_units, 0).size());
+        EXPECT_EQ(bar_onsets(drums, l.lead_in, l.bar_units, 1), bar_onsets(drums, l.lead_in, l.bar_units, 0));
+        EXPECT_EQ(bar_onsets(drums, l.lead_in, l.bar_units, 2), bar_onsets(drums, l.lead_in, l.bar_units, 0));
+        EXPECT_GT(bar_onsets(drums, l.lead_in, l.bar_units, 3).size(), bar_onsets(drums, l.lead_in, l.bar_units, 0).size());
         std::set<double> cell;
-        for (long at : bar_onsets(s[l.bass], l.bar_units, 0)) cell.insert(double(at) / l.bar_units);
+        for (long at : bar_onsets(s[l.bass], l.lead_in, l.bar_units, 0)) cell.insert(double(at) / l.bar_units);
         for (const std::set<double>& other : cells) EXPECT_NE(cell, other);
         cells.push_back(cell);
     }
