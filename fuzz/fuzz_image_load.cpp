@@ -65,7 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool known_key =
         key == IMAGE_KEY_NONE || key == IMAGE_KEY_CURRENT || key == IMAGE_KEY_COLOUR;
     const bool refused = !reads_rows || !known_key;
-    if (reads_rows && (w * s * h * s > FUZZ_MAX_PIXELS || w * h > FUZZ_MAX_PIXELS)) return 0;
+    // An empty picture still walks its rows: each side is capped too.
+    if (reads_rows && (w * s * h * s > FUZZ_MAX_PIXELS || w * s > FUZZ_MAX_PIXELS ||
+                       h * s > FUZZ_MAX_PIXELS))
+        return 0;
 
     const uint32_t table = (bpp == 4 ? 16 : 2) * 4;
     const uint64_t stride = (w * (bpp == 4 ? 4 : 1) + 31) / 32 * 4;
