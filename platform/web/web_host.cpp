@@ -3,7 +3,8 @@
 // frames and the sound goes to an AudioWorklet. Everything the engine asked
 // of the window manager, the message queue, the render target and the wave
 // device stays with the shared emulation; the page's side of each call is
-// in host_library.js and the scripts it names.
+// host_library.js, which hands over to page_host.js (with pacer.js and
+// resampler.js).
 //
 // There is one thread. The display reports 60 Hz, so the engine runs its
 // frames inside paints; host_present hands the finished window image to the
