@@ -195,7 +195,7 @@ TEST(ComposedTracks, LevelLoopsFitTheLevel) {
         EXPECT_TRUE(whole == 1 || whole == 2 || whole == 4) << loops;
         EXPECT_LE(std::fabs(loops - whole) / whole, 0.01) << loop;
     }
-    // The rise lasts 161 frames: its music fits inside it.
+    // The rise lasts 162 frames (2.7 s): its music fits inside it.
     EXPECT_LE(figures().at(RISE_TRACK).shape.loop_seconds, 2.7);
 }
 
@@ -479,14 +479,17 @@ TEST(QuillarMusic, ScheduleIsTheGameInOrder) {
     std::vector<int16_t> audio(static_cast<size_t>(info.frames) * 2);
     EXPECT_EQ(sf_readf_short(f, audio.data(), info.frames), info.frames);
     sf_close(f);
-    // Levels start 600 frames apart and each one is heard: the second
-    // after a level's request (its sound lags by a block or two) is not
-    // silent, and every track requested lies in the file.
+    // Level changes come as the play scene counts them (level 1 has 599
+    // frames, the others 600, then silence) and each track is heard: the
+    // half second after its request (its sound lags by a block or two) is
+    // not silent, and every track requested lies in the file.
     std::vector<uint32_t> level_starts;
     for (const MusicCue& c : cues)
-        if (std::string(c.moment).rfind("level", 0) == 0) level_starts.push_back(c.frame);
-    ASSERT_EQ(level_starts.size(), 7u);
-    for (size_t i = 1; i < level_starts.size(); ++i) EXPECT_EQ(level_starts[i] - level_starts[i - 1], 600u);
+        if (std::string(c.moment).rfind("level", 0) == 0 || std::string(c.moment).rfind("ending reveal", 0) == 0)
+            level_starts.push_back(c.frame);
+    ASSERT_EQ(level_starts.size(), 8u);
+    for (size_t i = 1; i < level_starts.size(); ++i)
+        EXPECT_EQ(level_starts[i] - level_starts[i - 1], i == 1 ? 599u : 600u) << i;
     for (const MusicCue& c : cues) {
         if (c.track == 0) continue;
         SCOPED_TRACE(c.moment);

@@ -282,13 +282,20 @@ uint32_t loop_frames(int n) {
 }  // namespace
 
 std::vector<MusicCue> music_schedule(uint32_t* total_frames) {
-    // The game's calls (intro, title, play and ending scenes): the wait's
-    // track 128 frames into the intro; silence from Space through the sink,
-    // whose frame 100 starts the rise, 161 frames before the title; Space
-    // on the title is silence for the 61 frames to the play scene; levels
-    // of 600 frames with the tracks of the level table; silence through the
-    // ending's 160-frame reveal, then its track.
+    // The frames of the game's calls (intro, title, play and ending
+    // scenes), as the documented run makes them: the wait's track in the
+    // intro's frame 128; Space is silence, and the sink's frame 100, 101
+    // frames on, starts the rise; the title starts its track 163 frames
+    // later (the rise's 162 frames, then the title's first); Space on the
+    // title is silence until the play scene's first frame 62 frames on,
+    // which starts level 1; each level change comes when the level count
+    // reaches a multiple of 600, so level 1 has 599 frames and the others
+    // 600; the last one is silence, and the ending starts its track 161
+    // frames later, when its reveal is done.
     static const int LEVEL_TRACKS[7] = {9, 1, 8, 10, 3, 2, 4};
+    static const char* const LEVEL_NAMES[7] = {
+        "level 1 (track 9)", "level 2 (track 1)", "level 3 (track 8)", "level 4 (track 10)",
+        "level 5 (track 3)", "level 6 (track 2)", "level 7 (track 4)"};
     std::vector<MusicCue> cues;
     uint32_t f = 128;
     cues.push_back({f, 4, "intro wait (track 4)"});
@@ -296,21 +303,17 @@ std::vector<MusicCue> music_schedule(uint32_t* total_frames) {
     cues.push_back({f, 0, "sink (silence)"});
     f += 101;
     cues.push_back({f, 5, "rise (track 5)"});
-    f += 162;
+    f += 163;
     cues.push_back({f, 6, "title (track 6)"});
     f += loop_frames(6);
     cues.push_back({f, 0, "to play (silence)"});
-    f += 61;
+    f += 62;
     for (int level = 0; level < 7; ++level) {
-        static const char* const NAMES[7] = {"level 1 (track 9)",  "level 2 (track 1)",
-                                             "level 3 (track 8)",  "level 4 (track 10)",
-                                             "level 5 (track 3)",  "level 6 (track 2)",
-                                             "level 7 (track 4)"};
-        cues.push_back({f, LEVEL_TRACKS[level], NAMES[level]});
-        f += 600;
+        cues.push_back({f, LEVEL_TRACKS[level], LEVEL_NAMES[level]});
+        f += level == 0 ? 599 : 600;
     }
     cues.push_back({f, 0, "ending reveal (silence)"});
-    f += 160;
+    f += 161;
     cues.push_back({f, 7, "ending (track 7)"});
     f += loop_frames(7) + FRAME_RATE / 2;
     if (total_frames) *total_frames = f;
