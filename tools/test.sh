@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds Quillar and runs every test: the Release suite (unit, threaded,
-# desktop on virtual X servers), the whole suite again under ASan+UBSan with the long
-# soak, the threaded tests under TSan, and the Windows cross-build with its
-# smoke test under Wine.
+# desktop on virtual X servers), the whole suite again under ASan+UBSan with
+# the long soak, the threaded tests under TSan, every fuzz target for a
+# bounded time, the Windows cross-build with its smoke test under Wine, the
+# packages and their checks, and the browser build in headless Chromium.
 #   tools/test.sh            everything
 #   tools/test.sh --quick    the Release suite only
 set -euo pipefail
@@ -47,6 +48,9 @@ ctest --test-dir build/tsan --output-on-failure -L desktop-tsan
 ctest --test-dir build/tsan --output-on-failure -R '^Soak\.RandomPlayThreaded$'
 unset TSAN_OPTIONS
 
+stage "Fuzzing: each libFuzzer target for ${QUILLAR_FUZZ_SECONDS:-60} s under ASan+UBSan"
+bash fuzz/run.sh build/fuzz "${QUILLAR_FUZZ_SECONDS:-60}"
+
 stage "Windows cross-build and smoke test under Wine"
 start=$(date +%s)
 cmake -S . -B build/win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -54,3 +58,10 @@ cmake --build build/win -j"$jobs"
 echo "cross-build: $(( $(date +%s) - start )) s, QUILLAR.exe $(stat -c %s build/win/QUILLAR.exe) bytes"
 bash tests/win32/smoke.sh build/win
 echo "smoke test: $(( $(date +%s) - start )) s since the cross-build began"
+
+stage "Packages: the .deb and the Windows zip, checked"
+tools/package.sh --windows-build build/win
+bash tests/package/check.sh build/package/quillar_*_amd64.deb build/package/quillar-*-windows-x86_64.zip
+
+stage "Browser build and its tests in headless Chromium"
+bash tests/web/run.sh build/release
