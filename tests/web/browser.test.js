@@ -91,6 +91,33 @@ describe('picture', () => {
     await page.close();
   });
 
+  test('the canvas equals the native recorder\'s window image at the same frame', async (t) => {
+    const record = process.env.QUILLAR_RECORD;
+    assert.ok(record && fs.existsSync(record), 'QUILLAR_RECORD must name the native quillar-record');
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quillar-web-'));
+    t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
+    const page = await h.openGame(chromium.browser, server.url);
+    // Revealing, then waiting with the head bobbing and the prompt blinking.
+    for (const from of [60, 200, 300]) {
+      await h.waitFrame(page, from);
+      const shot = await h.snapshot(page);
+      const desktop = `${h.VIEWPORT.width}x${h.VIEWPORT.height}`;
+      execFileSync(record, ['--frames', String(shot.frame), '--shots', String(shot.frame), '--window',
+        '--desktop', desktop, '--out', dir]);
+      const png = path.join(dir, `frame-${String(shot.frame).padStart(6, '0')}.png`);
+      const rgb = execFileSync('convert', [png, 'rgb:-'], { maxBuffer: 64 << 20 });
+      assert.equal(rgb.length, shot.pixels.length * 3);
+      for (let i = 0; i < shot.pixels.length; ++i) {
+        const native = rgb[3 * i] << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2];
+        if (native !== shot.pixels[i])
+          assert.fail(`frame ${shot.frame}, window (${i % shot.width}, ${Math.floor(i / shot.width)}): ` +
+              `web ${h.hex(shot.pixels[i])}, native ${h.hex(native)}`);
+      }
+    }
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
   test('Space then Down: the title in the second theme, as the composed window image', async () => {
     const page = await h.openGame(chromium.browser, server.url);
     await page.evaluate(() => {

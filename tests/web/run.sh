@@ -3,29 +3,30 @@
 # to date, installs the locked client library (npm ci) and runs the node
 # tests (tests/web/*.test.js) against headless Chromium, one file at a time.
 #   tests/web/run.sh [NATIVE_BUILD_DIR]
-# NATIVE_BUILD_DIR (default build/release) provides quillar-synth, the
-# native render the web build's sound is compared with; it is built there
-# when missing. QUILLAR_WEB_BUILD names the web build folder (build/web).
+# NATIVE_BUILD_DIR (default build/release) provides quillar-synth and
+# quillar-record, the native sound and window images the web build's are
+# compared with (brought up to date there first). QUILLAR_WEB_BUILD names
+# the web build folder (default build/web).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . tools/deps.sh
-quillar_install chromium
+# The browser, and ImageMagick to read the recorder's PNG shots.
+quillar_install chromium imagemagick
 # node and npm come with Debian's nodejs and npm unless some other node is
 # already installed.
 command -v npm >/dev/null || quillar_install nodejs npm
 
 native=${1:-build/release}
 synth=$native/tools/synth/quillar-synth
-if [ ! -x "$synth" ]; then
-  [ -f "$native/CMakeCache.txt" ] ||
-    cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release -DQUILLAR_SDL=OFF >/dev/null
-  cmake --build "$native" -j2 --target quillar-synth
-fi
+record=$native/tools/record/quillar-record
+[ -f "$native/CMakeCache.txt" ] ||
+  cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release -DQUILLAR_SDL=OFF >/dev/null
+cmake --build "$native" -j2 --target quillar-synth quillar-record >/dev/null
 web=${QUILLAR_WEB_BUILD:-build/web}
 QUILLAR_WEB_BUILD=$web tools/web.sh --build-only
 
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 start=$(date +%s)
-QUILLAR_SYNTH=$PWD/$synth QUILLAR_WEB_DIST=$PWD/$web/dist \
+QUILLAR_SYNTH=$PWD/$synth QUILLAR_RECORD=$PWD/$record QUILLAR_WEB_DIST=$PWD/$web/dist \
   node --test --test-concurrency=1 tests/web/
 echo "browser tests: $(( $(date +%s) - start )) s"
