@@ -16,6 +16,12 @@ const BLACK = 0x000000;
 const INTRO_FIRST = 31;  // after 30 warm-up frames
 const REVEAL_FRAMES = 128;
 
+// Headless Firefox plays no sound here (its AudioContext never leaves
+// 'suspended'), and the switches some cases need are Chromium's.
+const FIREFOX = process.env.QUILLAR_BROWSER === 'firefox';
+const SOUND = FIREFOX && 'no sound output in headless Firefox';
+const CHROMIUM_ONLY = FIREFOX && 'needs Chromium switches';
+
 let server;
 let chromium;
 
@@ -199,9 +205,6 @@ describe('picture', () => {
   });
 });
 
-// Headless Firefox plays no sound here: its AudioContext never leaves
-// 'suspended', so the sound cases run in Chromium only.
-const SOUND = process.env.QUILLAR_BROWSER === 'firefox' ? 'no sound output in headless Firefox' : false;
 
 describe('sound', () => {
   const rates = [
@@ -246,7 +249,7 @@ describe('sound', () => {
     });
   }
 
-  test('a page from an insecure origin has no sound, and no error: the game goes on', { skip: SOUND }, async () => {
+  test('a page from an insecure origin has no sound, and no error: the game goes on', { skip: CHROMIUM_ONLY }, async () => {
     const insecure = server.url.replace('127.0.0.1', 'quillar.test');
     const page = await h.openGame(chromium.browser, insecure);
     const warnings = [];
@@ -305,22 +308,52 @@ function wavSamples(file) {
 }
 
 describe('pacing and pages', () => {
-  test('60 frames per second: 300 ± 6 frames in 5 s', async () => {
-    const page = await h.openGame(chromium.browser, server.url);
+  // Frames the game runs and animation frames the page gets in 5 s,
+  // against the time that really passed.
+  async function fiveSeconds(page) {
     await h.waitFrame(page, 40);
-    const run = await page.evaluate(async () => {
+    return page.evaluate(async () => {
       const host = window.quillar.host;
+      let ticks = 0;
+      let counting = true;
+      const tick = () => {
+        ++ticks;
+        if (counting) requestAnimationFrame(tick);
+      };
       await new Promise((r) => requestAnimationFrame(r));
+      requestAnimationFrame(tick);
       const f0 = host.frames;
       const t0 = performance.now();
       await new Promise((r) => setTimeout(r, 5000));
-      return { frames: host.frames - f0, ms: performance.now() - t0 };
+      counting = false;
+      const ms = performance.now() - t0;
+      return { frames: host.frames - f0, ms, tickHz: ticks / ms * 1000 };
     });
-    // Measured against the time that really passed.
+  }
+
+  function assertSixty(run) {
     const expected = run.ms / 1000 * 60;
     assert.ok(Math.abs(run.frames - expected) <= 6,
         `${run.frames} frames in ${run.ms.toFixed(0)} ms (${expected.toFixed(1)} expected)`);
+  }
+
+  test('60 frames per second: 300 ± 6 frames in 5 s', async () => {
+    const page = await h.openGame(chromium.browser, server.url);
+    assertSixty(await fiveSeconds(page));
     await page.close();
+  });
+
+  test('a display that ticks faster does not make the game faster', { skip: CHROMIUM_ONLY }, async () => {
+    // Chromium without its frame-rate limit ticks as fast as it can.
+    const fast = await h.launchBrowser(['--disable-frame-rate-limit', '--disable-gpu-vsync']);
+    try {
+      const page = await h.openGame(fast.browser, server.url);
+      const run = await fiveSeconds(page);
+      assert.ok(run.tickHz > 75, `the page ticked at ${run.tickHz.toFixed(1)} Hz only`);
+      assertSixty(run);
+    } finally {
+      await fast.close();
+    }
   });
 
   test('a second tab and a reload start cleanly', async () => {

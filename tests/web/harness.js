@@ -43,7 +43,8 @@ async function startServer(mounts = {}) {
   };
 }
 
-async function launchBrowser() {
+// extraArgs: more Chromium switches.
+async function launchBrowser(extraArgs = []) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quillar-browser-'));
   let browser;
   if (FIREFOX) {
@@ -58,6 +59,7 @@ async function launchBrowser() {
       '--host-resolver-rules=MAP quillar.test 127.0.0.1',
       '--user-data-dir=' + profile];
     if (process.getuid?.() === 0) args.push('--no-sandbox');
+    args.push(...extraArgs);
     browser = await puppeteer.launch({ executablePath: BROWSER, headless: 'new', args });
   }
   return {
