@@ -72,14 +72,16 @@ TEST(AssetSources, CompileToBitmapsOfTheLoadedSizeAndPalette) {
 bool black(const Picture& p, int x, int y) { return p.indices[size_t(y * p.width + x)] == 0; }
 
 // The game draws the head's bottom row over the body's top row and, when the
-// head is raised, 2-pixel neck lines at screen x + 28 and x + 36, which are
-// bitmap columns 14 and 18 at the doubled size. The neck drawn in both
-// pictures must sit on those columns so that the lines continue it.
+// head is raised, 2-pixel neck lines at screen x + 28 and x + 36, whose round
+// pen covers x + 27..28 and x + 35..36. At the doubled size the pictures hold
+// only even pairs of screen columns, so the neck drawn in both is two bitmap
+// columns wide, 13-14 and 17-18 (x + 26..29, x + 34..37): the lines run on
+// inside it.
 TEST(AssetSources, HeadAndBodyMeetOnTheNeckLines) {
     const Picture head = load_source("art/GIRLHEAD.txt");
     const Picture body = load_source("art/GIRLBODY.txt");
     for (int x = 0; x < 32; ++x) {
-        const bool neck = x == 14 || x == 18;
+        const bool neck = x == 13 || x == 14 || x == 17 || x == 18;
         EXPECT_EQ(black(head, x, 27), neck) << "head bottom row, column " << x;
         EXPECT_EQ(black(body, x, 0), neck) << "body top row, column " << x;
     }
