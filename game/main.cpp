@@ -18,6 +18,12 @@ constexpr const char* HELP =
     "  Space         start, confirm, move on\n"
     "  Up, Down      choose a colour theme on the title menu\n"
     "  Left, Right   change lanes while playing\n"
+#if !defined(_WIN32)
+    "  F11, Alt+Enter  fullscreen and back\n"
+    "\n"
+    "A game controller works too: the d-pad or left stick for the arrows,\n"
+    "A or Start for Space.\n"
+#endif
     "\n"
     "Close the window to quit.\n";
 
