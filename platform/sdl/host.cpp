@@ -51,6 +51,7 @@ SDL_Window* window = nullptr;
 uint32_t window_id = 0;
 SDL_Renderer* renderer = nullptr;
 bool renderer_waits = false;
+bool software_renderer = false;
 SDL_Texture* texture = nullptr;
 int32_t texture_width = 0;
 int32_t texture_height = 0;
@@ -343,6 +344,9 @@ bool host_window_create(const char* class_name, const char* title, const char** 
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     renderer_waits = renderer != nullptr;
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, 0);
+    SDL_RendererInfo info{};
+    software_renderer = renderer && SDL_GetRendererInfo(renderer, &info) == 0 &&
+                        (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     // After the renderer: making one may remake the system's window.
     if (class_name && *class_name) set_x11_class(window, class_name);
     int32_t rate = display_rate(0);
@@ -440,14 +444,23 @@ void host_pump(uint32_t wait_ms) {
 void host_present(const HostImage& image, bool) {
     if (!renderer || image.width <= 0 || image.height <= 0 || !fit_texture(image.width, image.height))
         return;
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
-        const size_t row_bytes = static_cast<size_t>(image.width) * 4;
-        for (int32_t r = 0; r < image.height; ++r)
-            std::memcpy(static_cast<uint8_t*>(pixels) + static_cast<size_t>(r) * pitch,
-                        image.top_row + r * image.stride, row_bytes);
-        SDL_UnlockTexture(texture);
+    // Memory that holds the bottom row first goes to the graphics device as
+    // it lies, in one upload, and is drawn turned upright; SDL's software
+    // renderer turns pictures slowly, so there the rows are copied upright.
+    const bool bottom_up = image.stride < 0 && !software_renderer;
+    if (bottom_up) {
+        const uint32_t* first = image.top_row + (image.height - 1) * image.stride;
+        SDL_UpdateTexture(texture, nullptr, first, image.width * 4);
+    } else {
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
+            const size_t row_bytes = static_cast<size_t>(image.width) * 4;
+            for (int32_t r = 0; r < image.height; ++r)
+                std::memcpy(static_cast<uint8_t*>(pixels) + static_cast<size_t>(r) * pitch,
+                            image.top_row + r * image.stride, row_bytes);
+            SDL_UnlockTexture(texture);
+        }
     }
     SDL_Rect to{0, 0, image.width, image.height};
     if (fullscreen) {
@@ -462,7 +475,10 @@ void host_present(const HostImage& image, bool) {
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
     }
-    SDL_RenderCopy(renderer, texture, nullptr, &to);
+    if (bottom_up)
+        SDL_RenderCopyEx(renderer, texture, nullptr, &to, 0.0, nullptr, SDL_FLIP_VERTICAL);
+    else
+        SDL_RenderCopy(renderer, texture, nullptr, &to);
     SDL_RenderPresent(renderer);
     // Controllers are looked for once the first picture is up: finding
     // them takes a while and need not hold up the window.
