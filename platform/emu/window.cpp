@@ -33,7 +33,8 @@ struct PlatformWindow {
     uint32_t style;
     int32_t x, y;
     int32_t outer_width, outer_height;
-    bool shown;  // shown by the host
+    HostFrame frame;  // what the host's frame adds, asked once at creation
+    bool shown;       // shown by the host
 };
 
 namespace {
@@ -95,13 +96,12 @@ void copy_text(char* dest, size_t size, const char* text) {
     dest[length] = '\0';
 }
 
-HostFrame frame() { return host_window_frame(); }
 int32_t frame_width(const HostFrame& f) { return f.left + f.right; }
 int32_t frame_height(const HostFrame& f) { return f.top + f.bottom; }
 
 // A window keeps at least its frame; the client area is what remains.
-int32_t client_w(const PlatformWindow& w) { return w.outer_width - frame_width(frame()); }
-int32_t client_h(const PlatformWindow& w) { return w.outer_height - frame_height(frame()); }
+int32_t client_w(const PlatformWindow& w) { return w.outer_width - frame_width(w.frame); }
+int32_t client_h(const PlatformWindow& w) { return w.outer_height - frame_height(w.frame); }
 
 bool is_live(PlatformWindow* window) { return window_exists && window == &engine_window_record; }
 
@@ -127,8 +127,7 @@ void report_window_failure(const char* reason) {
 }
 
 void place_on_host(const PlatformWindow& w) {
-    const HostFrame f = frame();
-    host_window_place(w.x + f.left, w.y + f.top, client_w(w), client_h(w));
+    host_window_place(w.x + w.frame.left, w.y + w.frame.top, client_w(w), client_h(w));
 }
 
 // Shows the window once it is meant to be visible.
@@ -309,11 +308,12 @@ PlatformWindow* win_create(const char* class_name, const char* title, uint32_t s
         report_window_failure(reason);
         return nullptr;
     }
-    const HostFrame f = frame();
+    const HostFrame f = host_window_frame();
     {
         std::lock_guard<std::mutex> hold(state_mutex);
         *window = PlatformWindow{};
         window->proc = proc;
+        window->frame = f;
         window->caption = title ? title : "";
         window->style = style;
         window->x = x;
@@ -391,10 +391,10 @@ void win_set_style(PlatformWindow* window, uint32_t style) {
 }
 
 bool win_set_pos(PlatformWindow* window, int32_t x, int32_t y, int32_t width, int32_t height) {
-    const HostFrame f = frame();
     {
         std::lock_guard<std::mutex> hold(state_mutex);
         if (!is_live(window)) return false;
+        const HostFrame& f = window->frame;
         window->x = x;
         window->y = y;
         window->outer_width = width > frame_width(f) ? width : frame_width(f);
