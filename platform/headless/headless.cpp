@@ -253,30 +253,7 @@ void hl_add_icon(const char* name, int32_t size) {
 void hl_request_close() { emu_post_close(); }
 void hl_request_display_change() { emu_post_display_change(); }
 
-void hl_window_info(HlWindowInfo* info) {
-    if (!info) return;
-    EmuWindowInfo w{};
-    emu_window_info(&w);
-    *info = HlWindowInfo{};
-    info->class_registered = w.class_registered;
-    std::memcpy(info->class_name, w.class_name, sizeof info->class_name);
-    info->class_styles = w.class_styles;
-    info->exists = w.exists;
-    std::memcpy(info->caption, w.caption, sizeof info->caption);
-    info->style = w.style;
-    info->x = w.x;
-    info->y = w.y;
-    info->outer_width = w.outer_width;
-    info->outer_height = w.outer_height;
-    info->client_width = w.client_width;
-    info->client_height = w.client_height;
-    info->visible = w.visible;
-    info->icon_loads = w.icon_loads;
-    info->icons_set = w.icons_set;
-    info->arrow_cursor_sets = w.arrow_cursor_sets;
-    info->quit_posted = w.quit_posted;
-    std::memcpy(info->icon_log, w.icon_log, sizeof info->icon_log);
-}
+void hl_window_info(HlWindowInfo* info) { emu_window_info(info); }
 
 size_t hl_window_caption(char* out, size_t size) { return emu_window_caption(out, size); }
 

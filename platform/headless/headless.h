@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/emu/emu.h"
+
 // Back to the defaults: 60 Hz, 1920 x 1080, no window, no class registered,
 // every key up, the engine's window in the foreground once it exists,
 // time-stamp counter 0, no hooks, no pending requests.
@@ -35,27 +37,8 @@ void hl_add_icon(const char* name, int32_t size);
 void hl_request_close();
 void hl_request_display_change();
 
-// What the window manager was asked.
-struct HlWindowInfo {
-    bool class_registered;
-    char class_name[64];
-    uint32_t class_styles;
-    bool exists;
-    char caption[260];
-    uint32_t style;
-    int32_t x, y;                  // outer position
-    int32_t outer_width, outer_height;
-    int32_t client_width, client_height;
-    bool visible;
-    int32_t icon_loads;            // icon loads attempted
-    int32_t icons_set;             // icons given to the window
-    int32_t arrow_cursor_sets;
-    int32_t quit_posted;           // PostQuitMessage calls
-    // Icon traffic, oldest first, each entry ended by ';': "load <size>
-    // <name>" per load attempted, "set small|big <size> <name>" per icon
-    // given to the window. Cut short past its size.
-    char icon_log[1024];
-};
+// What the window manager was asked (the shared window manager's record).
+using HlWindowInfo = EmuWindowInfo;
 void hl_window_info(HlWindowInfo* info);
 // The window's whole caption (info.caption is cut to its size): copies at
 // most size - 1 bytes and a terminator into out; returns the full length.
@@ -85,11 +68,11 @@ uint32_t hl_presents();
 // failure paths): creating the factory, the window's render target or its
 // GDI face, or borrowing the drawing context at a paint. Cleared by hl_reset.
 enum HlPresentFailure : uint32_t {
-    HL_FAIL_NONE = 0,
-    HL_FAIL_FACTORY = 1,
-    HL_FAIL_TARGET = 2,
-    HL_FAIL_INTEROP = 4,
-    HL_FAIL_DC = 8,
+    HL_FAIL_NONE = EMU_FAIL_NONE,
+    HL_FAIL_FACTORY = EMU_FAIL_FACTORY,
+    HL_FAIL_TARGET = EMU_FAIL_TARGET,
+    HL_FAIL_INTEROP = EMU_FAIL_INTEROP,
+    HL_FAIL_DC = EMU_FAIL_DC,
 };
 void hl_fail_present(uint32_t failures);  // a set of HlPresentFailure bits
 // Presentation objects (factories, targets, GDI faces, brushes) that exist.

@@ -290,6 +290,16 @@ TEST_F(EngineTest, WindowCaptionOnlyWhileTheLoopRuns) {
     EXPECT_STREQ(harness::window_info().caption, "during");
 }
 
+TEST_F(EngineTest, WindowInfoHoldsALongCaptionTerminated) {
+    portrait_screen();
+    const std::string caption(300, 'q');
+    run_frames(2, [&](uint32_t) { api->window_caption(caption.c_str()); });
+    HlWindowInfo info;
+    std::memset(&info, 'x', sizeof info);
+    hl_window_info(&info);
+    EXPECT_EQ(std::string(info.caption, strnlen(info.caption, sizeof info.caption)), caption);
+}
+
 TEST_F(EngineTest, ShutdownDestroysTheWindow) {
     portrait_screen();
     run_frames(1);
