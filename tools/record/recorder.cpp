@@ -84,41 +84,24 @@ void on_frame_begin(uint32_t frame, void* user) {
     }
 }
 
-// The screen as the window shows it before enlargement: the top-left
-// width x height of the bottom-up screen surface, turned upright.
-void take_screen(Recording& r, uint32_t frame) {
+// A shot composed from the bottom-up screen surface, turned upright: the
+// screen as the window shows it before enlargement, or (window) the window
+// image exactly as the presentation makes it, for the threaded mode.
+void take_shot(Recording& r, uint32_t frame, bool window) {
     const EngineConfig& config = engine_config();
     const SurfaceId screen = screen_surface();
     const uint32_t* pixels = surface_pixels(screen);
     int32_t sw = 0, sh = 0;
     surface_size(screen, &sw, &sh);
-    const int32_t w = config.width, h = config.height;
-    if (!pixels || sw < w || sh < h) {
-        fail(r, "no shot of frame " + std::to_string(frame) + ": the engine has no screen surface");
-        return;
-    }
-    r.picture.resize(static_cast<size_t>(w) * h);
-    hl_compose_window(pixels, sw, sh, w, h, 1, 0.0f, r.picture.data());
-    save_shot(r, frame, r.picture.data(), w, h);
-}
-
-// Threaded mode: the window image composed from the screen surface exactly
-// as the presentation would make it.
-void take_window(Recording& r, uint32_t frame) {
-    const EngineConfig& config = engine_config();
-    const SurfaceId screen = screen_surface();
-    const uint32_t* pixels = surface_pixels(screen);
-    int32_t sw = 0, sh = 0;
-    surface_size(screen, &sw, &sh);
-    const int32_t scale = config.scale;
-    if (!pixels || scale < 1) {
+    const int32_t scale = window ? config.scale : 1;
+    if (!pixels || scale < 1 || sw < config.width || sh < config.height) {
         fail(r, "no shot of frame " + std::to_string(frame) + ": the engine has no screen surface");
         return;
     }
     const int32_t w = config.width * scale, h = config.height * scale;
     r.picture.resize(static_cast<size_t>(w) * h);
     hl_compose_window(pixels, sw, sh, config.width, config.height, scale,
-                      config.scanline_strength, r.picture.data());
+                      window ? config.scanline_strength : 0.0f, r.picture.data());
     save_shot(r, frame, r.picture.data(), w, h);
 }
 
@@ -132,10 +115,9 @@ void request_close(Recording& r) {
 void on_frame_end(uint32_t frame, void* user) {
     Recording& r = *static_cast<Recording*>(user);
     if (wanted(r, frame)) {
-        if (!r.options->window)
-            take_screen(r, frame);
-        else if (!display_synchronised(*r.options))
-            take_window(r, frame);
+        // Window shots of paced runs are the presents themselves (on_present).
+        if (!r.options->window || !display_synchronised(*r.options))
+            take_shot(r, frame, r.options->window);
     }
     if (frame >= r.options->frames || r.failed.load() || stop_signal.load() != 0)
         request_close(r);
