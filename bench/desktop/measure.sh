@@ -61,25 +61,26 @@ first_present() {
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
+# Runs MEASURE on the game and on the minimal program, alternating, and
+# prints both medians and their ratio under LABEL.
+compare() {
+  local label=$1 measure=$2 unit=$3
+  : > "$tmp/game" ; : > "$tmp/min"
+  for _ in $(seq "$rounds"); do
+    "$measure" "$game" >> "$tmp/game"
+    "$measure" "$minimal" >> "$tmp/min"
+  done
+  local g m
+  g=$(median < "$tmp/game"); m=$(median < "$tmp/min")
+  awk -v l="$label" -v u="$unit" -v g="$g" -v m="$m" \
+    'BEGIN { printf "%s: game %.1f %s, minimal %.1f %s, ratio %.2f\n", l, g, u, m, u, g / m }'
+}
+
 # Sound as the game makes it, into SDL's dummy device.
 export SDL_AUDIODRIVER=dummy
 for renderer in default software; do
   if [ "$renderer" = software ]; then export SDL_RENDER_DRIVER=software; else unset SDL_RENDER_DRIVER; fi
-  : > "$tmp/game" ; : > "$tmp/min"
-  for _ in $(seq "$rounds"); do
-    cpu_share "$game" >> "$tmp/game"
-    cpu_share "$minimal" >> "$tmp/min"
-  done
-  g=$(median < "$tmp/game"); m=$(median < "$tmp/min")
-  awk -v r="$renderer" -v g="$g" -v m="$m" \
-    'BEGIN { printf "cpu (%s renderer): game %.1f %%, minimal %.1f %%, ratio %.2f\n", r, g, m, g / m }'
+  compare "cpu ($renderer renderer)" cpu_share %
 done
 unset SDL_RENDER_DRIVER
-: > "$tmp/game" ; : > "$tmp/min"
-for _ in $(seq "$rounds"); do
-  first_present "$game" >> "$tmp/game"
-  first_present "$minimal" >> "$tmp/min"
-done
-g=$(median < "$tmp/game"); m=$(median < "$tmp/min")
-awk -v g="$g" -v m="$m" \
-  'BEGIN { printf "exec to first present: game %.1f ms, minimal %.1f ms, ratio %.2f\n", g, m, g / m }'
+compare "exec to first present" first_present ms

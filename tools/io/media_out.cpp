@@ -17,11 +17,11 @@ void png_put(png_structp png, png_bytep data, size_t size) {
 
 void png_flush_nothing(png_structp) {}
 
-// libpng reports through longjmp; the reason is kept for the message.
-void png_fail(png_structp png, png_const_charp message) {
+// libpng reports through longjmp. Its message does not outlive the call,
+// so the output records a fixed reason (a failed write has its own already).
+void png_fail(png_structp png, png_const_charp) {
     OutputFile* out = static_cast<OutputFile*>(png_get_io_ptr(png));
     if (out) output_fail(out, "the PNG encoder failed");
-    (void)message;
     png_longjmp(png, 1);
 }
 
