@@ -4,7 +4,7 @@
 #   tools/web.sh                 build and serve
 #   tools/web.sh --build-only    build, then stop
 #   tools/web.sh --port N        serve on port N instead
-# The bundle needs no threads and no special HTTP headers: the dist folder
+# The bundle needs no threads and no extra HTTP headers: the dist folder
 # plays from any static file host.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -2,7 +2,7 @@
 // A static file server for the web bundle, on 127.0.0.1 only.
 //   node serve.js DIR [--port N] [--mount /PREFIX=DIR]...
 // Port 0 (the default) takes a free one. Prints "http://127.0.0.1:PORT/"
-// once listening. No special headers are needed: the bundle uses no
+// once listening. No extra headers are needed: the bundle uses no
 // threads, so it plays from any static host; files go out uncached so a
 // reload always gets the latest build.
 'use strict';
