@@ -230,12 +230,17 @@ TEST(SynthCli, FailedWritesKeepWhatWasThere) {
     ASSERT_EQ(stat("/dev/full", &st), 0);
     EXPECT_TRUE(S_ISCHR(st.st_mode));
 
-    // A file the user may not write is refused, not replaced.
+    // A file the user may not write is refused, not replaced. The program
+    // runs from a copy in the test's folder, since the build folder may be
+    // one that other users cannot enter.
     if (geteuid() == 0 && std::system("command -v su > /dev/null") == 0) {
-        std::system(("chmod 755 " + dir + " && chmod 444 " + old).c_str());
-        const int raw = std::system(("su nobody -s /bin/sh -c '" + std::string(QUILLAR_SYNTH_PATH) +
-                                     " --sfx 2 --out " + old + "' 2> /dev/null")
-                                        .c_str());
+        const std::string synth = dir + "/synth";
+        std::system(("cp " + std::string(QUILLAR_SYNTH_PATH) + " " + synth + " && chmod 755 " +
+                     dir + " " + synth + " && chmod 444 " + old)
+                        .c_str());
+        const int raw = std::system(
+            ("su nobody -s /bin/sh -c '" + synth + " --sfx 2 --out " + old + "' 2> /dev/null")
+                .c_str());
         EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
         const std::vector<uint8_t> kept = read_all(old);
         EXPECT_EQ(std::string(kept.begin(), kept.end()), "old sound");
