@@ -16,6 +16,7 @@
 #include "engine/gfx/surface.h"
 #include "platform/gfx.h"
 #include "platform/present.h"
+#include "platform/scanlines.h"
 #include "platform/window.h"
 
 namespace {
@@ -116,11 +117,12 @@ void copy_screen(GfxContext* dc) {
 // first; the last one lies just below the client area.
 void draw_scanlines() {
     const EngineConfig& cfg = engine_config();
-    if (!scanline_brush || cfg.scale <= 1) return;
-    float right = static_cast<float>(client_width) + 0.5f;
-    for (int32_t k = 1; k <= cfg.height; ++k) {
-        float y = 0.5f + static_cast<float>(k * cfg.scale);
-        present_draw_line(target, 0.5f, y, right, y, scanline_brush, 1.0f);
+    if (!scanline_brush) return;
+    const int32_t lines = scanline_count(cfg.height, cfg.scale);
+    for (int32_t k = 1; k <= lines; ++k) {
+        const ScanlineSegment line = scanline_segment(k, cfg.scale, client_width);
+        present_draw_line(target, line.x0, line.y0, line.x1, line.y1, scanline_brush,
+                          SCANLINE_THICKNESS);
     }
 }
 

@@ -25,7 +25,7 @@ const VIEWPORT = { width: 800, height: 1100, deviceScaleFactor: 1 };
 
 // mounts: more folders to serve, { '/prefix': dir }.
 async function startServer(mounts = {}) {
-  const args = [path.join(ROOT, 'platform/web/serve.js'), DIST,
+  const args = [path.join(ROOT, 'tools/web/serve.js'), DIST,
     '--mount', '/test=' + path.join(__dirname, 'pages')];
   for (const [prefix, dir] of Object.entries(mounts)) args.push('--mount', prefix + '=' + dir);
   const child = spawn(process.execPath, args, { stdio: ['ignore', 'pipe', 'inherit'] });

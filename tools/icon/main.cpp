@@ -1,6 +1,7 @@
 // icon: draws the application's icons from the head's text picture.
 //   icon HEAD.txt SIZE OUT.png [SIZE OUT.png ...]
-// Each SIZE is one of the sizes icon_art.h lays out; OUT.png is written as
+// Each SIZE is one of the sizes icon_art.h lays out, or SIZE:maskable for
+// its maskable layout; OUT.png is written as
 // an RGBA PNG of SIZE x SIZE pixels, whole or not at all. Exit status 0 on
 // success, 1 when the picture is bad or a file cannot be read or written, 2
 // for a bad command line.
@@ -72,7 +73,7 @@ bool icon_write(const char* path, const std::vector<uint32_t>& argb, int size, s
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* const usage = "usage: icon HEAD.txt SIZE OUT.png [SIZE OUT.png ...]\n";
+    const char* const usage = "usage: icon HEAD.txt SIZE[:maskable] OUT.png [SIZE[:maskable] OUT.png ...]\n";
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--help") == 0) {
             std::fputs(usage, stdout);
@@ -87,7 +88,9 @@ int main(int argc, char** argv) {
     for (int i = 2; i < argc; i += 2) {
         char* end = nullptr;
         const long size = std::strtol(argv[i], &end, 10);
-        const IconLayout* layout = *end == 0 ? icon_layout(int(size)) : nullptr;
+        const IconLayout* layout = nullptr;
+        if (*end == 0) layout = icon_layout(int(size));
+        else if (std::strcmp(end, ":maskable") == 0) layout = icon_maskable_layout(int(size));
         if (!layout) {
             std::fprintf(stderr, "icon: no layout for size %s\n", argv[i]);
             return 2;
