@@ -54,8 +54,6 @@ std::vector<uint8_t> well_formed(const uint8_t* data, size_t size, bool is_effec
     return out;
 }
 
-uint32_t headless_pull(int16_t* out, void*) { return 2 * hl_audio_pull(out, BLOCK_FRAMES); }
-
 // The shipped synthesizer as the game drives it: seeded, opened, both
 // requests made before the first block is mixed; the silent priming blocks
 // dropped.
@@ -68,9 +66,10 @@ std::vector<int16_t> shipped_render(unsigned seed) {
     request.sfx = 1;
     render_open(request);
     std::vector<int16_t> played(static_cast<size_t>(BLOCKS) * RENDER_BLOCK_SAMPLES);
-    if (!render_skip_priming(headless_pull, nullptr)) __builtin_trap();
+    if (!render_skip_priming(hl_audio_pull)) __builtin_trap();
     for (int b = 0; b < BLOCKS; ++b)
-        if (headless_pull(played.data() + static_cast<size_t>(b) * RENDER_BLOCK_SAMPLES, nullptr) == 0)
+        if (hl_audio_pull(played.data() + static_cast<size_t>(b) * RENDER_BLOCK_SAMPLES,
+                          BLOCK_FRAMES) == 0)
             __builtin_trap();
     hl_audio_reset();
     synth_reset();

@@ -11,8 +11,8 @@ void render_open(const RenderRequest& request) {
     if (request.sfx >= 0) sfx_play(request.sfx);
 }
 
-bool render_skip_priming(RenderPull pull, void* context) {
+bool render_skip_priming(RenderPull pull) {
     for (uint32_t i = 0; i < PRIMING_BLOCKS; ++i)
-        if (pull(nullptr, context) == 0) return false;
+        if (pull(nullptr, BLOCK_FRAMES) == 0) return false;
     return true;
 }

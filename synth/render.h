@@ -13,7 +13,7 @@
 
 // The silent blocks every fresh output plays first.
 constexpr uint32_t PRIMING_BLOCKS = OUTPUT_BLOCKS;
-// One block of the output: BLOCK_FRAMES interleaved stereo 16-bit frames.
+// The samples of one block: BLOCK_FRAMES interleaved stereo frames.
 constexpr uint32_t RENDER_BLOCK_SAMPLES = 2 * BLOCK_FRAMES;
 
 struct RenderRequest {
@@ -22,15 +22,15 @@ struct RenderRequest {
     int sfx = -1;       // an effect to start, or -1
 };
 
-// The host's side of a render: plays one block period of its wave output
-// and copies what was played, RENDER_BLOCK_SAMPLES samples, into out (out
-// null: dropped). Returns how many of them came from blocks the synthesizer
-// queued: 0 when the output played none.
-using RenderPull = uint32_t (*)(int16_t* out, void* context);
+// The host's side of a render: plays frames frames of its wave output's
+// time and copies what was played, interleaved stereo, into out (out null:
+// dropped). Returns how many of those frames came from blocks the
+// synthesizer queued: 0 when the output played none.
+using RenderPull = uint32_t (*)(int16_t* out, uint32_t frames);
 
 // Seeds std::rand, opens the synthesizer and makes the requests.
 void render_open(const RenderRequest& request);
 
 // Pulls the priming blocks and drops them; false when one of them did not
 // come. The next pull brings the first block mixed.
-bool render_skip_priming(RenderPull pull, void* context);
+bool render_skip_priming(RenderPull pull);

@@ -7,8 +7,6 @@
 #include "synth/render.h"
 #include "synth/synth_test.h"
 
-uint32_t headless_pull(int16_t* out, void*) { return 2 * hl_audio_pull(out, BLOCK_FRAMES); }
-
 void synth_start(unsigned seed) {
     synth_reset();
     hl_audio_reset();
@@ -19,11 +17,11 @@ void synth_start(unsigned seed) {
 
 Block synth_play_block() {
     Block b(RENDER_BLOCK_SAMPLES);
-    if (headless_pull(b.data(), nullptr) == 0) return Block();
+    if (hl_audio_pull(b.data(), BLOCK_FRAMES) == 0) return Block();
     return b;
 }
 
-void synth_skip_priming() { render_skip_priming(headless_pull, nullptr); }
+void synth_skip_priming() { render_skip_priming(hl_audio_pull); }
 
 void synth_stop() {
     hl_audio_reset();

@@ -22,8 +22,6 @@ void synth_start(unsigned seed = 1);
 Block synth_play_block();
 // Skips the two priming blocks.
 void synth_skip_priming();
-// One block period of the headless output into out, as a render pulls it.
-uint32_t headless_pull(int16_t* out, void* context);
 // Tears down after a test.
 void synth_stop();
 

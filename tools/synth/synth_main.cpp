@@ -39,8 +39,6 @@ bool resource_exists(const char* format, int32_t n) {
     return resource_find(name, nullptr) != nullptr;
 }
 
-uint32_t headless_pull(int16_t* out, void*) { return 2 * hl_audio_pull(out, BLOCK_FRAMES); }
-
 int dump(const std::string& name) {
     uint32_t size = 0;
     const void* data = resource_find(name.c_str(), &size);
@@ -82,7 +80,7 @@ int main(int argc, char** argv) {
     request.music = o.music;
     request.sfx = o.sfx;
     render_open(request);
-    bool played = render_skip_priming(headless_pull, nullptr);
+    bool played = render_skip_priming(hl_audio_pull);
     std::vector<int16_t> block(RENDER_BLOCK_SAMPLES);
     for (uint32_t i = 0; played && i < o.blocks && !wav.failed; ++i) {
         if (const int sig = stop_signal.load()) {
@@ -91,7 +89,7 @@ int main(int argc, char** argv) {
                          o.out.c_str());
             return 128 + sig;
         }
-        played = headless_pull(block.data(), nullptr) != 0;
+        played = hl_audio_pull(block.data(), BLOCK_FRAMES) != 0;
         if (played) wav_append(&wav, block.data(), BLOCK_FRAMES);
     }
     if (!played) {
