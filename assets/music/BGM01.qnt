@@ -27,13 +27,13 @@ channel 0 noise gain 15 pan 50 send 25
   500hz:3                                            # the pickup
 
 # The tune, a pluck a note.
-channel 1 square25 gain 52 pan 15 send 0
+channel 1 square25 gain 61 pan 15 send 0
   r:1
-  A5:1 r:3 E6:1 r:3 F6:1 r:1 E6:1 r:1      # Am: the motif
-  C6:1 r:3 B5:1 A5:1 r:10                  #     C B-A
-  D6:1 r:3 B5:1 r:19                       # G
-  C6:1 r:3 A6:1 r:15                       # F: up to the top A
-  G#6:1 r:3 E6:1 r:22                      # E
+  A4:1 r:3 E5:1 r:3 F5:1 r:1 E5:1 r:1      # Am: the motif
+  C5:1 r:3 B4:1 A4:1 r:10                  #     C B-A
+  D5:1 r:3 B4:1 r:19                       # G
+  C5:1 r:3 A5:1 r:15                       # F: up to the top A
+  G#5:1 r:3 E5:1 r:22                      # E
 
 # The bass: a pluck on each downbeat of the odd bars, and the fifth.
 channel 2 square12 gain 45 pan 85 send 0
