@@ -17,10 +17,10 @@ unit 26
 # the lead-in the loop opens with.
 channel 0 noise gain 14 pan 50 send 6
   r:4
-  900hz:8 r:4  1300hz:4 r:2  110hz:4 r:8  110hz:4 r:2  1300hz:4 r:8        # crash
-  110hz:4 r:8   1300hz:4 r:2  110hz:4 r:14 1300hz:4 r:2 110hz:4 r:2         # bar 2
-  110hz:4 r:8   1300hz:4 r:2  110hz:4 r:8  110hz:4 r:2  1300hz:4 r:8
-  110hz:4 r:8   1300hz:4 r:8  600hz:4 r:2  450hz:4 r:2  330hz:4 r:2 250hz:2 # toms
+  900hz:8 r:4  1200hz:4 r:2  110hz:4 r:8  110hz:4 r:2  1200hz:4 r:8        # crash
+  110hz:4 r:8   1200hz:4 r:2  110hz:4 r:14 1200hz:4 r:2 110hz:4 r:2         # bar 2
+  110hz:4 r:8   1200hz:4 r:2  110hz:4 r:8  110hz:4 r:2  1200hz:4 r:8
+  110hz:4 r:8   1200hz:4 r:8  600hz:4 r:2  450hz:4 r:2  330hz:4 r:2 250hz:2 # toms
 
 # The push bass: root on one, root on the and of two, fifth on four.
 channel 1 square12 gain 10 pan 80 send 0
@@ -60,4 +60,4 @@ channel 4 square12 gain 8 pan 28 send 0
 
 # Open hat on the off-beats, one bar.
 channel 5 noise gain 7 pan 62 send 10
-  1400hz:1 r:9 1400hz:3 r:9 1400hz:3 r:9 1400hz:3 r:9 1400hz:2
+  1100hz:1 r:9 1100hz:3 r:9 1100hz:3 r:9 1100hz:3 r:9 1100hz:2

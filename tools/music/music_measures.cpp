@@ -264,7 +264,7 @@ int music_previous_level(int n) {
 }
 
 void music_print_listening(int only, bool stems) {
-    std::printf("\n%-5s %7s %6s %7s %6s %8s %8s\n", "track", "lufs", "dead_s", "dead_at", ">20k%",
+    std::printf("\n%-5s %7s %6s %7s %6s %8s %12s\n", "track", "lufs", "dead_s", "dead_at", ">20k%",
                 "headroom", "overlap");
     for (int n = 1; n <= 10; ++n) {
         if (only >= 0 && n != only) continue;
@@ -273,9 +273,9 @@ void music_print_listening(int only, bool stems) {
         char overlap[32] = "-";
         if (before >= 0) {
             const Overlap o = track_overlap(before, n);
-            std::snprintf(overlap, sizeof(overlap), "%.2f", o.share);
+            std::snprintf(overlap, sizeof(overlap), "%.2f ch%d/%d", o.share, o.channel_a, o.channel_b);
         }
-        std::printf("BGM%02X %7.2f %6.2f %7.2f %6.2f %8.2f %8s\n", n, f.lufs, f.dead_air_s,
+        std::printf("BGM%02X %7.2f %6.2f %7.2f %6.2f %8.2f %12s\n", n, f.lufs, f.dead_air_s,
                     f.dead_air_at, 100 * f.above_20k, f.headroom_db, overlap);
         if (!stems) continue;
         const std::vector<Stem> all = track_stems(n);

@@ -73,8 +73,10 @@ std::vector<int> melodic_steps(const uint8_t* bytes, size_t size, int channel);
 // The longest run of b's steps that also occurs, in the same order, in a's
 // (either read round its loop), as a share of b's steps; 0 when b has none.
 double step_run_overlap(const std::vector<int>& a, const std::vector<int>& b);
-// Parts shorter than this many steps are pedals or held chords, left aside.
-constexpr size_t MELODIC_PART_MIN_STEPS = 8;
+// Parts of fewer steps are left aside: pedals, held chords and one-bar
+// figures; and the motif's six steps, meant to recur in every level, would
+// be half of any shorter part on their own.
+constexpr size_t MELODIC_PART_MIN_STEPS = 12;
 // The largest overlap of a tonal part of track b with any tonal part of
 // track a, and which parts they are.
 struct Overlap {
