@@ -17,7 +17,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int32_t DEFAULT_RATE = 60;
 
 SDL_Renderer* renderer = nullptr;
-bool renderer_waits = false;
 bool software_renderer = false;
 SDL_Texture* texture = nullptr;
 int32_t texture_width = 0;
@@ -45,7 +44,6 @@ bool fit_texture(int32_t width, int32_t height) {
 void sdl_present_open(SDL_Window* window) {
     presented = false;
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    renderer_waits = renderer != nullptr;
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, 0);
     SDL_RendererInfo info{};
     software_renderer = renderer && SDL_GetRendererInfo(renderer, &info) == 0 &&
@@ -121,4 +119,3 @@ void host_present(const HostPaint& paint, bool) {
     presented = true;
 }
 
-bool host_present_waits_for_refresh() { return renderer_waits; }
