@@ -41,7 +41,7 @@ channel 4 noise gain 16 pan 50 send 6
   100hz:20 r:26 1300hz:20 r:26 1250hz:20 r:3 1350hz:20 r:26 1000hz:8 r:39                                                  # the turn
 
 # The lead, four bars and the turn.
-channel 5 square gain 19 pan 46 send 8
+channel 5 square gain 18 pan 46 send 8
   E5:80 r:12 B5:80 r:12 C6:40 r:6 B5:40 r:6 G5:80 r:12                  # Em: the motif
   F#5:40 r:6 E5:126 r:12 G5:40 r:6 A5:40 r:6 B5:40 r:6 C6:40 r:6        # C:  F#-E, and up
   D6:126 r:12 C6:40 r:6 B5:40 r:6 A5:40 r:6 F#5:80 r:12                 # D:  the top D
