@@ -29,7 +29,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int32_t DEFAULT_RATE = 60;
 
 SDL_Renderer* renderer = nullptr;
-bool renderer_waits = false;
 bool software_renderer = false;
 Clock::duration period{};
 Clock::time_point last_present{};
@@ -234,7 +233,6 @@ void sdl_present_open(SDL_Window* window) {
     presented = false;
     gpu_path = true;
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    renderer_waits = renderer != nullptr;
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, 0);
     SDL_RendererInfo info{};
     software_renderer = renderer && SDL_GetRendererInfo(renderer, &info) == 0 &&
@@ -275,4 +273,3 @@ void host_present(const HostPaint& paint, bool) {
     presented = true;
 }
 
-bool host_present_waits_for_refresh() { return renderer_waits; }

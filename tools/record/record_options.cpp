@@ -10,6 +10,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "engine/api.h"
+
 namespace {
 
 // A whole decimal number (or 0x hex), no sign, no trailing text. Leading
@@ -68,7 +70,7 @@ int32_t key_code(const std::string& name) {
     static const struct {
         const char* name;
         int32_t code;
-    } named[] = {{"space", 0x20}, {"left", 0x25}, {"up", 0x26}, {"right", 0x27}, {"down", 0x28}};
+    } named[] = {{"space", VK_SPACE}, {"left", VK_LEFT}, {"up", VK_UP}, {"right", VK_RIGHT}, {"down", VK_DOWN}};
     for (const auto& k : named)
         if (name == k.name) return k.code;
     if (name.size() > 2 && name[0] == '0' && (name[1] == 'x' || name[1] == 'X')) {
