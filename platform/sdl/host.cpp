@@ -353,6 +353,7 @@ bool host_window_create(const char* class_name, const char* title, const char** 
     if (rate <= 1) rate = DEFAULT_RATE;
     period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
     lose_focus();
+    sdl_audio_report();
     return true;
 }
 
