@@ -32,7 +32,7 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
   emcmake cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DQUILLAR_WERROR=ON >/dev/null
 fi
-cmake --build "$build_dir" -j2 --target quillar_web
+cmake --build "$build_dir" -j2 --target quillar
 dist=$build_dir/dist
 wasm=$(stat -c %s "$dist/quillar.wasm")
 js=$(stat -c %s "$dist/quillar.js")

@@ -489,7 +489,7 @@ TEST(QuillarMusic, RefusesBadOptions) {
     }
     EXPECT_EQ(run("--schedule /nonexistent-dir/x.wav", out), 1);
     EXPECT_EQ(run("--help --loud", out), 0);
-    EXPECT_EQ(read_text(out).rfind("usage: quillar-music --stats [--track N]\n", 0), 0u);
+    EXPECT_EQ(read_text(out).rfind("usage: quillar-music --stats [--track N] [--stems]\n", 0), 0u);
 }
 
 // --schedule goes through the one output writer: a user's file is kept when

@@ -11,6 +11,9 @@ const puppeteer = require('puppeteer-core');
 
 const ROOT = path.resolve(__dirname, '../..');
 const DIST = path.resolve(process.env.QUILLAR_WEB_DIST || path.join(ROOT, 'build/web/dist'));
+// The tests' own bundle (tests/web/CMakeLists.txt), served as /render/.
+const RENDER = path.resolve(process.env.QUILLAR_WEB_RENDER ||
+    path.join(DIST, '../tests/web/bundle'));
 // The browser: Debian's chromium, or with QUILLAR_BROWSER=firefox its
 // firefox-esr (puppeteer-core drives it over WebDriver BiDi).
 const FIREFOX = process.env.QUILLAR_BROWSER === 'firefox';
@@ -26,7 +29,7 @@ const VIEWPORT = { width: 800, height: 1100, deviceScaleFactor: 1 };
 // mounts: more folders to serve, { '/prefix': dir }.
 async function startServer(mounts = {}) {
   const args = [path.join(ROOT, 'tools/web/serve.js'), DIST,
-    '--mount', '/test=' + path.join(__dirname, 'pages')];
+    '--mount', '/test=' + path.join(__dirname, 'pages'), '--mount', '/render=' + RENDER];
   for (const [prefix, dir] of Object.entries(mounts)) args.push('--mount', prefix + '=' + dir);
   const child = spawn(process.execPath, args, { stdio: ['ignore', 'pipe', 'inherit'] });
   const url = await new Promise((resolve, reject) => {

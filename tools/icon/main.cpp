@@ -1,6 +1,7 @@
 // icon: draws the application's icons from the head's text picture.
 //   icon HEAD.txt SIZE OUT.png [SIZE OUT.png ...]
-// Each SIZE is one of the sizes icon_art.h lays out; OUT.png is written as
+// Each SIZE is one of the sizes icon_art.h lays out, or SIZE:maskable for
+// its maskable layout; OUT.png is written as
 // an RGBA PNG of SIZE x SIZE pixels, whole or not at all. Exit status 0 on
 // success, 1 when the picture is bad or a file cannot be read or written, 2
 // for a bad command line.
@@ -71,9 +72,10 @@ bool icon_write(const char* path, const std::vector<uint32_t>& argb, int size, s
 
 const CliProgram PROGRAM = {
     "icon",
-    "HEAD.txt SIZE OUT.png [SIZE OUT.png ...]",
+    "HEAD.txt SIZE[:maskable] OUT.png [SIZE[:maskable] OUT.png ...]",
     "Draws the application's icons from the head's text picture: each SIZE (one of the "
-    "sizes the painter lays out) as an RGBA PNG of SIZE x SIZE pixels, whole or not at all.",
+    "sizes the painter lays out) as an RGBA PNG of SIZE x SIZE pixels, whole or not at all; "
+    "SIZE:maskable fills every edge with the head inside the central 40 % circle.",
     "Exit status: 0 done; 1 a bad picture or a file that cannot be read or written; 2 a bad "
     "command line.",
 };
@@ -90,9 +92,16 @@ int icon_main(int argc, char** argv) {
     // Every size is checked before anything is written.
     std::vector<const IconLayout*> layouts;
     for (size_t i = 1; i < args.size(); i += 2) {
+        // SIZE, or SIZE:maskable for the layouts that fill every edge.
+        const size_t colon = args[i].find(':');
+        const std::string digits = args[i].substr(0, colon);
+        const std::string kind = colon == std::string::npos ? "" : args[i].substr(colon);
         uint64_t size = 0;
-        const IconLayout* layout =
-            cli_decimal(args[i], 1, 4096, &size) ? icon_layout(int(size)) : nullptr;
+        const IconLayout* layout = nullptr;
+        if (cli_decimal(digits, 1, 4096, &size) && kind.empty())
+            layout = icon_layout(int(size));
+        else if (cli_decimal(digits, 1, 4096, &size) && kind == ":maskable")
+            layout = icon_maskable_layout(int(size));
         if (!layout) return cli.usage_error("no layout for size '" + cli_shown(args[i]) + "'");
         if (output_names_input(args[i + 1], args[0]))
             return cli.usage_error("the output is the picture " + cli_shown(args[0]));

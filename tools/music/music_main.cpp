@@ -1,8 +1,12 @@
 // quillar-music: the game's music measured and heard in order.
-//   quillar-music --stats [--track N]
+//   quillar-music --stats [--track N] [--stems]
 //       one line per track: where it plays, loop length and how many loops
 //       fill a 600-frame level, onsets a second, AC loudness, DC, peak,
-//       spikes and clamped samples, lowest tonal pitch, spectral centroid.
+//       spikes and clamped samples, lowest tonal pitch, spectral centroid;
+//       then per track its K-weighted loudness over a level's span, the
+//       longest dead air, the share above 20 kHz, the headroom and the
+//       overlap of its melodies with the level before; --stems adds each
+//       channel's loudness against the lead's.
 //   quillar-music --schedule OUT.wav
 //       the music of a whole run as the game requests it: the intro's wait
 //       and rise, the title, the seven levels of 600 frames, the ending.
@@ -15,6 +19,7 @@
 #include "synth/voice.h"
 #include "tools/cli/cli.h"
 #include "tools/io/media_out.h"
+#include "tools/music/music_measures.h"
 #include "tools/music/music_stats.h"
 
 namespace {
@@ -75,11 +80,13 @@ int write_schedule(const CliParser& cli, const std::string& path) {
 
 const CliProgram PROGRAM = {
     "quillar-music",
-    "--stats [--track N]\n--schedule OUT.wav",
+    "--stats [--track N] [--stems]\n--schedule OUT.wav",
     "The game's music measured and heard in order. --stats prints one line a track: where "
     "it plays, its time unit, loop length and how many loops fill a 600-frame level, "
     "onsets a second, AC loudness, DC, peak, spikes and clamped samples, lowest tonal "
-    "pitch and spectral centroid. --schedule writes the music of a whole run as the game "
+    "pitch and spectral centroid; then each track's K-weighted loudness over a level's "
+    "span, the longest dead air, the share above 20 kHz, the headroom and the overlap of "
+    "its melodies with the level before. --schedule writes the music of a whole run as the game "
     "requests it (the intro's wait and rise, the title, the seven levels of 600 frames, "
     "the ending) and prints when each part begins.",
     "The schedule is a 192000 Hz stereo 16-bit WAV of the whole run, some 7900 frames "
@@ -92,19 +99,24 @@ const CliProgram PROGRAM = {
 int music_main(int argc, char** argv) {
     CliParser cli(PROGRAM);
     bool stats = false;
+    bool stems = false;
     int32_t track = -1;
     std::string schedule;
     cli.flag("--stats", &stats, "measure every track");
     cli.number("--track", "N", int32_t{1}, int32_t{10}, &track,
                "with --stats: only track N, with where its spikes and clamps fall");
+    cli.flag("--stems", &stems,
+             "with --stats: each channel's and the kit's loudness against the lead's");
     cli.text("--schedule", "OUT.wav", &schedule, "write the whole run's music");
     if (const int status = cli.run(argc, argv); status >= 0) return status;
     if (cli.given("--track") && !stats) return cli.usage_error("--track goes with --stats");
+    if (stems && !stats) return cli.usage_error("--stems goes with --stats");
     if (stats == cli.given("--schedule")) return cli.usage_error("give --stats or --schedule");
     output_catch_stop_signals(on_stop_signal);
     music_open(1);
     if (stats) {
         print_stats(static_cast<int>(track));
+        music_print_listening(static_cast<int>(track), stems);
         return 0;
     }
     return write_schedule(cli, schedule);

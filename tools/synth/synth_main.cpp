@@ -13,18 +13,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/headless/headless_audio.h"
 #include "platform/resource.h"
-#include "synth/synth.h"
-#include "synth/voice.h"
+#include "synth/render.h"
 #include "tools/cli/cli.h"
 #include "tools/io/media_out.h"
 #include "tools/synth/synth_options.h"
 
 namespace {
-
-constexpr uint32_t PRIMING_BLOCKS = 2;
 
 std::atomic<int> stop_signal{0};
 
@@ -46,19 +44,6 @@ bool resource_exists(const char* format, int32_t n) {
     return resource_find(name, nullptr) != nullptr;
 }
 
-struct Render {
-    WavOut wav;
-    uint32_t blocks_seen = 0;  // priming blocks included
-    uint32_t blocks_wanted = 0;
-};
-
-void write_block(const int16_t* frames, uint32_t frame_count, void* user) {
-    Render* r = static_cast<Render*>(user);
-    const uint32_t index = r->blocks_seen++;
-    if (index < PRIMING_BLOCKS || index >= PRIMING_BLOCKS + r->blocks_wanted) return;
-    wav_append(&r->wav, frames, frame_count);
-}
-
 int dump(const std::string& name) {
     uint32_t size = 0;
     const void* data = resource_find(name.c_str(), &size);
@@ -70,9 +55,8 @@ int dump(const std::string& name) {
     return 0;
 }
 
-int stopped(Render* r, const SynthOptions& o, int sig) {
-    hl_audio_set_sink(nullptr, nullptr);
-    wav_discard(&r->wav);
+int stopped(WavOut* wav, const SynthOptions& o, int sig) {
+    wav_discard(wav);
     std::fprintf(stderr, "quillar-synth: stopped by signal %d; %s not written\n", sig,
                  cli_shown(o.out).c_str());
     return 128 + sig;
@@ -93,32 +77,31 @@ int synth_run(int argc, char** argv) {
         return failure("the program holds no effect " + std::to_string(o.sfx));
 
     output_catch_stop_signals(on_stop_signal);
-    Render r;
-    r.blocks_wanted = o.blocks;
-    if (!wav_open(&r.wav, o.out, SAMPLE_RATE, static_cast<uint64_t>(o.blocks) * BLOCK_FRAMES,
+    WavOut wav;
+    if (!wav_open(&wav, o.out, SAMPLE_RATE, static_cast<uint64_t>(o.blocks) * BLOCK_FRAMES,
                   &error)) {
-        if (const int sig = stop_signal.load()) return stopped(&r, o, sig);
+        if (const int sig = stop_signal.load()) return stopped(&wav, o, sig);
         return failure(error);
     }
     hl_audio_reset();
-    hl_audio_set_sink(write_block, &r);
-    std::srand(o.seed);
-    audio_open();
-    if (o.music >= 0) music_play(o.music);
-    if (o.sfx >= 0) sfx_play(o.sfx);
-    while (r.blocks_seen < PRIMING_BLOCKS + o.blocks && !r.wav.failed) {
-        if (const int sig = stop_signal.load()) return stopped(&r, o, sig);
-        const uint32_t before = r.blocks_seen;
-        hl_audio_advance_samples(BLOCK_FRAMES);
-        if (r.blocks_seen == before) {
-            hl_audio_set_sink(nullptr, nullptr);
-            wav_discard(&r.wav);
-            return failure("the synthesizer could not start (no sound blocks were made)");
-        }
+    RenderRequest request;
+    request.seed = o.seed;
+    request.music = o.music;
+    request.sfx = o.sfx;
+    render_open(request);
+    bool played = render_skip_priming(hl_audio_pull);
+    std::vector<int16_t> block(RENDER_BLOCK_SAMPLES);
+    for (uint32_t i = 0; played && i < o.blocks && !wav.failed; ++i) {
+        if (const int sig = stop_signal.load()) return stopped(&wav, o, sig);
+        played = hl_audio_pull(block.data(), BLOCK_FRAMES) != 0;
+        if (played) wav_append(&wav, block.data(), BLOCK_FRAMES);
     }
-    hl_audio_set_sink(nullptr, nullptr);
-    if (const int sig = stop_signal.load()) return stopped(&r, o, sig);
-    if (!wav_close(&r.wav, &error)) return failure(error);
+    if (!played) {
+        wav_discard(&wav);
+        return failure("the synthesizer could not start (no sound blocks were made)");
+    }
+    if (const int sig = stop_signal.load()) return stopped(&wav, o, sig);
+    if (!wav_close(&wav, &error)) return failure(error);
     return 0;
 }
 
