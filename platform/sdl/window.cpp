@@ -86,7 +86,6 @@ void sdl_toggle_fullscreen() {
 
 void sdl_lose_focus() {
     emu_set_focus(false);
-    emu_keys_release_all();
     sdl_keys_forget();
     sdl_pads_forget();
 }

@@ -25,9 +25,9 @@ int32_t limited_frame() {
 // Right held for a while, then Up, and Space tapped once: the ball moves and
 // changes colour, the sprite turns grey.
 void key_script(uint32_t frame, void*) {
-    hl_set_key(0x27, frame >= 10 && frame < 40);
-    hl_set_key(0x26, frame >= 40 && frame < 60);
-    hl_set_key(0x20, frame == 70);
+    hl_set_key(VK_RIGHT, frame >= 10 && frame < 40);
+    hl_set_key(VK_UP, frame >= 40 && frame < 60);
+    hl_set_key(VK_SPACE, frame == 70);
 }
 
 const CliProgram PROGRAM = {

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <sstream>
 
+#include "engine/api.h"
+
 namespace {
 
 bool parse_u32(const std::string& text, uint32_t* value) {
@@ -54,7 +56,7 @@ int32_t key_code(const std::string& name) {
     static const struct {
         const char* name;
         int32_t code;
-    } named[] = {{"space", 0x20}, {"left", 0x25}, {"up", 0x26}, {"right", 0x27}, {"down", 0x28}};
+    } named[] = {{"space", VK_SPACE}, {"left", VK_LEFT}, {"up", VK_UP}, {"right", VK_RIGHT}, {"down", VK_DOWN}};
     for (const auto& k : named)
         if (name == k.name) return k.code;
     // A code: 0x and hexadecimal digits, at most 0xFF.
