@@ -25,6 +25,7 @@
 #include "platform/emu/emu.h"
 #include "platform/emu/emu_internal.h"
 #include "platform/emu/host.h"
+#include "platform/keys.h"
 #include "platform/window.h"
 
 struct PlatformWindow {
@@ -167,9 +168,9 @@ bool take_message(WindowMessage* msg) {
 }
 
 int32_t generic_of(int32_t code) {
-    if (code == 0xA0 || code == 0xA1) return 0x10;  // either Shift
-    if (code == 0xA2 || code == 0xA3) return 0x11;  // either Control
-    if (code == 0xA4 || code == 0xA5) return 0x12;  // either Alt
+    if (code == WIN_VK_LSHIFT || code == WIN_VK_RSHIFT) return WIN_VK_SHIFT;
+    if (code == WIN_VK_LCONTROL || code == WIN_VK_RCONTROL) return WIN_VK_CONTROL;
+    if (code == WIN_VK_LMENU || code == WIN_VK_RMENU) return WIN_VK_MENU;
     return 0;
 }
 

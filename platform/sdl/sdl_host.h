@@ -57,3 +57,6 @@ void sdl_present_close();
 
 // Sound (audio.cpp): closes the device at exit.
 void sdl_audio_shutdown();
+// A window is up: the line saying the game plays without sound (if it
+// does) is written now, not before a window failure's own.
+void sdl_audio_report();
