@@ -2,7 +2,8 @@
 // focus, display rate and frames a test controls: the engine's own window,
 // keys, paints and pacing, with each case's actions taken between two exact
 // frames. host_test.cpp runs it over the headless host, null_host_test.cpp
-// over the null host (null_host.cpp), each with its HostControls.
+// over the null host (null_host.cpp), each instantiating HostTable (below)
+// with its HostControls.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -252,3 +253,18 @@ inline void PacingMode() {
 }
 
 }  // namespace host_driver
+
+// The table's tests, for a driver to instantiate with its host's controls:
+// INSTANTIATE_TEST_SUITE_P(Name, HostTable, ::testing::Values(&CONTROLS)).
+class HostTable : public ::testing::TestWithParam<const HostControls*> {
+protected:
+    void SetUp() override { host_driver::controls = GetParam(); }
+};
+
+TEST_P(HostTable, TableIsRead) { host_driver::TableIsRead(); }
+TEST_P(HostTable, KeysOverARun) { host_driver::KeysOverARun(); }
+TEST_P(HostTable, KeysFrameByFrame) { host_driver::KeysFrameByFrame(); }
+TEST_P(HostTable, CaptionAndCentre) { host_driver::CaptionAndCentre(); }
+TEST_P(HostTable, PictureWithScanlines) { host_driver::PictureWithScanlines(); }
+TEST_P(HostTable, CloseBoxEndsTheRun) { host_driver::CloseBoxEndsTheRun(); }
+TEST_P(HostTable, PacingMode) { host_driver::PacingMode(); }

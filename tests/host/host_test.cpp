@@ -9,17 +9,6 @@ const HostControls HEADLESS{
     hl_set_frame_begin_hook, hl_window_image, hl_request_close,
 };
 
-class HeadlessHost : public ::testing::Test {
-protected:
-    void SetUp() override { host_driver::controls = &HEADLESS; }
-};
-
-TEST_F(HeadlessHost, TableIsRead) { host_driver::TableIsRead(); }
-TEST_F(HeadlessHost, KeysOverARun) { host_driver::KeysOverARun(); }
-TEST_F(HeadlessHost, KeysFrameByFrame) { host_driver::KeysFrameByFrame(); }
-TEST_F(HeadlessHost, CaptionAndCentre) { host_driver::CaptionAndCentre(); }
-TEST_F(HeadlessHost, PictureWithScanlines) { host_driver::PictureWithScanlines(); }
-TEST_F(HeadlessHost, CloseBoxEndsTheRun) { host_driver::CloseBoxEndsTheRun(); }
-TEST_F(HeadlessHost, PacingMode) { host_driver::PacingMode(); }
+INSTANTIATE_TEST_SUITE_P(Headless, HostTable, ::testing::Values(&HEADLESS));
 
 }  // namespace

@@ -10,17 +10,6 @@ const HostControls NULL_HOST{
     null_set_frame_begin_hook, null_window_image, null_request_close,
 };
 
-class NullHost : public ::testing::Test {
-protected:
-    void SetUp() override { host_driver::controls = &NULL_HOST; }
-};
-
-TEST_F(NullHost, TableIsRead) { host_driver::TableIsRead(); }
-TEST_F(NullHost, KeysOverARun) { host_driver::KeysOverARun(); }
-TEST_F(NullHost, KeysFrameByFrame) { host_driver::KeysFrameByFrame(); }
-TEST_F(NullHost, CaptionAndCentre) { host_driver::CaptionAndCentre(); }
-TEST_F(NullHost, PictureWithScanlines) { host_driver::PictureWithScanlines(); }
-TEST_F(NullHost, CloseBoxEndsTheRun) { host_driver::CloseBoxEndsTheRun(); }
-TEST_F(NullHost, PacingMode) { host_driver::PacingMode(); }
+INSTANTIATE_TEST_SUITE_P(Null, HostTable, ::testing::Values(&NULL_HOST));
 
 }  // namespace
