@@ -244,4 +244,37 @@ inline bool within_one(uint32_t a, uint32_t b) {
     return true;
 }
 
+// A capture of the window (width x SCALE * SCREEN_H) against the picture
+// rule: every screen pixel, read from its block's second row, a solid
+// SCALE x SCALE block; the first window row of each block but the top
+// one's darkened by the strength (by half of it in the window's first
+// column, which the line covers by half), within one for a graphics card's
+// rounding.
+struct PictureFaults {
+    int broken_blocks = 0;
+    int dark_rows_off = 0;
+    std::vector<uint32_t> screen;  // SCREEN_W x SCREEN_H, as read
+};
+
+inline PictureFaults picture_faults(const std::vector<uint32_t>& shot, int width, float strength) {
+    PictureFaults f;
+    f.screen.assign(SCREEN_W * SCREEN_H, 0);
+    for (int y = 0; y < SCREEN_H; ++y)
+        for (int x = 0; x < SCREEN_W; ++x) {
+            uint32_t c = shot[static_cast<size_t>(SCALE * y + 1) * width + SCALE * x + 1];
+            f.screen[y * SCREEN_W + x] = c;
+            for (int dy = 0; dy < SCALE; ++dy)
+                for (int dx = 0; dx < SCALE; ++dx) {
+                    uint32_t p = shot[static_cast<size_t>(SCALE * y + dy) * width + SCALE * x + dx];
+                    if (dy == 0 && y > 0) {
+                        const float cover = x == 0 && dx == 0 ? 0.5f : 1.0f;
+                        if (!within_one(p, darkened(c, strength * cover))) ++f.dark_rows_off;
+                    } else if (p != c) {
+                        ++f.broken_blocks;
+                    }
+                }
+        }
+    return f;
+}
+
 }  // namespace desktop

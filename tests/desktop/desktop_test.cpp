@@ -150,28 +150,10 @@ TEST_F(Desktop, PictureIsTheScreenEnlargedExactlyWithScanlines) {
     ASSERT_EQ(width, SCALE * SCREEN_W);
     ASSERT_EQ(height, SCALE * SCREEN_H);
 
-    // Every screen pixel is a solid block; the first window row of each
-    // block but the top one's is darkened by the strength (by half of it
-    // in the window's first column, which the line covers by half).
-    int broken_blocks = 0;
-    int dark_rows_off = 0;
-    std::vector<uint32_t> screen(SCREEN_W * SCREEN_H);
-    for (int y = 0; y < SCREEN_H; ++y)
-        for (int x = 0; x < SCREEN_W; ++x) {
-            uint32_t c = shot[static_cast<size_t>(SCALE * y + 1) * width + SCALE * x + 1];
-            screen[y * SCREEN_W + x] = c;
-            for (int dy = 0; dy < SCALE; ++dy)
-                for (int dx = 0; dx < SCALE; ++dx) {
-                    uint32_t p = shot[static_cast<size_t>(SCALE * y + dy) * width + SCALE * x + dx];
-                    if (dy == 0 && y > 0) {
-                        // Each line starts half a pixel into column 0.
-                        const float cover = x == 0 && dx == 0 ? 0.5f : 1.0f;
-                        if (!within_one(p, darkened(c, STRENGTH * cover))) ++dark_rows_off;
-                    } else if (p != c) {
-                        ++broken_blocks;
-                    }
-                }
-        }
+    const PictureFaults faults = picture_faults(shot, width, STRENGTH);
+    const int broken_blocks = faults.broken_blocks;
+    const int dark_rows_off = faults.dark_rows_off;
+    const std::vector<uint32_t>& screen = faults.screen;
     EXPECT_EQ(broken_blocks, 0);
     EXPECT_EQ(dark_rows_off, 0);
 

@@ -104,20 +104,9 @@ TEST_F(DesktopHost, PictureWithScanlines) {
         ASSERT_TRUE(run.x().capture(run.window(), &width, &height, &shot));
         ASSERT_EQ(width, SCALE * SCREEN_W);
         ASSERT_EQ(height, SCALE * SCREEN_H);
-        // Each screen pixel a solid block, read from a row no scanline
-        // crosses; the first row of every block but the top ones darkened.
-        int off = 0;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                const uint32_t screen = shot[static_cast<size_t>(y / SCALE * SCALE + 1) * width +
-                                             x / SCALE * SCALE + 1];
-                const uint32_t p = shot[static_cast<size_t>(y) * width + x];
-                if (y % SCALE == 0 && y > 0 && strength > 0.0f)
-                    off += !within_one(p, darkened(screen, strength * (x == 0 ? 0.5f : 1.0f)));
-                else
-                    off += p != screen;
-            }
-        EXPECT_EQ(off, 0);
+        const PictureFaults faults = picture_faults(shot, width, strength);
+        EXPECT_EQ(faults.broken_blocks, 0);
+        EXPECT_EQ(faults.dark_rows_off, 0);
         EXPECT_EQ(run.close(), 0) << run.err();
     }
 }
