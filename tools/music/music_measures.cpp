@@ -246,7 +246,6 @@ Overlap track_overlap(int a, int b) {
         for (int ka = 0; ka < TRACK_CHANNELS; ++ka) {
             if (ta->waveform[ka] == WAVE_NOISE) continue;
             const std::vector<int> sa = melodic_steps(ba, size_a, ka);
-            if (sa.size() < MELODIC_PART_MIN_STEPS) continue;
             const double share = step_run_overlap(sa, sb);
             if (share > best.share) best = {share, ka, kb};
         }

@@ -84,8 +84,8 @@ double step_run_overlap(const std::vector<int>& a, const std::vector<int>& b);
 // figures; and the motif's six steps, meant to recur in every level, would
 // be half of any shorter part on their own.
 constexpr size_t MELODIC_PART_MIN_STEPS = 12;
-// The largest overlap of a tonal part of track b with any tonal part of
-// track a, and which parts they are.
+// The largest overlap of a tonal part of track b (of MELODIC_PART_MIN_STEPS
+// or more) with any tonal part of track a, and which parts they are.
 struct Overlap {
     double share = 0;
     int channel_a = -1, channel_b = -1;
