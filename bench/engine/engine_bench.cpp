@@ -60,7 +60,7 @@ bool open_screen(FrameFn frame, float scanlines) {
     engine->cfg_scanlines(scanlines);
     if (frame == sprite_frame) {
         std::vector<uint8_t> bmp = sprite_bitmap();
-        sprite = engine->image_load(bmp.data(), 0x2000000 | 0xFF00FF, 1);
+        sprite = engine->image_load(bmp.data(), IMAGE_KEY_COLOUR | 0xFF00FF, 1);
         if (sprite < 0) return false;
         // Build all four orientations before timing.
         sprite_frame();
@@ -92,7 +92,7 @@ BENCHMARK(BM_FrameStepTwelveKeyedImages);
 // 320 scanlines at full strength, end of the draw (no vertical refresh on
 // the headless backend).
 void BM_PresentFrame(benchmark::State& state) {
-    if (!open_screen(empty_frame, 1.0f) || !presentation_open())
+    if (!open_screen(empty_frame, 1.0f) || !presentation_open(frame_source()))
         return state.SkipWithError("presentation not opened");
     set_frames_in_paint(true);
     for (auto _ : state) benchmark::DoNotOptimize(present_frame());

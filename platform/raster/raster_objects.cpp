@@ -11,6 +11,7 @@
 // Thread safety: the stock objects are constant after static initialisation
 // and never counted; the registry and the holder counts are guarded by one
 // mutex. Drawing itself touches only the contexts and bitmaps it is given.
+#include <cstdlib>
 #include <mutex>
 #include <new>
 #include <unordered_set>
@@ -78,7 +79,7 @@ Registry& registry() {
 
 void free_object(Registry& r, GfxObject* o) {
     r.objects.erase(o);
-    delete[] o->bits;
+    std::free(o->bits);
     delete o;
 }
 
@@ -121,6 +122,7 @@ bool raster_canvas(const GfxContext* dc, RasterCanvas* canvas) {
     if (!dc) return false;
     const GfxObject* b = dc->selected[RASTER_BITMAP];
     if (!b->bits) return false;
+    if (b->deferral) b->deferral->settle(b->deferral);
     *canvas = RasterCanvas{b->bits, b->width, b->height};
     return true;
 }
@@ -128,11 +130,13 @@ bool raster_canvas(const GfxContext* dc, RasterCanvas* canvas) {
 GfxObject* gfx_create_bitmap(int32_t width, int32_t height, uint32_t** bits) {
     if (bits) *bits = nullptr;
     if (width <= 0 || height <= 0 || int64_t(width) * height > MAX_BITMAP_PIXELS) return nullptr;
-    uint32_t* memory = new (std::nothrow) uint32_t[size_t(width) * size_t(height)]();
+    // Zeroed by the system as it hands large blocks over: pages nobody
+    // draws on are never touched.
+    auto* memory = static_cast<uint32_t*>(std::calloc(size_t(width) * size_t(height), sizeof(uint32_t)));
     if (!memory) return nullptr;
     GfxObject* o = raster_new_object(RASTER_BITMAP);
     if (!o) {
-        delete[] memory;
+        std::free(memory);
         return nullptr;
     }
     o->bits = memory;
@@ -202,6 +206,10 @@ bool gfx_delete_context(GfxContext* dc) {
     for (GfxObject* o : dc->selected) release(r, o);
     delete dc;
     return true;
+}
+
+void raster_defer(GfxObject* bitmap, RasterDeferral* deferral) {
+    if (bitmap && bitmap->kind == RASTER_BITMAP && !bitmap->stock) bitmap->deferral = deferral;
 }
 
 bool raster_context_bitmap(GfxContext* dc, uint32_t** bits, int32_t* width, int32_t* height) {

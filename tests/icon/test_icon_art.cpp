@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -22,7 +23,9 @@ namespace {
 
 using Rows = std::vector<std::string>;
 
-constexpr int DESKTOP_SIZES[] = {16, 22, 24, 32, 48, 64, 128, 256};
+// The desktop's sizes and the web manifest's (192, 512).
+constexpr int DESKTOP_SIZES[] = {16, 22, 24, 32, 48, 64, 128, 192, 256, 512};
+constexpr int MASKABLE_SIZES[] = {192, 512};
 constexpr uint32_t OPAQUE_BLACK = 0xFF000000u;
 constexpr uint32_t OPAQUE_WHITE = 0xFFFFFFFFu;
 
@@ -372,8 +375,48 @@ TEST(IconLayout, EveryDesktopSizeHasOne) {
 }
 
 TEST(IconLayout, OtherSizesHaveNone) {
-    for (int size : {-16, 0, 1, 8, 15, 17, 20, 23, 31, 33, 96, 255, 257, 512})
+    for (int size : {-16, 0, 1, 8, 15, 17, 20, 23, 31, 33, 96, 255, 257, 511, 1024})
         EXPECT_EQ(icon_layout(size), nullptr) << size;
+    for (int size : {0, 16, 32, 64, 128, 256, 511, 1024})
+        EXPECT_EQ(icon_maskable_layout(size), nullptr) << size;
+}
+
+// ---------------------------------------------------------------------------
+// Maskable icons: opaque to every edge in the plain fill, the whole head
+// drawn at the layout's scale, and all of it inside the central circle of
+// 40 % of the size that every launcher's shape keeps.
+TEST(IconDraw, MaskableIsFullBleedWithTheHeadInTheSafeCircle) {
+    const HeadGrid head = real_head();
+    ASSERT_GT(head.width, 0);
+    for (int size : MASKABLE_SIZES) {
+        SCOPED_TRACE(size);
+        const IconLayout* layout = icon_maskable_layout(size);
+        ASSERT_NE(layout, nullptr);
+        EXPECT_EQ(layout->size, size);
+        const HeadGrid narrowed = head_narrow(head, layout->fit_width, layout->fit_height);
+        const std::vector<uint32_t> icon = icon_draw(narrowed, *layout);
+        ASSERT_EQ(icon.size(), size_t(size) * size);
+        const uint32_t fill = icon[0];
+        EXPECT_EQ(alpha(fill), 0xFFu);
+        const float centre = size / 2.0f, safe = 0.4f * size;
+        int black = 0, white = 0;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const uint32_t p = icon[size_t(y) * size + x];
+                if (p != OPAQUE_BLACK && p != OPAQUE_WHITE) {
+                    EXPECT_EQ(p, fill) << "pixel " << x << ", " << y;
+                    continue;
+                }
+                (p == OPAQUE_BLACK ? black : white)++;
+                // The pixel's farthest corner from the centre.
+                const float dx = std::max(std::abs(x - centre), std::abs(x + 1 - centre));
+                const float dy = std::max(std::abs(y - centre), std::abs(y + 1 - centre));
+                EXPECT_LE(dx * dx + dy * dy, safe * safe) << "head pixel " << x << ", " << y;
+            }
+        const int blocks = layout->scale * layout->scale;
+        EXPECT_EQ(black, count_kind(narrowed, HEAD_INK) * blocks);
+        EXPECT_EQ(white, count_kind(narrowed, HEAD_INSIDE) * blocks);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -3,7 +3,10 @@
 // then every composed track, rendered by the game's synthesizer, against
 // what its moment in the game asks of it; then quillar-music itself.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sndfile.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
@@ -505,14 +508,83 @@ TEST(QuillarMusic, StatsPrintALinePerTrack) {
 
 TEST(QuillarMusic, RefusesBadOptions) {
     const std::string out = scratch("bad.txt");
-    for (const char* args : {"", "--stats --schedule x.wav", "--track 3", "--stats --track 0",
-                             "--stats --track 11", "--stats --track x", "--schedule", "--loud", "--stems",
-                             "--stems --schedule x.wav"}) {
-        SCOPED_TRACE(args);
-        EXPECT_EQ(run(args, out), 2);
-        EXPECT_NE(read_text(out).find("usage:"), std::string::npos);
+    const struct {
+        const char* args;
+        const char* message;  // the one line says this
+    } cases[] = {
+        {"", "give --stats or --schedule"},
+        {"--stats --schedule x.wav", "give --stats or --schedule"},
+        {"--track 3", "--track goes with --stats"},
+        {"--stats --track 0", "--track takes a whole number from 1 to 10, not '0'"},
+        {"--stats --track 11", "--track takes a whole number from 1 to 10, not '11'"},
+        {"--stats --track x", "not 'x'"},
+        {"--stats --track +3", "not '+3'"},
+        {"--stats --track ' 4'", "not ' 4'"},
+        {"--stats --track 0x3", "not '0x3'"},
+        {"--stats --stats", "--stats given twice"},
+        {"--stats --track 2 --track 3", "--track given twice"},
+        {"--schedule", "--schedule needs a value"},
+        {"--loud", "unknown option --loud"},
+        {"--stats extra", "unexpected argument extra"},
+        {"--stems", "--stems goes with --stats"},
+        {"--stems --schedule x.wav", "--stems goes with --stats"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        EXPECT_EQ(run(c.args, out), 2);
+        const std::string text = read_text(out);
+        EXPECT_EQ(text.rfind("quillar-music: ", 0), 0u) << text;
+        EXPECT_NE(text.find(c.message), std::string::npos) << text;
+        EXPECT_NE(text.find("(see quillar-music --help)\n"), std::string::npos) << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
     }
     EXPECT_EQ(run("--schedule /nonexistent-dir/x.wav", out), 1);
+    EXPECT_EQ(run("--help --loud", out), 0);
+    EXPECT_EQ(read_text(out).rfind("usage: quillar-music --stats [--track N] [--stems]\n", 0), 0u);
+}
+
+// --schedule goes through the one output writer: a user's file is kept when
+// the write fails, a link is followed and kept, devices are written in place.
+TEST(QuillarMusic, ScheduleNeverTakesTheUsersFile) {
+    const std::string dir = scratch("targets");
+    std::system(("rm -rf " + dir + " && mkdir -p " + dir).c_str());
+    const std::string old = dir + "/old.wav", link = dir + "/link.wav", out = dir + "/out.txt";
+    const struct {
+        const char* name;
+        std::string command;  // after the program's path
+        int status;
+        bool old_kept;
+    } cases[] = {
+        // A file size limit stands in for a full disk.
+        {"a full disk", "--schedule " + old, 1, true},
+        {"a full device", "--schedule /dev/full", 1, true},
+        {"the null device", "--schedule /dev/null", 0, true},
+        {"through a link", "--schedule " + link, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::system(("rm -f " + link + " && ln -s old.wav " + link).c_str());
+        std::FILE* f = std::fopen(old.c_str(), "w");
+        std::fputs("old sound", f);
+        std::fclose(f);
+        const std::string limit = std::string(c.name) == "a full disk" ? "ulimit -f 1024; " : "";
+        const int raw = std::system(("sh -c \"trap '' XFSZ; " + limit + "exec " + QUILLAR_MUSIC_PATH +
+                                     " " + c.command + "\" > " + out + " 2>&1").c_str());
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, c.status) << read_text(out);
+        const std::string kept = read_text(old);
+        if (c.old_kept)
+            EXPECT_EQ(kept, "old sound");
+        else
+            EXPECT_EQ(kept.substr(0, 4), "RIFF");
+        struct stat st;
+        ASSERT_EQ(lstat(link.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        // Nothing else is left in the folder: no temporary file.
+        const std::string names = dir + "/names";
+        std::system(("ls -A " + dir + " | grep -v '^names$' | grep -v '^out.txt$' > " + names).c_str());
+        EXPECT_EQ(read_text(names), "link.wav\nold.wav\n");
+    }
+    std::system(("rm -rf " + dir).c_str());
 }
 
 TEST(QuillarMusic, ScheduleIsTheGameInOrder) {

@@ -11,6 +11,9 @@ const puppeteer = require('puppeteer-core');
 
 const ROOT = path.resolve(__dirname, '../..');
 const DIST = path.resolve(process.env.QUILLAR_WEB_DIST || path.join(ROOT, 'build/web/dist'));
+// The tests' own bundle (tests/web/CMakeLists.txt), served as /render/.
+const RENDER = path.resolve(process.env.QUILLAR_WEB_RENDER ||
+    path.join(DIST, '../tests/web/bundle'));
 // The browser: Debian's chromium, or with QUILLAR_BROWSER=firefox its
 // firefox-esr (puppeteer-core drives it over WebDriver BiDi).
 const FIREFOX = process.env.QUILLAR_BROWSER === 'firefox';
@@ -25,8 +28,8 @@ const VIEWPORT = { width: 800, height: 1100, deviceScaleFactor: 1 };
 
 // mounts: more folders to serve, { '/prefix': dir }.
 async function startServer(mounts = {}) {
-  const args = [path.join(ROOT, 'platform/web/serve.js'), DIST,
-    '--mount', '/test=' + path.join(__dirname, 'pages')];
+  const args = [path.join(ROOT, 'tools/web/serve.js'), DIST,
+    '--mount', '/test=' + path.join(__dirname, 'pages'), '--mount', '/render=' + RENDER];
   for (const [prefix, dir] of Object.entries(mounts)) args.push('--mount', prefix + '=' + dir);
   const child = spawn(process.execPath, args, { stdio: ['ignore', 'pipe', 'inherit'] });
   const url = await new Promise((resolve, reject) => {
@@ -90,6 +93,15 @@ function waitFrame(page, n, timeout = 20000) {
   return page.waitForFunction((f) => window.quillar.host.frames >= f, { timeout, polling: 'raf' }, n);
 }
 
+// A player's press: the key held while two frames begin, so that a frame's
+// poll finds it down (a tap between two polls is never seen), then let go.
+async function press(page, key) {
+  await page.keyboard.down(key);
+  const f = await page.evaluate(() => window.quillar.host.frames);
+  await waitFrame(page, f + 2);
+  await page.keyboard.up(key);
+}
+
 // The canvas as it is now, with the number of the frame it shows: a
 // snapshot taken in one go on the page, so frame and pixels agree.
 async function snapshot(page) {
@@ -130,5 +142,5 @@ const hex = (c) => '0x' + c.toString(16).padStart(6, '0');
 
 module.exports = {
   ROOT, DIST, SCREEN_W, SCREEN_H, SCALE, VIEWPORT,
-  startServer, launchBrowser, openGame, waitFrame, snapshot, waitForScreen, hex,
+  startServer, launchBrowser, openGame, waitFrame, press, snapshot, waitForScreen, hex,
 };

@@ -18,10 +18,21 @@ constexpr int FEATURE_WEIGHT = 2;
 // Hand-tuned per size: the big ones show the whole head with its neck at the
 // largest factor that leaves room around it; 32 and 64 share one narrowed
 // head (64 is it doubled); the small ones fill nearly the whole square.
+// 192 and 512 are the sizes a web page's manifest offers.
 constexpr IconLayout LAYOUTS[] = {
     {16, 1, 14, 14, 0, 3, 1},    {22, 1, 19, 19, 0, 4, 1},    {24, 1, 21, 21, 0, 4, 1},
     {32, 1, 26, 26, 1, 5, 1},    {48, 2, 20, 20, 1, 7, 2},    {64, 2, 26, 26, 2, 10, 2},
-    {128, 3, 40, 40, 4, 20, 4},  {256, 7, 40, 40, 8, 40, 6},
+    {128, 3, 40, 40, 4, 20, 4},  {192, 6, 40, 40, 6, 30, 4},  {256, 7, 40, 40, 8, 40, 6},
+    {512, 14, 40, 40, 16, 80, 12},
+};
+
+// Maskable icons: the launcher cuts its own shape out of them, so the fill
+// reaches every edge (no margin, no corners, no edge line) and the head
+// stays inside the circle of 40 % of the size around the centre that every
+// shape keeps.
+constexpr IconLayout MASKABLE_LAYOUTS[] = {
+    {192, 4, 40, 40, 0, 0, 0},
+    {512, 10, 40, 40, 0, 0, 0},
 };
 
 bool is_dark(uint32_t rgb) {
@@ -106,6 +117,12 @@ uint32_t channel(uint32_t rgb, int shift) { return (rgb >> shift) & 0xFF; }
 
 const IconLayout* icon_layout(int size) {
     for (const IconLayout& layout : LAYOUTS)
+        if (layout.size == size) return &layout;
+    return nullptr;
+}
+
+const IconLayout* icon_maskable_layout(int size) {
+    for (const IconLayout& layout : MASKABLE_LAYOUTS)
         if (layout.size == size) return &layout;
     return nullptr;
 }

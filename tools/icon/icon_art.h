@@ -40,9 +40,13 @@ struct IconLayout {
     int edge;
 };
 
-// The layouts of the sizes the desktop looks for, 16 to 256 pixels; null
-// for a size without one.
+// The layouts of the sizes the desktop looks for, 16 to 256 pixels, and of
+// the web manifest's 192 and 512; null for a size without one.
 const IconLayout* icon_layout(int size);
+// The maskable layouts (192 and 512): the fill reaches the edges and the
+// head keeps inside the central circle of 40 % of the size; null for other
+// sizes.
+const IconLayout* icon_maskable_layout(int size);
 
 // Classifies the picture's pixels and crops to the head. An empty grid when
 // the picture has no ink.

@@ -10,29 +10,32 @@
 // left at its path then), 2 for a bad command line, 128 + N when stopped by
 // signal N (SIGINT, SIGTERM; the unfinished file is removed).
 #include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/headless/headless_audio.h"
 #include "platform/resource.h"
-#include "synth/synth.h"
-#include "synth/voice.h"
+#include "synth/render.h"
+#include "tools/cli/cli.h"
 #include "tools/io/media_out.h"
 #include "tools/synth/synth_options.h"
 
 namespace {
 
-constexpr uint32_t PRIMING_BLOCKS = 2;
-
 std::atomic<int> stop_signal{0};
 
-extern "C" void on_stop_signal(int signal_number) { stop_signal.store(signal_number); }
+void on_stop_signal(int signal_number) { stop_signal.store(signal_number); }
 
 int usage_error(const std::string& why) {
-    std::fprintf(stderr, "quillar-synth: %s\n%s\n", why.c_str(), SYNTH_USAGE);
+    std::fprintf(stderr, "%s\n", synth_usage_line(why).c_str());
     return 2;
+}
+
+int failure(const std::string& why) {
+    std::fprintf(stderr, "quillar-synth: %s\n", why.c_str());
+    return 1;
 }
 
 bool resource_exists(const char* format, int32_t n) {
@@ -41,23 +44,10 @@ bool resource_exists(const char* format, int32_t n) {
     return resource_find(name, nullptr) != nullptr;
 }
 
-struct Render {
-    WavOut wav;
-    uint32_t blocks_seen = 0;  // priming blocks included
-    uint32_t blocks_wanted = 0;
-};
-
-void write_block(const int16_t* frames, uint32_t frame_count, void* user) {
-    Render* r = static_cast<Render*>(user);
-    const uint32_t index = r->blocks_seen++;
-    if (index < PRIMING_BLOCKS || index >= PRIMING_BLOCKS + r->blocks_wanted) return;
-    wav_append(&r->wav, frames, frame_count);
-}
-
 int dump(const std::string& name) {
     uint32_t size = 0;
     const void* data = resource_find(name.c_str(), &size);
-    if (!data) return usage_error("no resource named " + name);
+    if (!data) return usage_error("no resource named " + cli_shown(name));
     if (std::fwrite(data, 1, size, stdout) != size || std::fflush(stdout) != 0) {
         std::perror("quillar-synth: cannot write standard output");
         return 1;
@@ -65,58 +55,56 @@ int dump(const std::string& name) {
     return 0;
 }
 
-}  // namespace
+int stopped(WavOut* wav, const SynthOptions& o, int sig) {
+    wav_discard(wav);
+    std::fprintf(stderr, "quillar-synth: stopped by signal %d; %s not written\n", sig,
+                 cli_shown(o.out).c_str());
+    return 128 + sig;
+}
 
-int main(int argc, char** argv) {
+int synth_run(int argc, char** argv) {
     SynthOptions o;
     std::string error;
     if (!synth_parse(argc, argv, &o, &error)) return usage_error(error);
     if (o.help) {
-        std::printf("%s\n", SYNTH_USAGE);
-        return 0;
+        std::fputs(o.answer.c_str(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
     }
     if (!o.dump.empty()) return dump(o.dump);
     if (o.music >= 0 && !resource_exists("BGM%02X", o.music))
-        return usage_error("--music: no such track");
+        return failure("the program holds no track " + std::to_string(o.music));
     if (o.sfx >= 0 && !resource_exists("SFX%02X", o.sfx))
-        return usage_error("--sfx: no such effect");
+        return failure("the program holds no effect " + std::to_string(o.sfx));
 
-    Render r;
-    r.blocks_wanted = o.blocks;
-    if (!wav_open(&r.wav, o.out, SAMPLE_RATE, static_cast<uint64_t>(o.blocks) * BLOCK_FRAMES,
+    output_catch_stop_signals(on_stop_signal);
+    WavOut wav;
+    if (!wav_open(&wav, o.out, SAMPLE_RATE, static_cast<uint64_t>(o.blocks) * BLOCK_FRAMES,
                   &error)) {
-        std::fprintf(stderr, "quillar-synth: %s\n", error.c_str());
-        return 1;
+        if (const int sig = stop_signal.load()) return stopped(&wav, o, sig);
+        return failure(error);
     }
-    std::signal(SIGINT, on_stop_signal);
-    std::signal(SIGTERM, on_stop_signal);
     hl_audio_reset();
-    hl_audio_set_sink(write_block, &r);
-    std::srand(o.seed);
-    audio_open();
-    if (o.music >= 0) music_play(o.music);
-    if (o.sfx >= 0) sfx_play(o.sfx);
-    while (r.blocks_seen < PRIMING_BLOCKS + o.blocks && !r.wav.failed) {
-        if (const int sig = stop_signal.load()) {
-            hl_audio_set_sink(nullptr, nullptr);
-            wav_discard(&r.wav);
-            std::fprintf(stderr, "quillar-synth: stopped by signal %d; %s not written\n", sig,
-                         o.out.c_str());
-            return 128 + sig;
-        }
-        const uint32_t before = r.blocks_seen;
-        hl_audio_advance_samples(BLOCK_FRAMES);
-        if (r.blocks_seen == before) {
-            hl_audio_set_sink(nullptr, nullptr);
-            wav_discard(&r.wav);
-            std::fprintf(stderr, "quillar-synth: the output produced no blocks\n");
-            return 1;
-        }
+    RenderRequest request;
+    request.seed = o.seed;
+    request.music = o.music;
+    request.sfx = o.sfx;
+    render_open(request);
+    bool played = render_skip_priming(hl_audio_pull);
+    std::vector<int16_t> block(RENDER_BLOCK_SAMPLES);
+    for (uint32_t i = 0; played && i < o.blocks && !wav.failed; ++i) {
+        if (const int sig = stop_signal.load()) return stopped(&wav, o, sig);
+        played = hl_audio_pull(block.data(), BLOCK_FRAMES) != 0;
+        if (played) wav_append(&wav, block.data(), BLOCK_FRAMES);
     }
-    hl_audio_set_sink(nullptr, nullptr);
-    if (!wav_close(&r.wav, &error)) {
-        std::fprintf(stderr, "quillar-synth: %s\n", error.c_str());
-        return 1;
+    if (!played) {
+        wav_discard(&wav);
+        return failure("the synthesizer could not start (no sound blocks were made)");
     }
+    if (const int sig = stop_signal.load()) return stopped(&wav, o, sig);
+    if (!wav_close(&wav, &error)) return failure(error);
     return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return cli_main("quillar-synth", argc, argv, synth_run); }
