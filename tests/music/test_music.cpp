@@ -356,6 +356,25 @@ TEST(ComposedTracks, EachLevelEndsIntoTheNextKey) {
     }
 }
 
+TEST(ComposedTracks, TheLeadRestsWhenTheLevelChanges) {
+    // A held note of the tune cut by the next level's track is heard as a
+    // note broken off: the lead is silent from the earliest cut to the latest.
+    for (const Level& l : LEVELS) {
+        SCOPED_TRACE(music_moment(l.track));
+        const double unit = figures().at(l.track).shape.unit_ms / 1000.0;
+        const Stream lead = streams(l.track, nullptr)[l.lead];
+        double t = 0;
+        while (t < CUT_LATEST)
+            for (auto [f, d] : lead) {
+                const double end = t + d * unit;
+                if (f) {
+                    EXPECT_FALSE(t < CUT_LATEST && end > CUT_EARLIEST) << f << " Hz from " << t << " s to " << end;
+                }
+                t = end;
+            }
+    }
+}
+
 TEST(ComposedTracks, SineNotesEndNearAZeroCrossing) {
     // A sine note that runs into a rest decays from its last sample within
     // a millisecond: from near a peak that is a click. Each sine channel is
