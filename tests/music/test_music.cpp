@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <sndfile.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -164,7 +165,7 @@ struct Level {
     int tonic;  // semitones above A
 };
 const Level LEVELS[] = {
-    {1, 12, 1, 1, 2, 0, 0},      // A minor
+    {1, 12, 0, 1, 2, 0, 0},      // A minor
     {8, 48, 4, 2, 1, 0, 2},      // B minor
     {10, 416, 52, 1, 0, 2, 3},   // C minor
     {3, 32, 0, 5, 6, 0, 5},      // D minor
@@ -499,9 +500,22 @@ std::string read_text(const std::string& path) {
     return text;
 }
 
+// Named for this process: the temporary folder is shared with every other
+// run of these tests on the machine, which may be going on at the same
+// time.
 std::string scratch(const char* name) {
-    return (::testing::TempDir() + "quillar_music_" + name);
+    return ::testing::TempDir() + "quillar_music_" + std::to_string(getpid()) + "_" + name;
 }
+
+// The files the tests below leave are removed when the tests end (the
+// schedule's WAV is 100 MB).
+struct ScratchCleanup : ::testing::Environment {
+    void TearDown() override {
+        for (const char* n : {"stats.txt", "bad.txt", "schedule.wav", "schedule.txt"})
+            std::remove(scratch(n).c_str());
+    }
+};
+::testing::Environment* const scratch_cleanup = ::testing::AddGlobalTestEnvironment(new ScratchCleanup);
 
 TEST(QuillarMusic, StatsPrintALinePerTrack) {
     const std::string out = scratch("stats.txt");
