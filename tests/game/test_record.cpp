@@ -443,6 +443,27 @@ TEST(RecordRun, SignalEndsTheRunCleanly) {
 // Memory follows the work, not the length asked for: the longest run there
 // is, in a 400 MB address space, runs until it is stopped. (Sanitizer
 // builds reserve far more address space than that, so they skip it.)
+// An allocation that cannot be had (a keys script of 16 MiB in a small
+// address space) ends the program with one line and status 1, leaving no
+// file behind.
+TEST(RecordRun, ExhaustedMemoryIsOneLine) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "sanitizers need more address space than the limit";
+#endif
+    const Scratch scratch_dir("oom");
+    const fs::path& dir = scratch_dir;
+    {
+        std::ofstream keys(dir / "big.keys");
+        for (uint32_t f = 1; keys.tellp() < (16 << 20) - 64; ++f) keys << f << " space tap\n";
+    }
+    fs::create_directories(dir / "out");
+    const Outcome o = run_tool("--frames 100 --keys big.keys --shots all --out out --wav out/run.wav",
+                               dir, "ulimit -v 80000; ");
+    EXPECT_EQ(o.status, 1) << o.err;
+    EXPECT_EQ(o.err, "quillar-record: out of memory\n");
+    EXPECT_TRUE(fs::is_empty(dir / "out"));
+}
+
 TEST(RecordRun, LongestRunFitsInLittleMemory) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "sanitizers need more address space than the limit";
