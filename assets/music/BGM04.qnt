@@ -14,14 +14,14 @@
 unit 25
 
 # The kit in eighths, four bars and the turn: a crash on the first
-# downbeat; kick on one, the and of two and the and of three, snare on two
-# and four; bar 2 moves the middle kick onto three and adds a snare on the
-# last eighth; bar 4 is a bar of eighths, kicks and snares climbing.
+# downbeat; kick on one, the and of two and the and of four, snare on two
+# and four; bar 2 puts kicks on three and its and and a snare on the last
+# eighth; bar 4 is a bar of eighths, kicks and snares climbing.
 channel 0 noise gain 16 pan 50 send 5
   r:10
-  900hz:10 1300hz:2 r:3 100hz:2 r:8 100hz:2 r:3 1300hz:2 r:8                          # crash
+  900hz:10 1300hz:2 r:3 100hz:2 r:13 1300hz:2 r:3 100hz:2 r:3                         # crash
   100hz:2 r:8 1300hz:2 r:8 100hz:2 r:3 100hz:2 r:3 1300hz:2 r:3 1200hz:5               # bar 2
-  100hz:2 r:8 1300hz:2 r:3 100hz:2 r:8 100hz:2 r:3 1300hz:2 r:8
+  100hz:2 r:8 1300hz:2 r:3 100hz:2 r:13 1300hz:2 r:3 100hz:2 r:3
   100hz:2 r:3 100hz:2 r:3 1200hz:2 r:3 1300hz:2 r:3 100hz:2 r:3 1300hz:5 1500hz:10                  # bar 4
   100hz:2 r:8 1300hz:2 r:8 100hz:2 r:8                                                # the turn
 

@@ -252,7 +252,7 @@ ImageId image_load(const void* data, uint32_t key_mode, uint32_t scale) {
         mem_free(source);
     }
 
-    switch (key_mode & 0xFF000000) {
+    switch (key_mode & IMAGE_KEY_MODE_BITS) {
     case IMAGE_KEY_NONE:
         break;
     case IMAGE_KEY_CURRENT:
@@ -261,7 +261,7 @@ ImageId image_load(const void* data, uint32_t key_mode, uint32_t scale) {
         break;
     case IMAGE_KEY_COLOUR:
         img.keyed = 1;
-        img.key = key_mode & 0xFFFFFF;
+        img.key = key_mode & FLAGS_COLOUR_BITS;
         break;
     default:
         image_free(id);

@@ -49,6 +49,14 @@ bool png_encode(OutputFile* out, const uint32_t* pixels, int32_t width, int32_t 
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
+    // Chosen by measurement on the game's own shots (window and screen
+    // images along the documented run): no row filter and zlib level 3 (the
+    // best of its fast levels) write a shot in a quarter of the time of
+    // libpng's defaults (all five filters tried a row, level 6), for files
+    // about three times larger that stay small (12 KB a window image, 2 KB a
+    // screen). The stronger settings only paid off for sizes nobody needs.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, 3);
     png_write_info(png, info);
     for (int32_t y = 0; y < height; ++y) {
         const uint32_t* src = pixels + static_cast<size_t>(y) * width;
