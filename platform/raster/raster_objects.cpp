@@ -11,6 +11,7 @@
 // Thread safety: the stock objects are constant after static initialisation
 // and never counted; the registry and the holder counts are guarded by one
 // mutex. Drawing itself touches only the contexts and bitmaps it is given.
+#include <cstdlib>
 #include <mutex>
 #include <new>
 #include <unordered_set>
@@ -78,7 +79,7 @@ Registry& registry() {
 
 void free_object(Registry& r, GfxObject* o) {
     r.objects.erase(o);
-    delete[] o->bits;
+    std::free(o->bits);
     delete o;
 }
 
@@ -129,11 +130,13 @@ bool raster_canvas(const GfxContext* dc, RasterCanvas* canvas) {
 GfxObject* gfx_create_bitmap(int32_t width, int32_t height, uint32_t** bits) {
     if (bits) *bits = nullptr;
     if (width <= 0 || height <= 0 || int64_t(width) * height > MAX_BITMAP_PIXELS) return nullptr;
-    uint32_t* memory = new (std::nothrow) uint32_t[size_t(width) * size_t(height)]();
+    // Zeroed by the system as it hands large blocks over: pages nobody
+    // draws on are never touched.
+    auto* memory = static_cast<uint32_t*>(std::calloc(size_t(width) * size_t(height), sizeof(uint32_t)));
     if (!memory) return nullptr;
     GfxObject* o = raster_new_object(RASTER_BITMAP);
     if (!o) {
-        delete[] memory;
+        std::free(memory);
         return nullptr;
     }
     o->bits = memory;

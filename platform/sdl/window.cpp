@@ -86,7 +86,6 @@ void sdl_toggle_fullscreen() {
 
 void sdl_lose_focus() {
     emu_set_focus(false);
-    emu_keys_release_all();
     sdl_keys_forget();
     sdl_pads_forget();
 }
@@ -125,6 +124,7 @@ bool host_window_create(const char* class_name, const char* title, const char** 
     // After the renderer: making one may remake the system's window.
     if (class_name && *class_name) set_x11_class(window, class_name);
     sdl_lose_focus();
+    sdl_audio_report();
     return true;
 }
 

@@ -296,14 +296,10 @@ TEST_F(Desktop, IconRequestSetsTheIconFromAnEmbeddedBitmapOrNothing) {
     }
 }
 
-// The reference screen: the same scene on the headless backend, read back
-// from its window image (one pixel inside each enlarged block).
-bool reference_screen(const std::string& dir, std::vector<uint32_t>* screen) {
-    std::string png_path = dir + "/reference.png";
-    if (child_run({program("QUILLAR_DEMO_HEADLESS"), "--frames", "8", "--out", png_path}, {}, dir,
-                  "headless", 60000) != 0)
-        return false;
-    FILE* file = std::fopen(png_path.c_str(), "rb");
+// The pixels of a PNG as 0x00RRGGBB, top row first; false when it cannot
+// be read.
+bool read_png(const std::string& path, int* width, int* height, std::vector<uint32_t>* pixels) {
+    FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return false;
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -312,17 +308,34 @@ bool reference_screen(const std::string& dir, std::vector<uint32_t>* screen) {
     if (ok) {
         image.format = PNG_FORMAT_RGB;
         rgb.resize(PNG_IMAGE_SIZE(image));
-        ok = png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) &&
-             image.width == SCALE * SCREEN_W && image.height == SCALE * SCREEN_H;
+        ok = png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr);
     }
     std::fclose(file);
     if (!ok) return false;
+    *width = static_cast<int>(image.width);
+    *height = static_cast<int>(image.height);
+    pixels->resize(static_cast<size_t>(image.width) * image.height);
+    for (size_t i = 0; i < pixels->size(); ++i)
+        (*pixels)[i] = static_cast<uint32_t>(rgb[3 * i]) << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2];
+    return true;
+}
+
+// The reference screen: the same scene on the headless backend, read back
+// from its window image (one pixel inside each enlarged block).
+bool reference_screen(const std::string& dir, std::vector<uint32_t>* screen) {
+    std::string png_path = dir + "/reference.png";
+    if (child_run({program("QUILLAR_DEMO_HEADLESS"), "--frames", "8", "--out", png_path}, {}, dir,
+                  "headless", 60000) != 0)
+        return false;
+    int width = 0, height = 0;
+    std::vector<uint32_t> image;
+    if (!read_png(png_path, &width, &height, &image) || width != SCALE * SCREEN_W ||
+        height != SCALE * SCREEN_H)
+        return false;
     screen->assign(SCREEN_W * SCREEN_H, 0);
     for (int y = 0; y < SCREEN_H; ++y)
-        for (int x = 0; x < SCREEN_W; ++x) {
-            const uint8_t* p = &rgb[(static_cast<size_t>(SCALE * y + 1) * image.width + SCALE * x + 1) * 3];
-            (*screen)[y * SCREEN_W + x] = static_cast<uint32_t>(p[0]) << 16 | p[1] << 8 | p[2];
-        }
+        for (int x = 0; x < SCREEN_W; ++x)
+            (*screen)[y * SCREEN_W + x] = image[static_cast<size_t>(SCALE * y + 1) * width + SCALE * x + 1];
     return true;
 }
 
@@ -392,6 +405,125 @@ TEST_F(Desktop, PictureIsTheScreenEnlargedExactlyWithScanlines) {
     EXPECT_EQ(differing, 0);
     EXPECT_EQ(run.close(), 0) << run.err();
     EXPECT_TRUE(clean_stderr(run.err())) << run.err();
+}
+
+// A shot of the game's window (in fullscreen, the part where the picture
+// sits) and the frame of the recorder's run it equals, 0 for none yet.
+struct GameShot {
+    std::vector<uint32_t> picture;
+    bool fullscreen = false;
+    bool border_black = true;  // everything around the picture is black
+    uint32_t frame = 0;
+};
+
+// The renderers the desktop game is tried on: SDL's default one and its
+// software renderer drawing into the window system's own framebuffer.
+struct RendererCase {
+    const char* name;
+    ChildEnv env;
+};
+
+// The game on the desktop shows exactly the recorder's window image, pixel
+// for pixel, windowed and fullscreen, on each renderer: every shot of its
+// window while the intro reveals and waits (the head bobbing, the prompt
+// blinking) equals the image of some frame of a recorded run.
+TEST_F(Desktop, GameShowsTheRecordersWindowImageExactly) {
+    const std::string game = program("QUILLAR_GAME");
+    const std::string record = program("QUILLAR_RECORD");
+    ASSERT_FALSE(game.empty() || record.empty()) << "QUILLAR_GAME and QUILLAR_RECORD must be set";
+    const RendererCase renderers[] = {
+        {"default renderer", {{{"SDL_AUDIODRIVER", "dummy"}}, {}}},
+        {"software renderer",
+         {{{"SDL_AUDIODRIVER", "dummy"}, {"SDL_RENDER_DRIVER", "software"},
+           {"SDL_FRAMEBUFFER_ACCELERATION", "0"}},
+          {}}},
+    };
+    const int image_w = SCALE * SCREEN_W, image_h = SCALE * SCREEN_H;
+    std::vector<GameShot> shots;
+    const std::string dir = make_temp_dir();
+    const auto started = std::chrono::steady_clock::now();
+    for (const RendererCase& r : renderers) {
+        SCOPED_TRACE(r.name);
+        ChildProcess child;
+        ASSERT_TRUE(child_start(&child, {game}, test_env(r.env), dir, "game"));
+        XSession x;
+        const unsigned long window = x.find_window("QUILLAR", WINDOW_TIMEOUT_MS);
+        ASSERT_NE(window, 0u) << read_text(child.err_path);
+        x.focus(window);
+        auto shoot = [&](bool full) {
+            int w = 0, h = 0;
+            std::vector<uint32_t> pixels;
+            ASSERT_TRUE(x.capture(window, &w, &h, &pixels));
+            GameShot shot;
+            shot.fullscreen = full;
+            const int left = full ? (w - image_w) / 2 : 0;
+            const int top = full ? (h - image_h) / 2 : 0;
+            ASSERT_EQ(w, full ? x.screen_width() : image_w);
+            ASSERT_EQ(h, full ? x.screen_height() : image_h);
+            for (int y = 0; y < h; ++y)
+                for (int xx = 0; xx < w; ++xx) {
+                    const uint32_t p = pixels[static_cast<size_t>(y) * w + xx];
+                    if (xx >= left && xx < left + image_w && y >= top && y < top + image_h)
+                        shot.picture.push_back(p);
+                    else if (p != 0)
+                        shot.border_black = false;
+                }
+            shots.push_back(std::move(shot));
+        };
+        for (int i = 0; i < 3; ++i) {
+            pause_ms(700);
+            shoot(false);
+        }
+        ASSERT_TRUE(xdotool("key F11"));
+        for (int i = 0; i < 50; ++i) {
+            XWindowFacts f{};
+            if (x.facts(window, &f) && f.width == x.screen_width()) break;
+            pause_ms(50);
+        }
+        for (int i = 0; i < 2; ++i) {
+            pause_ms(500);
+            shoot(true);
+        }
+        x.request_close(window);
+        ASSERT_TRUE(child_wait(&child, EXIT_TIMEOUT_MS));
+        EXPECT_EQ(child.status, 0) << read_text(child.err_path);
+        EXPECT_TRUE(clean_stderr(read_text(child.err_path))) << read_text(child.err_path);
+    }
+    // Every frame the game can have shown since the first one started, with
+    // room to spare for a slow start.
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const uint32_t frames = static_cast<uint32_t>(seconds * 60.0) + 120;
+    ASSERT_EQ(child_run({record, "--frames", std::to_string(frames), "--shots", "all", "--window",
+                         "--out", dir + "/frames"},
+                        {}, dir, "record", 120000),
+              0)
+        << read_text(dir + "/record.err");
+    size_t matched = 0;
+    for (uint32_t frame = 1; frame <= frames && matched < shots.size(); ++frame) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame-%06u.png", frame);
+        int w = 0, h = 0;
+        std::vector<uint32_t> pixels;
+        ASSERT_TRUE(read_png(dir + "/frames" + name, &w, &h, &pixels)) << name;
+        ASSERT_EQ(w, image_w);
+        ASSERT_EQ(h, image_h);
+        for (GameShot& shot : shots)
+            if (!shot.frame && shot.picture == pixels) {
+                shot.frame = frame;
+                ++matched;
+            }
+    }
+    for (size_t i = 0; i < shots.size(); ++i) {
+        SCOPED_TRACE(::testing::Message() << "shot " << i << (shots[i].fullscreen ? " fullscreen" : ""));
+        EXPECT_NE(shots[i].frame, 0u) << "equals no frame of the recorder's run";
+        EXPECT_TRUE(shots[i].border_black);
+    }
+    // The shots show the intro moving on, not one picture over and over.
+    std::set<uint32_t> distinct;
+    for (const GameShot& shot : shots) distinct.insert(shot.frame);
+    EXPECT_GT(distinct.size(), 2u);
+    if (!::testing::Test::HasFailure()) std::filesystem::remove_all(dir);
 }
 
 struct KeyCase {

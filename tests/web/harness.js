@@ -93,6 +93,15 @@ function waitFrame(page, n, timeout = 20000) {
   return page.waitForFunction((f) => window.quillar.host.frames >= f, { timeout, polling: 'raf' }, n);
 }
 
+// A player's press: the key held while two frames begin, so that a frame's
+// poll finds it down (a tap between two polls is never seen), then let go.
+async function press(page, key) {
+  await page.keyboard.down(key);
+  const f = await page.evaluate(() => window.quillar.host.frames);
+  await waitFrame(page, f + 2);
+  await page.keyboard.up(key);
+}
+
 // The canvas as it is now, with the number of the frame it shows: a
 // snapshot taken in one go on the page, so frame and pixels agree.
 async function snapshot(page) {
@@ -133,5 +142,5 @@ const hex = (c) => '0x' + c.toString(16).padStart(6, '0');
 
 module.exports = {
   ROOT, DIST, SCREEN_W, SCREEN_H, SCALE, VIEWPORT,
-  startServer, launchBrowser, openGame, waitFrame, snapshot, waitForScreen, hex,
+  startServer, launchBrowser, openGame, waitFrame, press, snapshot, waitForScreen, hex,
 };

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 
 #include "platform/headless/headless_audio.h"
 #include "platform/resource.h"
@@ -203,8 +204,15 @@ void fall_silent() {
 }
 
 // Plays on until the sink holds the given frames, and hands exactly those over.
+// A synthesizer that could not start (its output never opened) plays
+// nothing, ever: that ends the render with an exception instead of a wait.
 std::vector<int16_t> take_frames(size_t frames) {
-    while (capture.samples.size() < 2 * frames) hl_audio_advance_samples(BLOCK_FRAMES);
+    while (capture.samples.size() < 2 * frames) {
+        const uint64_t before = hl_audio_blocks_played();
+        hl_audio_advance_samples(BLOCK_FRAMES);
+        if (hl_audio_blocks_played() == before)
+            throw std::runtime_error("the synthesizer could not start (its output plays nothing)");
+    }
     capture.keep = false;
     std::vector<int16_t> out(capture.samples.begin(), capture.samples.begin() + 2 * frames);
     capture.samples.clear();
