@@ -63,6 +63,39 @@ TEST_F(Desktop, WindowHasCaptionClassCentredClientAreaAndFixedSize) {
     EXPECT_TRUE(clean_stderr(run.err())) << run.err();
 }
 
+// Under a window manager the frame it draws is part of what is centred:
+// the outer window sits in the middle of the screen, the client area inside
+// it by the frame's sides.
+TEST_F(Desktop, UnderAWindowManagerTheOuterWindowIsCentred) {
+    const std::string manager = program("QUILLAR_WINDOW_MANAGER");
+    ASSERT_FALSE(manager.empty()) << "QUILLAR_WINDOW_MANAGER must name a window manager";
+    const std::string dir = make_temp_dir();
+    ChildProcess wm;
+    ASSERT_TRUE(child_start(&wm, {manager}, {}, dir, "wm"));
+    XSession x;
+    for (int i = 0; i < 250 && !x.window_manager_running(); ++i) pause_ms(20);
+    ASSERT_TRUE(x.window_manager_running()) << read_text(wm.err_path);
+    {
+        DemoRun run;
+        ASSERT_TRUE(run.start("QUILLAR DESKTOP FRAMED", {})) << run.err();
+        pause_ms(500);
+        XWindowFacts f;
+        ASSERT_TRUE(run.x().facts(run.window(), &f));
+        int left = 0, right = 0, top = 0, bottom = 0;
+        ASSERT_TRUE(run.x().frame_extents(run.window(), &left, &right, &top, &bottom));
+        EXPECT_GT(left + right + top + bottom, 0) << "the manager drew no frame";
+        EXPECT_EQ(f.width, SCALE * SCREEN_W);
+        EXPECT_EQ(f.height, SCALE * SCREEN_H);
+        const int outer_w = f.width + left + right, outer_h = f.height + top + bottom;
+        EXPECT_EQ(f.x - left, (x.screen_width() - outer_w) / 2);
+        EXPECT_EQ(f.y - top, (x.screen_height() - outer_h) / 2);
+        EXPECT_EQ(run.close(), 0) << run.err();
+    }
+    kill(wm.pid, SIGTERM);
+    child_wait(&wm, EXIT_TIMEOUT_MS);
+    if (!::testing::Test::HasFailure()) std::filesystem::remove_all(dir);
+}
+
 struct IconCase {
     const char* name;
     bool loads;  // an embedded bitmap that decodes

@@ -241,6 +241,18 @@ TEST(Levels, TheLeadAboveTheKitAndEveryPartHeard) {
     }
 }
 
+TEST(TitleAndEnding, EveryPartHeard) {
+    for (int n : {6, 7}) {
+        SCOPED_TRACE("BGM" + std::to_string(n) + " " + music_moment(n));
+        const std::vector<Stem> all = track_stems(n);
+        double lead = -200;
+        for (const Stem& s : all)
+            if (s.channel == music_lead_channel(n)) lead = s.lufs;
+        ASSERT_GT(lead, -40);
+        for (const Stem& s : all) EXPECT_GE(s.lufs, lead - 20) << "channel " << s.channel;
+    }
+}
+
 TEST(Levels, EchoesInTimeOrALeadKeptDry) {
     // The echo's loudest repeat comes 365 ms on: within 10 ms of a
     // sixteenth's multiple it lands in time, otherwise the lead sends

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <sndfile.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -164,7 +165,7 @@ struct Level {
     int tonic;  // semitones above A
 };
 const Level LEVELS[] = {
-    {1, 12, 1, 1, 2, 0, 0},      // A minor
+    {1, 12, 0, 1, 2, 0, 0},      // A minor
     {8, 48, 4, 2, 1, 0, 2},      // B minor
     {10, 416, 52, 1, 0, 2, 3},   // C minor
     {3, 32, 0, 5, 6, 0, 5},      // D minor
@@ -356,6 +357,25 @@ TEST(ComposedTracks, EachLevelEndsIntoTheNextKey) {
     }
 }
 
+TEST(ComposedTracks, TheLeadRestsWhenTheLevelChanges) {
+    // A held note of the tune cut by the next level's track is heard as a
+    // note broken off: the lead is silent from the earliest cut to the latest.
+    for (const Level& l : LEVELS) {
+        SCOPED_TRACE(music_moment(l.track));
+        const double unit = figures().at(l.track).shape.unit_ms / 1000.0;
+        const Stream lead = streams(l.track, nullptr)[l.lead];
+        double t = 0;
+        while (t < CUT_LATEST)
+            for (auto [f, d] : lead) {
+                const double end = t + d * unit;
+                if (f) {
+                    EXPECT_FALSE(t < CUT_LATEST && end > CUT_EARLIEST) << f << " Hz from " << t << " s to " << end;
+                }
+                t = end;
+            }
+    }
+}
+
 TEST(ComposedTracks, SineNotesEndNearAZeroCrossing) {
     // A sine note that runs into a rest decays from its last sample within
     // a millisecond: from near a peak that is a click. Each sine channel is
@@ -480,9 +500,22 @@ std::string read_text(const std::string& path) {
     return text;
 }
 
+// Named for this process: the temporary folder is shared with every other
+// run of these tests on the machine, which may be going on at the same
+// time.
 std::string scratch(const char* name) {
-    return (::testing::TempDir() + "quillar_music_" + name);
+    return ::testing::TempDir() + "quillar_music_" + std::to_string(getpid()) + "_" + name;
 }
+
+// The files the tests below leave are removed when the tests end (the
+// schedule's WAV is 100 MB).
+struct ScratchCleanup : ::testing::Environment {
+    void TearDown() override {
+        for (const char* n : {"stats.txt", "bad.txt", "schedule.wav", "schedule.txt"})
+            std::remove(scratch(n).c_str());
+    }
+};
+::testing::Environment* const scratch_cleanup = ::testing::AddGlobalTestEnvironment(new ScratchCleanup);
 
 TEST(QuillarMusic, StatsPrintALinePerTrack) {
     const std::string out = scratch("stats.txt");
@@ -585,6 +618,33 @@ TEST(QuillarMusic, ScheduleNeverTakesTheUsersFile) {
         EXPECT_EQ(read_text(names), "link.wav\nold.wav\n");
     }
     std::system(("rm -rf " + dir).c_str());
+}
+
+// In an address space too small for the render or the synthesizer the
+// program says so in one line and ends with status 1: it never waits for
+// blocks that cannot come.
+TEST(QuillarMusic, TooLittleMemoryIsOneLine) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "sanitizers need more address space than the limits";
+#endif
+    const std::string wav = scratch("small.wav"), out = scratch("small.txt");
+    for (int kib : {60000, 150000, 200000, 250000, 280000}) {
+        SCOPED_TRACE(kib);
+        std::remove(wav.c_str());
+        const std::string command = "ulimit -v " + std::to_string(kib) + "; exec timeout 60 " +
+                                    QUILLAR_MUSIC_PATH + " --schedule " + wav;
+        const int raw = std::system(("sh -c '" + command + "' > /dev/null 2> " + out).c_str());
+        const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        const std::string text = read_text(out);
+        if (status == 0) {
+            EXPECT_EQ(text, "");
+            continue;
+        }
+        EXPECT_EQ(status, 1) << text;  // not 124, the timeout's
+        EXPECT_EQ(text.rfind("quillar-music: ", 0), 0u) << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+        EXPECT_NE(::access(wav.c_str(), F_OK), 0) << "a file was left";
+    }
 }
 
 TEST(QuillarMusic, ScheduleIsTheGameInOrder) {
