@@ -25,8 +25,10 @@ cmake --build "$native" -j2 --target quillar-synth quillar-record >/dev/null
 web=${QUILLAR_WEB_BUILD:-build/web}
 QUILLAR_WEB_BUILD=$web tools/web.sh --build-only
 # The tests' render bundle and host probe, which the game's bundle does
-# not carry.
-cmake --build "$web" -j2 --target quillar_web_render quillar_web_probe
+# not carry. Emscripten's optimiser needs Debian's node-acorn, which lives
+# where a node from elsewhere does not look (as in tools/web.sh).
+NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH} \
+  cmake --build "$web" -j2 --target quillar_web_render quillar_web_probe
 
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 start=$(date +%s)
