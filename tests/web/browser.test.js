@@ -134,7 +134,9 @@ describe('picture', () => {
     await page.keyboard.press(' ');
     await h.waitForScreen(page, isTitle(GREEN));
     await page.keyboard.press('ArrowDown');
-    const shot = await h.waitForScreen(page, isTitle(BLUE), 5000);
+    await h.waitForScreen(page, isTitle(BLUE), 5000);
+    const shot = await h.snapshot(page);
+    assert.ok(isTitle(BLUE)(shot));
     assertRows(shot, 0, 16, BLACK, 'band');
     assertComposed(shot);
     const scrolled = await page.evaluate(() => [window.scrollX, window.scrollY, unhandledKeys]);
