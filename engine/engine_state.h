@@ -1,8 +1,11 @@
 // State the engine core's modules share: the configuration record and its
 // lock, the icon request, and the flags that end the frame loop.
 //
-// engine.cpp owns the configuration and the icon request, frame.cpp the
-// flags and frame_lock. The graphics stores keep their own state.
+// engine_state.cpp holds all of it and calls none of the modules that use
+// it: engine.cpp opens the configuration and marks the engine open, the
+// configuration slots change it, and the frame loop (frame.cpp) and the
+// window (present.cpp) raise and clear the three flags. frame_lock is
+// frame.cpp's own; the graphics stores keep their own state.
 #pragma once
 
 #include <atomic>
@@ -10,9 +13,13 @@
 
 #include "engine/api.h"
 
+// Open step of the configuration (engine_open): unlocked, every field zero,
+// then frame rate 60, 320 x 240, scale 1.
+void config_open();
 // The configuration as it stands (locked once run has begun).
 const EngineConfig& engine_config();
 bool engine_is_open();
+void engine_set_open(bool open);
 void engine_lock_config();
 
 // Slots 8 to 11 and 19.
@@ -21,9 +28,6 @@ int32_t cfg_screen(int32_t width, int32_t height, int32_t scale);
 int32_t cfg_title(const char* title);
 int32_t cfg_scanlines(float strength);
 void cfg_icon(const char* name);
-// Slots 13 and 52.
-int32_t query_reserved();
-void engine_shutdown();
 
 constexpr uint32_t ICON_NAME_MAX = 32;
 

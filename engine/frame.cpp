@@ -21,8 +21,6 @@ namespace {
 int32_t refresh_rate = 0;
 FrameFn frame_callback = nullptr;
 bool threaded_mode = false;
-// Read by window_caption on game_thread.
-std::atomic<bool> paint_runs_frames{false};
 bool run_started = false;
 
 std::mutex frame_mutex;
@@ -44,20 +42,15 @@ void frame_store_open() {
     set_color_key(0);
     frame_callback = nullptr;
     threaded_mode = false;
-    paint_runs_frames.store(false);
     run_started = false;
+    frame_lock_live = true;
 }
+
+void frame_store_close() { frame_lock_live = false; }
 
 int32_t frame_refresh_rate() { return refresh_rate; }
 
-bool frames_in_paint() { return paint_runs_frames.load(); }
-void set_frames_in_paint(bool on) { paint_runs_frames.store(on); }
-
-void frame_lock_create() { frame_lock_live = true; }
-void frame_lock_delete() { frame_lock_live = false; }
 bool frame_lock_exists() { return frame_lock_live; }
-void frame_lock_acquire() { frame_mutex.lock(); }
-void frame_lock_release() { frame_mutex.unlock(); }
 
 void auto_scale() {
     const EngineConfig& cfg = engine_config();
@@ -92,15 +85,17 @@ bool run_prepare(FrameFn frame) {
 
 int32_t frame_step() {
     sys_frame_begin();
-    key_poll();
+    key_poll(engine_window());
     surface_clear(screen_surface());
     int32_t result = frame_callback ? frame_callback() : 0;
     sys_frame_end();
     return result;
 }
 
+FrameSource frame_source() { return {frame_step, &frame_mutex}; }
+
 void message_loop(int32_t paint_frames) {
-    paint_runs_frames.store(paint_frames != 0);
+    set_frames_in_paint(paint_frames != 0);
     WindowMessage msg{};
     // A quit message is neither dispatched nor an end: only stop_requested
     // ends the loop, tested again after every message.
@@ -129,9 +124,10 @@ void game_thread() {
     while (!thread_quit.load()) {
         int64_t frequency = sys_perf_frequency();
         int64_t t0 = sys_perf_counter();
-        frame_lock_acquire();
-        if (frame_step() == 0) thread_quit.store(true);
-        frame_lock_release();
+        {
+            std::lock_guard<std::mutex> hold(frame_mutex);
+            if (frame_step() == 0) thread_quit.store(true);
+        }
         int64_t t1 = sys_perf_counter();
         if (uint32_t ms = frame_sleep_ms(game_period, t0, t1, frequency)) sys_sleep(ms);
     }
@@ -153,11 +149,15 @@ void engine_run(FrameFn frame) {
     if (!run_prepare(frame)) {
         // No screen to draw into: the same as a presentation that failed.
         presentation_close();
+        frame_store_close();
         sys_timer_end(1);
         return;
     }
     threaded_mode = static_cast<int64_t>(refresh_rate) != static_cast<int64_t>(cfg.frame_rate);
-    if (presentation_open()) {
+    if (!presentation_open(frame_source())) {
+        // Nothing can be shown: frame_lock goes with the presentation.
+        frame_store_close();
+    } else {
         if (threaded_mode) {
             // Raised before the thread exists, so run can never see it clear
             // while the thread is still to start.

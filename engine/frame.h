@@ -10,11 +10,16 @@
 #include <cstdint>
 
 #include "engine/api.h"
+#include "engine/present.h"
 
 // Open step of input and timing (engine_open): every key up, the thread
 // flags clear, the display's refresh rate read once, no drawing target and
-// default colour key 0.
+// default colour key 0, frame_lock created.
 void frame_store_open();
+// Deletes frame_lock (shutdown, right after presentation_close; and run,
+// when it could show nothing and closed the presentation). Harmless when
+// repeated.
+void frame_store_close();
 int32_t frame_refresh_rate();
 
 // Slot 51.
@@ -35,6 +40,10 @@ void auto_scale();
 // Returns the callback's result.
 int32_t frame_step();
 
+// What the presentation's paints take from the frame loop: frame_step and
+// frame_lock.
+FrameSource frame_source();
+
 // The UI thread's loop; ends once stop_requested is raised.
 void message_loop(int32_t paint_runs_frames);
 
@@ -46,16 +55,8 @@ void game_thread();
 // milliseconds; 0 (no sleep) when 2 ms or less remain.
 uint32_t frame_sleep_ms(double game_period, int64_t t0, int64_t t1, int64_t frequency);
 
-// 1 while each paint runs a frame step (display-synchronised mode).
-bool frames_in_paint();
-void set_frames_in_paint(bool on);
-
-// frame_lock: created by engine_open, deleted by presentation_close. The
-// lock itself is a static mutex that is never destroyed, so a late user can
-// never meet freed memory; frame_lock_exists models its creation and
+// frame_lock: created by frame_store_open, deleted by frame_store_close.
+// The lock itself is a static mutex that is never destroyed, so a late user
+// can never meet freed memory; frame_lock_exists models its creation and
 // deletion.
-void frame_lock_create();
-void frame_lock_delete();
 bool frame_lock_exists();
-void frame_lock_acquire();
-void frame_lock_release();

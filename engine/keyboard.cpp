@@ -3,7 +3,6 @@
 // seen in exactly one frame whatever the frame rate.
 #include "engine/keyboard.h"
 
-#include "engine/present.h"
 #include "platform/window.h"
 
 namespace {
@@ -33,8 +32,7 @@ void keyboard_reset() {
     for (KeyState& state : key_states) state = KEY_UP;
 }
 
-void key_poll() {
-    PlatformWindow* window = engine_window();
+void key_poll(PlatformWindow* window) {
     if (window && win_foreground() == window) {
         for (int32_t code = 0; code < KEY_CODES; ++code) {
             bool down = (static_cast<uint16_t>(win_async_key_state(code)) & 0x8000) != 0;

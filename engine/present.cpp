@@ -13,10 +13,10 @@
 #include <string>
 
 #include "engine/engine_state.h"
-#include "engine/frame.h"
 #include "engine/gfx/surface.h"
 #include "platform/gfx.h"
 #include "platform/present.h"
+#include "platform/scanlines.h"
 #include "platform/window.h"
 
 namespace {
@@ -34,6 +34,10 @@ PresentTarget* target = nullptr;
 PresentInterop* interop = nullptr;
 PresentBrush* scanline_brush = nullptr;
 bool presentation_ready = false;
+// The frame loop's side of a paint, from presentation_open.
+FrameSource frames{};
+// Read by window_caption on game_thread.
+std::atomic<bool> paint_runs_frames{false};
 // The class stays registered after presentation_close; a later window in
 // the same process reuses it.
 bool class_registered = false;
@@ -113,25 +117,28 @@ void copy_screen(GfxContext* dc) {
 // first; the last one lies just below the client area.
 void draw_scanlines() {
     const EngineConfig& cfg = engine_config();
-    if (!scanline_brush || cfg.scale <= 1) return;
-    float right = static_cast<float>(client_width) + 0.5f;
-    for (int32_t k = 1; k <= cfg.height; ++k) {
-        float y = 0.5f + static_cast<float>(k * cfg.scale);
-        present_draw_line(target, 0.5f, y, right, y, scanline_brush, 1.0f);
+    if (!scanline_brush) return;
+    const int32_t lines = scanline_count(cfg.height, cfg.scale);
+    for (int32_t k = 1; k <= lines; ++k) {
+        const ScanlineSegment line = scanline_segment(k, cfg.scale, client_width);
+        present_draw_line(target, line.x0, line.y0, line.x1, line.y1, scanline_brush,
+                          SCANLINE_THICKNESS);
     }
 }
 
 }  // namespace
 
 void presentation_store_open() {
-    frame_lock_create();
     stop_requested.store(false);
     presentation_ready = false;
+    paint_runs_frames.store(false);
+    frames = FrameSource{};
     caption_pending.store(false);
 }
 
-int32_t presentation_open() {
+int32_t presentation_open(const FrameSource& source) {
     const EngineConfig& cfg = engine_config();
+    frames = source;
     screen_dc = surface_dc(screen_surface());
     client_width = static_cast<uint16_t>(cfg.scale * cfg.width);
     client_height = static_cast<uint16_t>(cfg.scale * cfg.height);
@@ -162,7 +169,6 @@ void presentation_close() {
     presentation_ready = false;
     screen_dc = nullptr;
     caption_pending.store(false);
-    if (frame_lock_exists()) frame_lock_delete();
 }
 
 int32_t present_frame() {
@@ -176,14 +182,13 @@ int32_t present_frame() {
     }
     int32_t result = 1;
     if (frames_in_paint()) {
-        result = frame_step();
+        result = frames.step();
         copy_screen(dc);
     } else {
         // game_thread holds the lock for whole frames, so the copy never
         // catches one half drawn.
-        frame_lock_acquire();
+        std::lock_guard<std::mutex> hold(*frames.lock);
         copy_screen(dc);
-        frame_lock_release();
     }
     present_release_dc(interop);
     draw_scanlines();
@@ -223,6 +228,9 @@ intptr_t window_proc(PlatformWindow* window, uint32_t message, uintptr_t wparam,
 }
 
 PlatformWindow* engine_window() { return window_handle.load(); }
+
+bool frames_in_paint() { return paint_runs_frames.load(); }
+void set_frames_in_paint(bool on) { paint_runs_frames.store(on); }
 
 void window_caption(const char* text) {
     PlatformWindow* window = window_handle.load();

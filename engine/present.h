@@ -4,24 +4,39 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 struct PlatformWindow;
 
-// Open step of presentation (engine_open): frame_lock created, the stop and
-// ready flags clear, no presentation objects.
+// What a paint takes from the frame loop, which hands it over with
+// presentation_open: step runs one frame (in the display-synchronised mode
+// each paint runs one), and lock is frame_lock, held around the copy in the
+// threaded mode so that the copy never catches a frame half drawn.
+struct FrameSource {
+    int32_t (*step)();
+    std::mutex* lock;
+};
+
+// Open step of presentation (engine_open): the stop and ready flags clear,
+// no presentation objects.
 void presentation_store_open();
 
 // Creates the window and the presentation objects; 1 on success. On failure
 // everything made so far is released and presentation_close has run.
-int32_t presentation_open();
+int32_t presentation_open(const FrameSource& source);
 // Destroys the window and releases the presentation objects; raises
-// stop_requested and deletes frame_lock. Harmless when repeated.
+// stop_requested. Harmless when repeated.
 void presentation_close();
 
 intptr_t window_proc(PlatformWindow* window, uint32_t message, uintptr_t wparam, intptr_t lparam);
 
 // One paint: 1 to go on painting, 0 when the frame callback ended the game.
 int32_t present_frame();
+
+// 1 while each paint runs a frame step (display-synchronised mode); set by
+// the UI thread's message loop, read on either thread.
+bool frames_in_paint();
+void set_frames_in_paint(bool on);
 
 // The engine's window, or null. Any thread.
 PlatformWindow* engine_window();

@@ -8,9 +8,9 @@
 #include "game/text.h"
 #include "game/theme.h"
 #include "platform/system.h"
-#include "synth/synth.h"
 
 EngineApi game_api;
+SynthModule game_synth;
 
 namespace {
 
@@ -65,6 +65,7 @@ const Scene* game_current_scene() { return current_scene; }
 
 int game_main() {
     game_state_reset();
+    game_synth = synth_module;
 
     const EngineApi* table = engine_open();
     if (!table) {
@@ -80,7 +81,7 @@ int game_main() {
     game_api.cfg_scanlines(1.0f);
 
     std::srand(static_cast<unsigned>(sys_timestamp() & 0xFFFFFFFFu));
-    audio_open();
+    game_synth.audio_open();
 
     res_module.res_init(&game_api);
     figure_load();
@@ -96,6 +97,6 @@ int game_main() {
     for (const Scene* const* s = scene_list; *s; ++s) (*s)->cleanup();
 
     game_api.shutdown();
-    music_stop();
+    game_synth.music_stop();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/api.h"
+#include "synth/synth.h"
 
 // A scene is five operations without arguments. update does the frame's
 // logic and all of its drawing and returns the scene for the next frame
@@ -30,6 +31,9 @@ constexpr uint32_t WARMUP_FRAMES = 30;
 
 // The game's own copy of the engine table; every engine call goes through it.
 extern EngineApi game_api;
+// The game's own copy of the synthesizer's table, made at start-up; every
+// sound call goes through it.
+extern SynthModule game_synth;
 
 // True when the key went down this frame.
 inline bool key_pressed(int32_t code) { return (game_api.key_state(code) & KEY_BIT_PRESSED) != 0; }

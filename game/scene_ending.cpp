@@ -6,7 +6,6 @@
 #include "game/lines.h"
 #include "game/scenes.h"
 #include "game/resources.h"
-#include "synth/synth.h"
 
 namespace {
 
@@ -41,14 +40,14 @@ const Scene* ending_update() {
     switch (state) {
     case REVEAL:
         if (2 * state_timer == static_cast<uint32_t>(SCREEN_H)) {
-            music_play(7);
+            game_synth.music_play(7);
             next = SHOWN;
         }
         break;
     case SHOWN:
         // Leaving plays no effect, only the silent track.
         if (key_pressed(VK_SPACE)) {
-            music_play(0);
+            game_synth.music_play(0);
             result = &IntroScene;
         }
         break;

@@ -6,7 +6,6 @@
 #include "game/lines.h"
 #include "game/resources.h"
 #include "game/scenes.h"
-#include "synth/synth.h"
 
 namespace {
 
@@ -36,7 +35,7 @@ int house_enter() {
 const Scene* house_update() {
     if (entered) {
         state = WAITING;
-        music_play(7);
+        game_synth.music_play(7);
         state_timer = 0;
         house_counter = 0;
     }
@@ -45,12 +44,12 @@ const Scene* house_update() {
 
     if (state == WAITING) {
         if (key_pressed(VK_UP)) {
-            sfx_play(2);
+            game_synth.sfx_play(2);
         } else if (key_pressed(VK_DOWN)) {
-            sfx_play(2);
+            game_synth.sfx_play(2);
         } else if (key_pressed(VK_SPACE)) {
-            music_play(0);
-            sfx_play(1);
+            game_synth.music_play(0);
+            game_synth.sfx_play(1);
             next = LEAVING;
         }
     }

@@ -8,7 +8,6 @@
 #include "game/resources.h"
 #include "game/scenes.h"
 #include "game/theme.h"
-#include "synth/synth.h"
 
 namespace {
 
@@ -56,23 +55,23 @@ const Scene* intro_update() {
 
     switch (state) {
     case REVEAL:
-        if (state_timer == 0) sfx_play(0);
+        if (state_timer == 0) game_synth.sfx_play(0);
         if (state_timer == REVEAL_FRAMES) {
-            music_play(4);
+            game_synth.music_play(4);
             next = WAIT;
         }
         break;
     case WAIT:
         if (key_pressed(VK_SPACE)) {
-            music_play(0);
-            sfx_play(1);
+            game_synth.music_play(0);
+            game_synth.sfx_play(1);
             next = SINK;
         }
         break;
     case SINK:
         figure_y = std::min(figure_y + t / 2, SINK_FLOOR);
         if (state_timer == SINK_FRAMES) {
-            music_play(5);
+            game_synth.music_play(5);
             next = RISE;
         }
         break;

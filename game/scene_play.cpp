@@ -4,7 +4,6 @@
 // with its own music; a barred lane in the tested row is a collision.
 #include "game/resources.h"
 #include "game/scenes.h"
-#include "synth/synth.h"
 
 #include <cstdlib>
 
@@ -59,7 +58,7 @@ const Scene* play_update() {
         scroll = 0.0;
         level = 0;
         level_frames = 0;
-        music_play(level_table[0].music);
+        game_synth.music_play(level_table[0].music);
         generate_field();
     }
     const Scene* result = &PlayScene;
@@ -73,10 +72,10 @@ const Scene* play_update() {
     if (level_frames % LEVEL_FRAMES == 0) {
         ++level;
         if (level < LEVEL_COUNT) {
-            music_play(level_table[level].music);
+            game_synth.music_play(level_table[level].music);
         } else {
-            music_play(0);
-            sfx_play(0);
+            game_synth.music_play(0);
+            game_synth.sfx_play(0);
             result = &EndingScene;
             ended = true;
         }
@@ -87,10 +86,10 @@ const Scene* play_update() {
     if (!ended) scroll += level_table[level].speed;
 
     if (key_pressed(VK_LEFT)) {
-        sfx_play(2);
+        game_synth.sfx_play(2);
         lane = static_cast<uint8_t>((lane + 2) % 3);
     } else if (key_pressed(VK_RIGHT)) {
-        sfx_play(2);
+        game_synth.sfx_play(2);
         lane = static_cast<uint8_t>((lane + 1) % 3);
     }
 

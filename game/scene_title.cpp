@@ -5,7 +5,6 @@
 #include "game/resources.h"
 #include "game/scenes.h"
 #include "game/theme.h"
-#include "synth/synth.h"
 
 namespace {
 
@@ -28,7 +27,7 @@ int title_enter() {
 const Scene* title_update() {
     if (entered) {
         state = MENU;
-        music_play(6);
+        game_synth.music_play(6);
         state_timer = 0;
         blink_counter = 0;
     }
@@ -38,14 +37,14 @@ const Scene* title_update() {
     if (state == MENU) {
         if (key_pressed(VK_UP)) {
             theme_apply(theme.theme_index == 0 ? 2 : theme.theme_index - 1);
-            sfx_play(2);
+            game_synth.sfx_play(2);
         } else if (key_pressed(VK_DOWN)) {
             theme_apply(theme.theme_index == 2 ? 0 : theme.theme_index + 1);
-            sfx_play(2);
+            game_synth.sfx_play(2);
         } else if (key_pressed(VK_SPACE)) {
-            music_play(0);
+            game_synth.music_play(0);
             next = LEAVING;
-            sfx_play(3);
+            game_synth.sfx_play(3);
         }
     }
     if (state == LEAVING && state_timer == LEAVE_FRAMES) result = &PlayScene;

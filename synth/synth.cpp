@@ -57,6 +57,8 @@ void music_stop() {
     if (mixer.output_ready) music_active.store(0, std::memory_order_release);
 }
 
+const SynthModule synth_module = {audio_open, music_play, sfx_play, music_stop};
+
 void synth_reset() {
     mixer_reset();
     mailbox_reset();

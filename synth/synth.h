@@ -14,6 +14,16 @@ void sfx_play(int n);
 // Stops rendering the music (when the output opened).
 void music_stop();
 
+// The four calls as the game reaches them: one constant table, which the
+// game copies and calls through its copy.
+struct SynthModule {
+    void (*audio_open)();
+    void (*music_play)(int n);
+    void (*sfx_play)(int n);
+    void (*music_stop)();
+};
+extern const SynthModule synth_module;
+
 // Decode a track or an effect into its mailbox and raise its flags.
 void track_load(const MusicTrack* track);
 void effect_load(const SoundEffect* effect);

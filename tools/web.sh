@@ -49,4 +49,4 @@ js=$(stat -c %s "$dist/quillar.js")
 echo "web bundle in $dist: quillar.wasm $wasm bytes, quillar.js $js bytes"
 [ $serve -eq 1 ] || exit 0
 echo "Quillar on http://127.0.0.1:$port/ (Ctrl-C stops the server)"
-exec node platform/web/serve.js "$dist" --port "$port"
+exec node tools/web/serve.js "$dist" --port "$port"

@@ -92,7 +92,7 @@ BENCHMARK(BM_FrameStepTwelveKeyedImages);
 // 320 scanlines at full strength, end of the draw (no vertical refresh on
 // the headless backend).
 void BM_PresentFrame(benchmark::State& state) {
-    if (!open_screen(empty_frame, 1.0f) || !presentation_open())
+    if (!open_screen(empty_frame, 1.0f) || !presentation_open(frame_source()))
         return state.SkipWithError("presentation not opened");
     set_frames_in_paint(true);
     for (auto _ : state) benchmark::DoNotOptimize(present_frame());

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/gfx/color.h"
 #include "engine/gfx/image.h"
 #include "engine/gfx/surface.h"
 #include "engine/memory.h"

@@ -3,11 +3,6 @@
 
 #include "engine/api.h"
 
-// 0x00RRGGBB -> the platform's 0x00BBGGRR.
-constexpr uint32_t color_to_platform(Color c) {
-    return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
-}
-
 void blit_surface(SurfaceId source, int32_t x, int32_t y);
 void blit_surface_part(SurfaceId source, int32_t x, int32_t y, int32_t sx, int32_t sy,
                        int32_t width, int32_t height);

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "engine/gfx/draw.h"
+#include "engine/gfx/color.h"
 #include "platform/gfx.h"
 
 namespace {

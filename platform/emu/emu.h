@@ -84,6 +84,30 @@ void emu_caption_utf8(const char* text, char* out, size_t size);
 
 // ---- Presentation: the window image and its instruments ---------------------
 
+struct HostImage;
+struct HostPaint;
+struct HostPicture;
+
+// The finished window image of a paint the host was given, built when first
+// asked for (in one pass from the screen), valid until the next paint. Hosts
+// that enlarge on the graphics side never call it. An image of no pixels
+// (null top_row) when the paint is no longer the window's latest.
+HostImage emu_paint_image(const HostPaint& paint);
+
+// Whether the paint is still the window's latest, whose picture and image
+// can be read.
+bool emu_paint_current(const HostPaint& paint);
+
+// The window image of a picture (scale >= 1), built in out, top row first,
+// rows out_stride pixels apart: the screen enlarged and its scanlines
+// blended in, in one pass.
+void emu_compose_picture(const HostPicture& picture, uint32_t* out, ptrdiff_t out_stride);
+
+// The scanline rule as tables, for graphics-side translations: what each
+// channel value becomes on a scanline row at the given strength, at full
+// coverage (columns 1 and on) and at column 0's share.
+void emu_scanline_tables(float strength, uint8_t full[256], uint8_t edge[256]);
+
 // Builds, in out (width * scale by height * scale, top row first), the
 // window image the presentation makes of a screen: the top-left width x
 // height of a bottom-up surface of surface_width x surface_height pixels,

@@ -4,7 +4,7 @@
 //
 // The emulation (platform/emu/) keeps everything the engine asked of the
 // window manager, the message queue, the render target and the wave device;
-// a host only opens a window, shows finished window images in it, reports
+// a host only opens a window, shows each paint's picture in it, reports
 // what happened to it (through emu.h), plays sound it is handed, and tells
 // the display's rate and size and the time. Each host fills in every
 // function here. Unless said otherwise, the functions are called on the
@@ -67,12 +67,36 @@ struct HostImage {
     ptrdiff_t stride;
 };
 
-// Shows the image in the window. frame_ran says whether a frame of the
-// program ran inside this paint (frames paced by the display). The host
-// paces here: it returns after the display's refresh where it can wait for
-// it, and otherwise after sleeping out the rest of one display period, so
-// that the message loop paints at the display's rate.
-void host_present(const HostImage& image, bool frame_ran);
+// The screen as a paint enlarges it: width x height pixels 0x00RRGGBB (the
+// top byte is to be ignored), shown as scale x scale blocks with the
+// scanlines of platform/scanlines.h at the given opacity over them (none
+// at 0, or at scale 1). scale is 0 when the paint was not a plain
+// enlargement of a screen with its scanlines: then only the finished image
+// (emu_paint_image) says what the window shows, and top_row is null.
+struct HostPicture {
+    const uint32_t* top_row;
+    int32_t width, height;
+    ptrdiff_t stride;  // pixels from one row to the next below
+    int32_t scale;
+    float scanline_strength;
+};
+
+// One paint of the window: the picture and the client area's size. Valid
+// until the next paint; serial tells one paint from another.
+struct HostPaint {
+    HostPicture picture;
+    int32_t width, height;
+    uint64_t serial;
+};
+
+// Shows the paint in the window: the host either enlarges the picture
+// itself, keeping exactly to the scanline rule (emu_scanline_tables), or
+// asks for the finished image (emu_paint_image). frame_ran says whether a
+// frame of the program ran inside this paint (frames paced by the display).
+// The host paces here: it returns after the display's refresh where it can
+// wait for it, and otherwise after sleeping out the rest of one display
+// period, so that the message loop paints at the display's rate.
+void host_present(const HostPaint& paint, bool frame_ran);
 // Whether host_present waits for the display's vertical refresh.
 bool host_present_waits_for_refresh();
 

@@ -1,12 +1,16 @@
 // The presentation target for every host but Windows: a raster bitmap of
-// the client size. The borrowed drawing context draws straight into it;
-// lines blend the brush's colour over the pixels they cover, each by the
-// share of it the line covers (the antialiased 1-pixel line of a render
-// target); ending a draw hands the bitmap, now the finished window image,
-// to the host, which shows it and paces the paints.
+// the client size. The borrowed drawing context draws into it; lines blend
+// the brush's colour over the pixels they cover, each by the share of it the
+// line covers (the antialiased 1-pixel line of a render target); ending a
+// draw hands the paint to the host, which shows it and paces the paints.
 //
-// emu_compose_window builds the same image from a screen surface, for the
-// tools and tests that need it without a window.
+// The usual paint is the whole screen enlarged by a whole factor with the
+// scanlines of platform/scanlines.h over it. The target keeps that as a
+// picture owed to its bitmap (a copy of the screen, the scale, the lines
+// drawn so far and their opacity) instead of drawing it: the host gets the
+// screen and enlarges it itself, and the finished image is built, in one
+// pass, only when a host asks for it (emu_paint_image) or another drawing
+// call touches the target. Any other stretch or line draws at once.
 #include <atomic>
 #include <cmath>
 #include <cstdarg>
@@ -15,15 +19,25 @@
 #include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/emu/emu.h"
 #include "platform/emu/emu_internal.h"
 #include "platform/emu/host.h"
 #include "platform/gfx.h"
 #include "platform/present.h"
+#include "platform/raster/raster.h"
+#include "platform/scanlines.h"
 
 struct PresentFactory {
     int32_t targets;
+};
+
+struct PresentTarget;
+
+// The target's side of the raster's deferral: what its bitmap is owed.
+struct OwedPicture : RasterDeferral {
+    PresentTarget* target;
 };
 
 struct PresentTarget {
@@ -32,6 +46,17 @@ struct PresentTarget {
     GfxObject* initial_bitmap;
     GfxContext* dc;
     uint32_t* bits;  // bottom-up rows, as all pixel memory
+    OwedPicture owed_picture;
+    // The picture owed to the bitmap while owed is set: the screen as the
+    // stretch read it (top row first), its scale, and scanlines 1..lines at
+    // line_alpha. The copy is taken when the stretch is made, so that the
+    // picture holds while the screen is drawn again (frames on their own
+    // thread) and until the next paint.
+    bool owed;
+    std::vector<uint32_t> screen;
+    int32_t screen_width, screen_height, scale;
+    int32_t lines;
+    float line_alpha;
 };
 
 struct PresentInterop {
@@ -193,6 +218,123 @@ void blend_one(PresentTarget* t, int32_t x, int32_t y, const PresentBrush& brush
     p = blend_pixel(p & 0xFFFFFF, brush);
 }
 
+// ---- The owed picture -------------------------------------------------------
+
+// The paint the host was given last, and the target it was made on (UI
+// thread only): emu_paint_image answers for that one alone.
+PresentTarget* painted_target = nullptr;
+uint64_t painted_serial = 0;
+uint64_t paint_serial = 0;
+
+void scanline_tables(float strength, uint8_t full[256], uint8_t edge[256]) {
+    const float alpha = clamp01(strength);
+    const float edge_alpha = alpha * SCANLINE_EDGE_COVERAGE;
+    for (uint32_t c = 0; c < 256; ++c) {
+        full[c] = static_cast<uint8_t>(blend_channel(c, 0.0f, alpha));
+        edge[c] = static_cast<uint8_t>(blend_channel(c, 0.0f, edge_alpha));
+    }
+}
+
+inline uint32_t through(const uint8_t table[256], uint32_t p) {
+    return static_cast<uint32_t>(table[p >> 16 & 0xFF]) << 16 |
+           static_cast<uint32_t>(table[p >> 8 & 0xFF]) << 8 | table[p & 0xFF];
+}
+
+// One screen row enlarged into a window row, each pixel through the table
+// (null: as it is), and column 0 through edge where given.
+void expand_row(uint32_t* out, const uint32_t* src, int32_t width, int32_t scale,
+                const uint8_t* table, const uint8_t* edge) {
+    uint32_t last_in = ~0u;
+    uint32_t last_out = 0;
+    for (int32_t x = 0; x < width; ++x) {
+        const uint32_t in = src[x] & 0xFFFFFF;
+        if (in != last_in) {
+            last_in = in;
+            last_out = table ? through(table, in) : in;
+        }
+        for (int32_t i = 0; i < scale; ++i) out[i] = last_out;
+        out += scale;
+    }
+    if (edge && width > 0) out[-static_cast<ptrdiff_t>(width) * scale] = through(edge, src[0] & 0xFFFFFF);
+}
+
+// The window image of a screen (top row first, rows stride apart) enlarged
+// by scale, with scanlines 1..lines at the given opacity, into out (rows
+// out_stride apart), in one pass: every window row is written once, a plain
+// row of each enlarged row built once and the others copied from it.
+void compose(const uint32_t* top_row, ptrdiff_t stride, int32_t width, int32_t height,
+             int32_t scale, int32_t lines, float alpha, uint32_t* out, ptrdiff_t out_stride) {
+    if (!top_row || !out || width < 1 || height < 1 || scale < 1) return;
+    const bool lined = scale > 1 && lines > 0 && alpha > 0.0f;
+    uint8_t full[256];
+    uint8_t edge[256];
+    if (lined) scanline_tables(alpha, full, edge);
+    const size_t row_bytes = static_cast<size_t>(width) * scale * sizeof(uint32_t);
+    for (int32_t r = 0; r < height; ++r) {
+        const uint32_t* src = top_row + r * stride;
+        uint32_t* first = out + static_cast<ptrdiff_t>(r) * scale * out_stride;
+        // Window row r * scale carries line r (a scale above 1 has rows
+        // below it to hold the plain copy).
+        const bool dark = lined && r >= 1 && r <= lines && scanline_row(r * scale, scale);
+        uint32_t* plain = dark ? first + out_stride : first;
+        expand_row(plain, src, width, scale, nullptr, nullptr);
+        for (int32_t j = dark ? 2 : 1; j < scale; ++j)
+            std::memcpy(first + j * out_stride, plain, row_bytes);
+        if (dark) expand_row(first, src, width, scale, full, edge);
+    }
+}
+
+void settle_target(PresentTarget* t) {
+    if (!t->owed) return;
+    t->owed = false;
+    compose(t->screen.data(), t->screen_width, t->screen_width, t->screen_height, t->scale,
+            t->lines, t->line_alpha, t->bits + static_cast<size_t>(t->height - 1) * t->width,
+            -static_cast<ptrdiff_t>(t->width));
+}
+
+void settle_owed(RasterDeferral* self) { settle_target(static_cast<OwedPicture*>(self)->target); }
+
+// A stretch of a whole screen over the whole target by one whole factor is
+// taken as the owed picture; anything else is drawn.
+bool take_stretch(RasterDeferral* self, const RasterStretch& st) {
+    PresentTarget* t = static_cast<OwedPicture*>(self)->target;
+    if (st.x != 0 || st.y != 0 || st.sx != 0 || st.sy != 0 || st.width != t->width ||
+        st.height != t->height || st.src_width < 1 || st.src_height < 1 ||
+        st.src_width > st.source_width || st.src_height > st.source_height ||
+        st.width % st.src_width != 0 || st.height % st.src_height != 0 ||
+        st.width / st.src_width != st.height / st.src_height)
+        return false;
+    const size_t pixels = static_cast<size_t>(st.src_width) * st.src_height;
+    if (t->screen.size() != pixels) t->screen.resize(pixels);
+    // Picture row r lies at memory row source_height - 1 - r.
+    for (int32_t r = 0; r < st.src_height; ++r)
+        std::memcpy(t->screen.data() + static_cast<size_t>(r) * st.src_width,
+                    st.source_bits + static_cast<size_t>(st.source_height - 1 - r) * st.source_width,
+                    static_cast<size_t>(st.src_width) * sizeof(uint32_t));
+    t->owed = true;
+    t->screen_width = st.src_width;
+    t->screen_height = st.src_height;
+    t->scale = st.width / st.src_width;
+    t->lines = 0;
+    t->line_alpha = 0.0f;
+    return true;
+}
+
+// Whether a line is the next scanline of the owed picture; if so it is
+// owed too.
+bool take_line(PresentTarget* t, float x0, float y0, float x1, float y1, const PresentBrush& b,
+               float width) {
+    if (!t->owed || t->lines >= scanline_count(t->screen_height, t->scale)) return false;
+    if (b.red != 0.0f || b.green != 0.0f || b.blue != 0.0f || width != SCANLINE_THICKNESS)
+        return false;
+    if (t->lines > 0 && b.alpha != t->line_alpha) return false;
+    const ScanlineSegment next = scanline_segment(t->lines + 1, t->scale, t->width);
+    if (x0 != next.x0 || y0 != next.y0 || x1 != next.x1 || y1 != next.y1) return false;
+    ++t->lines;
+    t->line_alpha = b.alpha;
+    return true;
+}
+
 }  // namespace
 
 void emu_present_reset() {
@@ -253,6 +395,10 @@ PresentTarget* present_create_target(PresentFactory* factory, PlatformWindow* wi
         return nullptr;
     }
     t->initial_bitmap = gfx_select(t->dc, t->bitmap);
+    t->owed_picture.settle = settle_owed;
+    t->owed_picture.offer_stretch = take_stretch;
+    t->owed_picture.target = t;
+    raster_defer(t->bitmap, &t->owed_picture);
     ++factory->targets;
     live_objects.fetch_add(1);
     log_entry("target %ux%u", width, height);
@@ -288,9 +434,19 @@ void present_end_draw(PresentTarget* target) {
     draw_open = false;
     frame_in_draw = false;
     presents.fetch_add(1);
-    const HostImage image{target->bits + static_cast<size_t>(target->height - 1) * target->width,
-                          target->width, target->height, -static_cast<ptrdiff_t>(target->width)};
-    host_present(image, frame_ran);
+    PresentTarget* t = target;
+    HostPaint paint{};
+    paint.width = t->width;
+    paint.height = t->height;
+    paint.serial = ++paint_serial;
+    // A picture with some of its scanlines is no plain paint.
+    if (t->owed && (t->lines == 0 || t->lines == scanline_count(t->screen_height, t->scale))) {
+        paint.picture = HostPicture{t->screen.data(), t->screen_width, t->screen_height,
+                                    t->screen_width, t->scale, t->lines ? t->line_alpha : 0.0f};
+    }
+    painted_target = t;
+    painted_serial = paint.serial;
+    host_present(paint, frame_ran);
 }
 
 GfxContext* present_get_dc(PresentInterop* interop) {
@@ -309,6 +465,8 @@ void present_draw_line(PresentTarget* target, float x0, float y0, float x1, floa
     if (!target || !brush) return;
     log_entry("line %g,%g-%g,%g %g", x0, y0, x1, y1, width);
     PresentTarget* t = target;
+    if (take_line(t, x0, y0, x1, y1, *brush, width)) return;
+    settle_target(t);
     if (y0 == y1 || x0 == x1) {
         axis_line(t->width, t->height, x0, y0, x1, y1, width, *brush, [t](int32_t y) {
             return t->bits + static_cast<size_t>(t->height - 1 - y) * t->width;
@@ -351,6 +509,8 @@ void present_release_target(PresentTarget* target) {
     if (!target) return;
     live_objects.fetch_sub(1);
     log_entry("release target");
+    if (painted_target == target) painted_target = nullptr;
+    raster_defer(target->bitmap, nullptr);
     gfx_select(target->dc, target->initial_bitmap);
     gfx_delete_object(target->bitmap);
     gfx_delete_context(target->dc);
@@ -364,28 +524,35 @@ void present_release_factory(PresentFactory* factory) {
     delete factory;
 }
 
+bool emu_paint_current(const HostPaint& paint) {
+    return painted_target && paint.serial == painted_serial;
+}
+
+HostImage emu_paint_image(const HostPaint& paint) {
+    PresentTarget* t = painted_target;
+    if (!t || paint.serial != painted_serial) return HostImage{nullptr, 0, 0, 0};
+    settle_target(t);
+    return HostImage{t->bits + static_cast<size_t>(t->height - 1) * t->width, t->width, t->height,
+                     -static_cast<ptrdiff_t>(t->width)};
+}
+
+void emu_compose_picture(const HostPicture& picture, uint32_t* out, ptrdiff_t out_stride) {
+    compose(picture.top_row, picture.stride, picture.width, picture.height, picture.scale,
+            scanline_count(picture.height, picture.scale), picture.scanline_strength, out,
+            out_stride);
+}
+
+void emu_scanline_tables(float strength, uint8_t full[256], uint8_t edge[256]) {
+    scanline_tables(strength, full, edge);
+}
+
 void emu_compose_window(const uint32_t* surface, int32_t surface_width, int32_t surface_height,
                         int32_t width, int32_t height, int32_t scale, float strength,
                         uint32_t* out) {
-    if (!surface || !out || width < 1 || height < 1 || scale < 1) return;
-    const int32_t out_width = width * scale;
-    const int32_t out_height = height * scale;
-    for (int32_t y = 0; y < out_height; ++y) {
-        // Picture row y / scale sits at memory row surface_height - 1 - it.
-        const uint32_t* src =
-            surface + static_cast<size_t>(surface_height - 1 - y / scale) * surface_width;
-        uint32_t* dst = out + static_cast<size_t>(y) * out_width;
-        for (int32_t x = 0; x < out_width; ++x) dst[x] = src[x / scale] & 0xFFFFFF;
-    }
-    // The lines the presentation draws: a brush exists only for a strength
-    // above 0, and a scale of 1 has none.
-    if (!(strength > 0.0f) || scale <= 1) return;
-    const PresentBrush brush = make_brush(0.0f, 0.0f, 0.0f, strength);
-    const float right = static_cast<float>(out_width) + 0.5f;
-    for (int32_t k = 1; k <= height; ++k) {
-        const float y = 0.5f + static_cast<float>(k * scale);
-        axis_line(out_width, out_height, 0.5f, y, right, y, 1.0f, brush, [out, out_width](int32_t row) {
-            return out + static_cast<size_t>(row) * out_width;
-        });
-    }
+    if (!surface || width < 1 || height < 1) return;
+    // Picture row r sits at memory row surface_height - 1 - r.
+    const HostPicture picture{surface + static_cast<size_t>(surface_height - 1) * surface_width,
+                              width, height, -static_cast<ptrdiff_t>(surface_width), scale,
+                              strength};
+    emu_compose_picture(picture, out, static_cast<ptrdiff_t>(width) * scale);
 }

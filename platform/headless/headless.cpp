@@ -3,7 +3,8 @@
 //
 // The display is 60 Hz and 1920 x 1080 until told otherwise. The window
 // has an 8-pixel border on every side and a 23-pixel caption bar and is
-// shown nowhere: each present keeps a copy of the finished window image.
+// shown nowhere: a present keeps only the paint, and the window image is
+// built from it, in one pass, when something looks.
 // Presents never wait; one that ran no frame (frames on their own thread)
 // sleeps a millisecond, so the message loop does not spin hot. The sound
 // device's time advances by one frame's worth of samples (remainders
@@ -53,22 +54,34 @@ IconResource icon_resources[ICON_RESOURCES];
 int32_t icon_resource_count = 0;
 
 // The window image, written only on the presenting thread. A present keeps
-// a block copy of the rows as they are (bottom row first); they are turned
-// into the window image (top row first) only when someone looks, since most
+// the paint; the image is built from it only when someone looks, since most
 // presents never are.
 std::vector<uint32_t> window_image;
-std::vector<uint32_t> presented_rows;
-int32_t image_width = 0;
-int32_t image_height = 0;
+HostPaint last_paint{};
+bool painted = false;
 bool image_stale = false;
+std::atomic<HlPaintHook> paint_hook{nullptr};
+std::atomic<void*> paint_user{nullptr};
 
-void build_window_image() {
-    if (!image_stale) return;
+// The window image of the last paint, top row first; false when there is
+// none to be had.
+bool build_window_image() {
+    if (!image_stale) return !window_image.empty();
+    if (!emu_paint_current(last_paint)) return false;
     image_stale = false;
-    window_image.resize(presented_rows.size());
-    // The presented rows upright, as they are: scale 1, no lines.
-    emu_compose_window(presented_rows.data(), image_width, image_height, image_width,
-                       image_height, 1, 0.0f, window_image.data());
+    const size_t width = static_cast<size_t>(last_paint.width);
+    window_image.resize(width * static_cast<size_t>(last_paint.height));
+    if (last_paint.picture.scale > 0) {
+        emu_compose_picture(last_paint.picture, window_image.data(),
+                            static_cast<ptrdiff_t>(width));
+        return true;
+    }
+    // Not a plain enlargement: the finished image, turned upright.
+    const HostImage image = emu_paint_image(last_paint);
+    for (int32_t r = 0; r < image.height; ++r)
+        std::memcpy(window_image.data() + static_cast<size_t>(r) * width,
+                    image.top_row + r * image.stride, width * sizeof(uint32_t));
+    return true;
 }
 
 // The sound device.
@@ -149,26 +162,15 @@ void host_pump(uint32_t wait_ms) {
     if (wait_ms) emu_wait(wait_ms);
 }
 
-void host_present(const HostImage& image, bool frame_ran) {
-    const size_t pixels = static_cast<size_t>(image.width) * image.height;
-    presented_rows.resize(pixels);
-    // The rows as they lie in memory: bottom row first.
-    const uint32_t* bottom = image.top_row + (image.height - 1) * image.stride;
-    if (image.stride == -static_cast<ptrdiff_t>(image.width)) {
-        std::memcpy(presented_rows.data(), bottom, pixels * sizeof(uint32_t));
-    } else {
-        for (int32_t r = 0; r < image.height; ++r)
-            std::memcpy(presented_rows.data() + static_cast<size_t>(r) * image.width,
-                        image.top_row + (image.height - 1 - r) * image.stride,
-                        image.width * sizeof(uint32_t));
-    }
-    image_width = image.width;
-    image_height = image.height;
+void host_present(const HostPaint& paint, bool frame_ran) {
+    last_paint = paint;
+    painted = true;
     image_stale = true;
+    if (HlPaintHook hook = paint_hook.load()) hook(frames_run.load(), paint_user.load());
     if (HlPresentHook hook = present_hook.load()) {
-        build_window_image();
-        hook(frames_run.load(), window_image.data(), image_width, image_height,
-             present_user.load());
+        if (build_window_image())
+            hook(frames_run.load(), window_image.data(), last_paint.width, last_paint.height,
+                 present_user.load());
     }
     if (!frame_ran) sys_sleep(1);
 }
@@ -214,16 +216,15 @@ void hl_reset() {
     hl_set_frame_begin_hook(nullptr, nullptr);
     hl_set_frame_end_hook(nullptr, nullptr);
     hl_set_present_hook(nullptr, nullptr);
+    hl_set_paint_hook(nullptr, nullptr);
     {
         std::lock_guard<std::mutex> hold(icon_mutex);
         icon_resource_count = 0;
     }
     window_image.clear();
     window_image.shrink_to_fit();
-    presented_rows.clear();
-    presented_rows.shrink_to_fit();
-    image_width = 0;
-    image_height = 0;
+    last_paint = HostPaint{};
+    painted = false;
     image_stale = false;
     hl_audio_reset();
     emu_reset();
@@ -258,11 +259,15 @@ void hl_window_info(HlWindowInfo* info) { emu_window_info(info); }
 size_t hl_window_caption(char* out, size_t size) { return emu_window_caption(out, size); }
 
 const uint32_t* hl_window_image(int32_t* width, int32_t* height) {
-    build_window_image();
-    const bool ready = !window_image.empty();
-    if (width) *width = ready ? image_width : 0;
-    if (height) *height = ready ? image_height : 0;
+    const bool ready = painted && build_window_image();
+    if (width) *width = ready ? last_paint.width : 0;
+    if (height) *height = ready ? last_paint.height : 0;
     return ready ? window_image.data() : nullptr;
+}
+
+bool hl_last_paint(HostPaint* paint) {
+    if (paint && painted) *paint = last_paint;
+    return painted;
 }
 
 void hl_set_frame_begin_hook(HlFrameHook hook, void* user) {
@@ -280,6 +285,11 @@ uint32_t hl_frames_run() { return frames_run.load(); }
 void hl_set_present_hook(HlPresentHook hook, void* user) {
     present_user.store(user);
     present_hook.store(hook);
+}
+
+void hl_set_paint_hook(HlPaintHook hook, void* user) {
+    paint_user.store(user);
+    paint_hook.store(hook);
 }
 
 uint32_t hl_presents() { return emu_presents(); }

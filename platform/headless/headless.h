@@ -2,9 +2,9 @@
 // reads instead of a real display, window manager, keyboard and screen.
 //
 // The virtual display defaults to 60 Hz and 1920 x 1080. The virtual window
-// records what the engine asked of it; its client image is produced in memory
-// by each present, exactly as a window would show it (the screen enlarged,
-// scanlines blended in). Keys and focus are set here and read by the engine
+// records what the engine asked of it; its client image is built in memory
+// from the last present when asked for, exactly as a window would show it
+// (the screen enlarged, scanlines blended in). Keys and focus are set here and read by the engine
 // through win_async_key_state and win_foreground.
 #pragma once
 
@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "platform/emu/emu.h"
+#include "platform/emu/host.h"
 
 // Back to the defaults: 60 Hz, 1920 x 1080, no window, no class registered,
 // every key up, the engine's window in the foreground once it exists,
@@ -45,9 +46,15 @@ void hl_window_info(HlWindowInfo* info);
 size_t hl_window_caption(char* out, size_t size);
 
 // The window's client image after the last present: width x height pixels
-// 0x00RRGGBB, top row first. Null before the first present. Read it from the
-// presenting thread's hooks, or after run has returned.
+// 0x00RRGGBB, top row first, built when first asked for. Null before the
+// first present, and when the present's window is gone and the image was
+// never asked for. Read it from the presenting thread's hooks, or after run
+// has returned (before shutdown).
 const uint32_t* hl_window_image(int32_t* width, int32_t* height);
+
+// The last present's paint, as a host that enlarges the screen itself gets
+// it; false before the first present.
+bool hl_last_paint(HostPaint* paint);
 
 // Frames: the engine calls sys_frame_begin / sys_frame_end around every
 // frame; the hooks run there, on the thread that runs the frames, with the
@@ -62,6 +69,10 @@ uint32_t hl_frames_run();
 using HlPresentHook = void (*)(uint32_t last_frame, const uint32_t* pixels, int32_t width,
                                int32_t height, void* user);
 void hl_set_present_hook(HlPresentHook hook, void* user);
+// The same moment without the image: the hook asks hl_window_image for it
+// when it wants it, so presents nobody looks at build nothing.
+using HlPaintHook = void (*)(uint32_t last_frame, void* user);
+void hl_set_paint_hook(HlPaintHook hook, void* user);
 uint32_t hl_presents();
 
 // Presentation services that fail while switched on (tests of the engine's

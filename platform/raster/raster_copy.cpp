@@ -189,6 +189,13 @@ bool gfx_stretch(GfxContext* dst, int32_t x, int32_t y, int32_t width, int32_t h
                  int32_t src_height) {
     RasterCanvas s;
     if (!dst || !raster_canvas(src, &s)) return false;
+    // A bitmap whose pixels are owed may take the stretch as a picture to
+    // draw later.
+    if (RasterDeferral* owner = dst->selected[RASTER_BITMAP]->deferral) {
+        const RasterStretch stretch{s.bits, s.width, s.height, x,  y,
+                                    width,  height,  sx,     sy, src_width, src_height};
+        if (owner->offer_stretch(owner, stretch)) return true;
+    }
     RasterCanvas d;
     if (!raster_canvas(dst, &d)) return false;
     if (width == src_width && height == src_height) {

@@ -42,6 +42,8 @@ struct GfxObject {
     uint32_t pixel;
     bool null_brush;
     RasterFont font;
+    // Bitmap: the owner of pixels owed to it (raster.h), or null.
+    RasterDeferral* deferral;
 };
 
 struct GfxContext {

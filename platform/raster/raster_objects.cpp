@@ -121,6 +121,7 @@ bool raster_canvas(const GfxContext* dc, RasterCanvas* canvas) {
     if (!dc) return false;
     const GfxObject* b = dc->selected[RASTER_BITMAP];
     if (!b->bits) return false;
+    if (b->deferral) b->deferral->settle(b->deferral);
     *canvas = RasterCanvas{b->bits, b->width, b->height};
     return true;
 }
@@ -202,6 +203,10 @@ bool gfx_delete_context(GfxContext* dc) {
     for (GfxObject* o : dc->selected) release(r, o);
     delete dc;
     return true;
+}
+
+void raster_defer(GfxObject* bitmap, RasterDeferral* deferral) {
+    if (bitmap && bitmap->kind == RASTER_BITMAP && !bitmap->stock) bitmap->deferral = deferral;
 }
 
 bool raster_context_bitmap(GfxContext* dc, uint32_t** bits, int32_t* width, int32_t* height) {

@@ -441,8 +441,9 @@ void host_pump(uint32_t wait_ms) {
 
 // ---- Presentation -------------------------------------------------------------
 
-void host_present(const HostImage& image, bool) {
-    if (!renderer || image.width <= 0 || image.height <= 0 || !fit_texture(image.width, image.height))
+void host_present(const HostPaint& paint, bool) {
+    const HostImage image = emu_paint_image(paint);
+    if (!renderer || !image.top_row || image.width <= 0 || image.height <= 0 || !fit_texture(image.width, image.height))
         return;
     // Memory that holds the bottom row first goes to the graphics device as
     // it lies, in one upload, and is drawn turned upright; SDL's software

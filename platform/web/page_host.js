@@ -489,6 +489,8 @@ var webHost = (function () {
       context = new AudioCtx({ sampleRate: rate, latencyHint: 'interactive' });
     } catch (refused) {
       context = new AudioCtx({ latencyHint: 'interactive' });
+      console.warn('Quillar: the sound output refused ' + rate + ' Hz; playing at ' +
+          context.sampleRate + ' Hz, resampled');
     }
     if (!context.audioWorklet) {
       // Only secure pages (https, or this machine's own) have worklets.

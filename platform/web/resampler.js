@@ -4,7 +4,8 @@
 // (the result does not depend on how the input is cut).
 //
 // A windowed-sinc low-pass (Kaiser window, about 80 dB down from the
-// output's Nyquist frequency on, flat to 0.42 of the output rate) evaluated
+// Nyquist frequency of the lower of the two rates on, flat to 0.42 of that
+// rate: against aliases going down, against images going up) evaluated
 // at each output sample's position in the input, from a table of the
 // kernel at 512 points per input sample with linear interpolation between
 // them. Plain JavaScript with no page objects: the page's glue and the
@@ -12,8 +13,9 @@
 function makeResampler(inRate, outRate) {
   var PHASES = 512;
   var STOP_DB = 80;
-  var passEdge = 0.42 * outRate;
-  var stopEdge = 0.5 * Math.min(outRate, inRate);
+  var lower = Math.min(outRate, inRate);
+  var passEdge = 0.42 * lower;
+  var stopEdge = 0.5 * lower;
   var cutoff = (passEdge + stopEdge) / 2 / inRate;  // cycles per input sample
   var width = 2 * Math.PI * (stopEdge - passEdge) / inRate;
   var taps = Math.ceil((STOP_DB - 7.95) / (2.285 * width)) + 1;

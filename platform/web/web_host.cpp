@@ -166,7 +166,8 @@ void host_pump(uint32_t wait_ms) {
 
 // ---- Presentation ---------------------------------------------------------
 
-void host_present(const HostImage& image, bool frame_ran) {
+void host_present(const HostPaint& paint, bool frame_ran) {
+    const HostImage image = emu_paint_image(paint);
     const size_t pixels = static_cast<size_t>(image.width) * image.height;
     if (canvas_pixels.size() != pixels) canvas_pixels.resize(pixels);
     uint32_t* out = canvas_pixels.data();

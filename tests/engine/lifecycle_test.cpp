@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/engine.h"
 #include "engine/engine_state.h"
 #include "engine/frame.h"
 #include "engine/gfx/draw.h"

@@ -16,8 +16,33 @@ void log_sound(char kind, int n) {
     if (active && active->history) active->sounds.push_back({current_frame, kind, n});
 }
 
+// The game's sound calls, observed: the slots of the game's copy of the
+// synthesizer's table (made at start-up, before the first frame) log each
+// call and pass it on to the slot they took the place of.
+SynthModule real_synth{};
+void spy_music_play(int n) {
+    log_sound('m', n);
+    real_synth.music_play(n);
+}
+void spy_sfx_play(int n) {
+    log_sound('s', n);
+    real_synth.sfx_play(n);
+}
+void spy_music_stop() {
+    log_sound('x', 0);
+    real_synth.music_stop();
+}
+void spy_on_sound() {
+    if (game_synth.music_play == spy_music_play) return;
+    real_synth = game_synth;
+    game_synth.music_play = spy_music_play;
+    game_synth.sfx_play = spy_sfx_play;
+    game_synth.music_stop = spy_music_stop;
+}
+
 void on_begin(uint32_t frame, void*) {
     harness::GameRun& r = *active;
+    spy_on_sound();
     current_frame = frame;
     // Taps: down in their frame, up in the next.
     if (auto it = r.taps.find(frame - 1); it != r.taps.end())
@@ -44,25 +69,6 @@ void on_end(uint32_t frame, void*) {
 }
 
 }  // namespace
-
-// The game's sound calls, observed (see the link options).
-extern "C" {
-void __real__Z10music_playi(int n);
-void __real__Z8sfx_playi(int n);
-void __real__Z10music_stopv();
-void __wrap__Z10music_playi(int n) {
-    log_sound('m', n);
-    __real__Z10music_playi(n);
-}
-void __wrap__Z8sfx_playi(int n) {
-    log_sound('s', n);
-    __real__Z8sfx_playi(n);
-}
-void __wrap__Z10music_stopv() {
-    log_sound('x', 0);
-    __real__Z10music_stopv();
-}
-}
 
 namespace harness {
 

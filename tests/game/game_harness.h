@@ -2,9 +2,9 @@
 // every frame did: the scene that ran it, a hash of the screen, the screens
 // a test asks for, and every music and effect call with its frame.
 //
-// Sound calls are observed by linking the game with the linker's symbol
-// wrapping of music_play, sfx_play and music_stop (see CMakeLists.txt): the
-// game's own calls land in the harness, which logs them and passes them on.
+// Sound calls are observed through the game's own copy of the synthesizer's
+// table: from the first frame on, its music_play, sfx_play and music_stop
+// slots lead to the harness, which logs each call and passes it on.
 #pragma once
 
 #include <cstdint>

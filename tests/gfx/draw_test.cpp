@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "engine/gfx/color.h"
 #include "engine/gfx/draw.h"
 #include "engine/gfx/image.h"
 #include "engine/gfx/surface.h"

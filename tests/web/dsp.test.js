@@ -68,6 +68,43 @@ describe('resampler', () => {
     });
   }
 
+  // Every rate an AudioContext may report, at the edges: the lowest, the
+  // rates around the synthesizer's where the filter's edges cross, and the
+  // highest. Going up, what must stay out are the images above 96 kHz.
+  const edges = [
+    { rate: 8000, step: 200 },
+    { rate: 11025, step: 250 },
+    { rate: 191999, step: 4000 },
+    { rate: 192001, step: 4000 },
+    { rate: 228570, step: 4000 },
+    { rate: 228571, step: 4000 },
+    { rate: 229000, step: 4000 },
+    { rate: 256000, step: 4000 },
+    { rate: 384000, step: 6000 },
+    { rate: 768000, step: 8000 },
+  ];
+  for (const { rate, step } of edges) {
+    test(`192 kHz to ${rate} Hz: pass band at full level, aliases and images below -60 dB`, () => {
+      const lower = Math.min(rate, IN_RATE);
+      let worst = { db: -Infinity };
+      let frames = 0;
+      for (let f = step / 2; f < lower / 2; f += step) {
+        const r = makeResampler(IN_RATE, rate);
+        assert.ok(Number.isInteger(r.taps) && r.taps > 0 && r.taps < 4096, `${r.taps} taps`);
+        const out = r.process(sine(f, 12000));
+        frames = out.length / 2;
+        const fit = residual(out, f, rate);
+        if (fit.db > worst.db) worst = { db: fit.db, f };
+        if (f <= 0.42 * lower) assert.ok(Math.abs(fit.gain - 1) < 0.01, `${f} Hz: gain ${fit.gain}`);
+      }
+      assert.ok(worst.db < -60, `${worst.db.toFixed(1)} dB at ${worst.f} Hz`);
+      // 12000 frames in: the ratio's worth out, less the kernel's reach.
+      const expected = 12000 * rate / IN_RATE;
+      assert.ok(frames <= expected + 1 && frames >= expected - makeResampler(IN_RATE, rate).taps * rate / IN_RATE - 1,
+          `${frames} frames out of ${expected}`);
+    });
+  }
+
   test('the output does not depend on how the input is cut', () => {
     const input = sine(3000, 9000);
     for (let i = 0; i < input.length; i += 7) input[i] += 0.05 * Math.sin(i * 1.3);

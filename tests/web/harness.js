@@ -29,7 +29,7 @@ const PHONE = { width: 412, height: 915, deviceScaleFactor: 3, isMobile: true, h
 // another folder than the bundle, options.port a given port (to start a
 // server again where a page knew it).
 async function startServer(mounts = {}, options = {}) {
-  const args = [path.join(ROOT, 'platform/web/serve.js'), options.dir || DIST,
+  const args = [path.join(ROOT, 'tools/web/serve.js'), options.dir || DIST,
     '--mount', '/test=' + path.join(__dirname, 'pages')];
   if (options.port) args.push('--port', String(options.port));
   for (const [prefix, dir] of Object.entries(mounts)) args.push('--mount', prefix + '=' + dir);

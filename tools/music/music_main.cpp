@@ -1,8 +1,12 @@
 // quillar-music: the game's music measured and heard in order.
-//   quillar-music --stats [--track N]
+//   quillar-music --stats [--track N] [--stems]
 //       one line per track: where it plays, loop length and how many loops
 //       fill a 600-frame level, onsets a second, AC loudness, DC, peak,
-//       spikes and clamped samples, lowest tonal pitch, spectral centroid.
+//       spikes and clamped samples, lowest tonal pitch, spectral centroid;
+//       then per track its K-weighted loudness over a level's span, the
+//       longest dead air, the share above 20 kHz, the headroom and the
+//       overlap of its melodies with the level before; --stems adds each
+//       channel's loudness against the lead's.
 //   quillar-music --schedule OUT.wav
 //       the music of a whole run as the game requests it: the intro's wait
 //       and rise, the title, the seven levels of 600 frames, the ending.
@@ -15,11 +19,12 @@
 #include <vector>
 
 #include "synth/voice.h"
+#include "tools/music/music_measures.h"
 #include "tools/music/music_stats.h"
 
 namespace {
 
-const char* const USAGE = "usage: quillar-music --stats [--track N] | --schedule OUT.wav";
+const char* const USAGE = "usage: quillar-music --stats [--track N] [--stems] | --schedule OUT.wav";
 
 int usage_error(const std::string& why) {
     std::fprintf(stderr, "quillar-music: %s; %s\n", why.c_str(), USAGE);
@@ -78,12 +83,15 @@ int write_schedule(const char* path) {
 
 int main(int argc, char** argv) {
     bool stats = false;
+    bool stems = false;
     long track = -1;
     const char* schedule = nullptr;
     for (int i = 1; i < argc; ++i) {
         const char* opt = argv[i];
         if (!std::strcmp(opt, "--stats")) {
             stats = true;
+        } else if (!std::strcmp(opt, "--stems")) {
+            stems = true;
         } else if (!std::strcmp(opt, "--track") || !std::strcmp(opt, "--schedule")) {
             if (i + 1 >= argc) return usage_error(std::string(opt) + " needs a value");
             const char* value = argv[++i];
@@ -100,9 +108,11 @@ int main(int argc, char** argv) {
     }
     if (stats == (schedule != nullptr)) return usage_error("give --stats or --schedule");
     if (track >= 0 && !stats) return usage_error("--track goes with --stats");
+    if (stems && !stats) return usage_error("--stems goes with --stats");
     music_open(1);
     if (stats) {
         print_stats(static_cast<int>(track));
+        music_print_listening(static_cast<int>(track), stems);
         return 0;
     }
     return write_schedule(schedule);

@@ -223,6 +223,20 @@ std::vector<int16_t> music_render_track(int n, size_t frames) {
     return take_frames(frames);
 }
 
+std::vector<int16_t> music_render_bytes(const uint8_t* bytes, size_t frames) {
+    fall_silent();
+    const MusicTrack* silent = reinterpret_cast<const MusicTrack*>(music_track_bytes(0, nullptr));
+    capture.keep = true;
+    capture.skip = 2;
+    track_load(reinterpret_cast<const MusicTrack*>(bytes));
+    std::vector<int16_t> out = take_frames(frames);
+    // The voices point into the caller's bytes: hand them the silent track
+    // before those go, as music_play would not when it thinks silence plays.
+    track_load(silent);
+    hl_audio_advance_samples(BLOCK_FRAMES);
+    return out;
+}
+
 TrackFigures music_measure(int n) {
     TrackFigures f;
     f.track = n;

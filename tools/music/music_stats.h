@@ -52,6 +52,9 @@ void music_open(unsigned seed);
 // what played before is let die away over the silent track first, then the
 // track starts as music_play starts it. Interleaved stereo.
 std::vector<int16_t> music_render_track(int n, size_t frames);
+// The same for note data that is not stored (a track with channels
+// muted): the bytes must hold a whole track; they are left before return.
+std::vector<int16_t> music_render_bytes(const uint8_t* bytes, size_t frames);
 
 // Track n measured: its shape, and a render of two loops (at least a
 // second each) in which peak, spikes and clamps are counted over the whole

@@ -123,10 +123,13 @@ void on_frame_end(uint32_t frame, void* user) {
         request_close(r);
 }
 
-// One image per frame: the present that follows it.
-void on_present(uint32_t last_frame, const uint32_t* pixels, int32_t w, int32_t h, void* user) {
+// One image per frame: the present that follows it, built only for the
+// frames that get a shot.
+void on_present(uint32_t last_frame, void* user) {
     Recording& r = *static_cast<Recording*>(user);
-    if (wanted(r, last_frame)) save_shot(r, last_frame, pixels, w, h);
+    if (!wanted(r, last_frame)) return;
+    int32_t w = 0, h = 0;
+    if (const uint32_t* pixels = hl_window_image(&w, &h)) save_shot(r, last_frame, pixels, w, h);
 }
 
 void on_audio(const int16_t* frames, uint32_t frame_count, void* user) {
@@ -186,7 +189,7 @@ int record_run(const RecordOptions& options, std::string* error) {
     hl_set_timestamp(options.seed);
     hl_set_frame_begin_hook(on_frame_begin, &r);
     hl_set_frame_end_hook(on_frame_end, &r);
-    if (options.window && display_synchronised(options)) hl_set_present_hook(on_present, &r);
+    if (options.window && display_synchronised(options)) hl_set_paint_hook(on_present, &r);
     if (r.wav_open) hl_audio_set_sink(on_audio, &r);
 
     const int status = game_main();
@@ -194,7 +197,7 @@ int record_run(const RecordOptions& options, std::string* error) {
 
     hl_set_frame_begin_hook(nullptr, nullptr);
     hl_set_frame_end_hook(nullptr, nullptr);
-    hl_set_present_hook(nullptr, nullptr);
+    hl_set_paint_hook(nullptr, nullptr);
     hl_audio_set_sink(nullptr, nullptr);
     // The sound is kept when the run did what was asked, or as much of it
     // as it could before a stop signal; a failed run leaves none.

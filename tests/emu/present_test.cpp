@@ -1,0 +1,347 @@
+// The emulated presentation's paints: a whole-target enlargement of a screen
+// with its scanlines is handed to the host as the screen, its scale and its
+// scanline strength, and the window image built from it (deferred, fused in
+// one pass) is exactly what the stretch followed by the lines draws at
+// once; anything else is drawn at once and handed over as a finished image.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "platform/emu/emu.h"
+#include "platform/emu/host.h"
+#include "platform/gfx.h"
+#include "platform/headless/headless.h"
+#include "platform/present.h"
+#include "platform/raster/raster.h"
+#include "platform/scanlines.h"
+#include "platform/window.h"
+
+namespace {
+
+intptr_t quiet_proc(PlatformWindow*, uint32_t, uintptr_t, intptr_t) { return 0; }
+
+// A bitmap with a context, drawn into as the engine's surfaces are.
+struct Bitmap {
+    GfxObject* bitmap = nullptr;
+    GfxContext* dc = nullptr;
+    uint32_t* bits = nullptr;
+    int32_t width = 0, height = 0;
+    Bitmap(int32_t w, int32_t h) : width(w), height(h) {
+        bitmap = gfx_create_bitmap(w, h, &bits);
+        dc = gfx_create_context();
+        gfx_select(dc, bitmap);
+    }
+    ~Bitmap() {
+        gfx_delete_context(dc);
+        gfx_delete_object(bitmap);
+    }
+    // Picture row y (top-down) of the bottom-up memory.
+    uint32_t* row(int32_t y) { return bits + static_cast<size_t>(height - 1 - y) * width; }
+};
+
+// A busy screen: neighbouring pixels differ, the top byte is not always 0
+// (it must not show), and every channel value turns up.
+void fill_screen(Bitmap& s, uint32_t seed) {
+    uint32_t v = seed * 2654435761u + 1;
+    for (int32_t y = 0; y < s.height; ++y)
+        for (int32_t x = 0; x < s.width; ++x) {
+            v = v * 1664525u + 1013904223u;
+            s.row(y)[x] = v;
+        }
+}
+
+// The rule as the window draws it, written out plainly: each window pixel
+// is its screen pixel; on row k * scale (k >= 1, scale > 1, strength > 0)
+// each channel c becomes c * (1 - a) + 0.5 truncated, a the strength,
+// halved in column 0.
+std::vector<uint32_t> reference_image(Bitmap& screen, int32_t width, int32_t height,
+                                      int32_t scale, float strength) {
+    std::vector<uint32_t> out(static_cast<size_t>(width) * scale * height * scale);
+    const float a = strength > 1.0f ? 1.0f : strength;
+    for (int32_t y = 0; y < height * scale; ++y)
+        for (int32_t x = 0; x < width * scale; ++x) {
+            uint32_t p = screen.row(y / scale)[x / scale] & 0xFFFFFF;
+            if (scale > 1 && y > 0 && y % scale == 0 && a > 0.0f) {
+                const float alpha = x == 0 ? a * 0.5f : a;
+                uint32_t q = 0;
+                for (int shift : {0, 8, 16}) {
+                    const uint32_t c = p >> shift & 0xFF;
+                    q |= static_cast<uint32_t>(static_cast<float>(c) * (1.0f - alpha) + 0.5f)
+                         << shift;
+                }
+                p = q;
+            }
+            out[static_cast<size_t>(y) * width * scale + x] = p;
+        }
+    return out;
+}
+
+std::vector<uint32_t> upright(const HostImage& image) {
+    std::vector<uint32_t> out;
+    for (int32_t y = 0; y < image.height; ++y)
+        for (int32_t x = 0; x < image.width; ++x)
+            out.push_back(image.top_row[y * image.stride + x] & 0xFFFFFF);
+    return out;
+}
+
+// One emulated render target over a window, the way the engine opens it.
+class Paints : public ::testing::Test {
+protected:
+    PresentFactory* factory = nullptr;
+    PresentTarget* target = nullptr;
+    PresentInterop* interop = nullptr;
+    PresentBrush* brush = nullptr;
+    int32_t width = 0, height = 0;
+
+    void SetUp() override { hl_reset(); }
+    void TearDown() override {
+        close();
+        hl_reset();
+    }
+
+    void open(int32_t w, int32_t h, float strength) {
+        WindowClass cls{"PAINTTEST", 0, quiet_proc, win_module_handle()};
+        win_register_class(&cls);
+        PlatformWindow* window = win_create("PAINTTEST", "t", WIN_STYLE_OVERLAPPED, 0, 0, 0, 0,
+                                            win_module_handle());
+        ASSERT_NE(window, nullptr);
+        factory = present_create_factory();
+        target = present_create_target(factory, window, static_cast<uint32_t>(w),
+                                       static_cast<uint32_t>(h));
+        ASSERT_NE(target, nullptr);
+        interop = present_query_interop(target);
+        brush = strength > 0.0f ? present_create_brush(target, 0, 0, 0, strength) : nullptr;
+        width = w;
+        height = h;
+    }
+    void close() {
+        present_release_brush(brush);
+        present_release_interop(interop);
+        present_release_target(target);
+        present_release_factory(factory);
+        brush = nullptr;
+        interop = nullptr;
+        target = nullptr;
+        factory = nullptr;
+    }
+
+    // The scanlines as the engine draws them, lines first..last.
+    void draw_lines(int32_t scale, int32_t screen_height, int32_t first, int32_t last) {
+        if (!brush) return;
+        const int32_t count = scanline_count(screen_height, scale);
+        for (int32_t k = first; k <= last && k <= count; ++k) {
+            const ScanlineSegment l = scanline_segment(k, scale, width);
+            present_draw_line(target, l.x0, l.y0, l.x1, l.y1, brush, SCANLINE_THICKNESS);
+        }
+    }
+
+    // Any drawing call on the target's context: it must see the pixels the
+    // paint has drawn so far.
+    GfxContext* touch() {
+        GfxContext* dc = present_get_dc(interop);
+        gfx_copy(dc, 0, 0, 0, 0, dc, 0, 0);
+        return dc;
+    }
+
+    HostPaint last_paint() {
+        HostPaint paint{};
+        EXPECT_TRUE(hl_last_paint(&paint));
+        return paint;
+    }
+};
+
+// When, in a paint of a screen with its lines, another drawing call touches
+// the target.
+enum Touch { NEVER, AFTER_STRETCH, HALF_WAY, AFTER_LINES };
+
+struct ComposeCase {
+    int32_t screen_width, screen_height, scale;
+    float strength;
+    Touch touch;
+};
+
+TEST_F(Paints, DeferredAndDrawnPaintsEqualTheRule) {
+    const ComposeCase cases[] = {
+        {192, 320, 3, 1.0f, NEVER},       {192, 320, 3, 0.5f, NEVER},
+        {192, 320, 3, 0.0f, NEVER},       {192, 320, 2, 0.37f, AFTER_STRETCH},
+        {192, 320, 1, 1.0f, NEVER},       {7, 5, 6, 1.0f, HALF_WAY},
+        {7, 5, 6, 0.37f, NEVER},          {7, 5, 2, 0.0f, AFTER_LINES},
+        {1, 1, 3, 1.0f, NEVER},           {1, 1, 1, 0.37f, AFTER_STRETCH},
+        {13, 3, 6, 0.37f, HALF_WAY},      {13, 3, 3, 2.0f, NEVER},
+        {13, 3, 2, 1.0f, AFTER_LINES},    {3, 13, 1, 0.0f, NEVER},
+        {3, 13, 2, 0.5f, NEVER},          {192, 320, 6, 0.37f, AFTER_LINES},
+    };
+    for (const ComposeCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.screen_width << "x" << c.screen_height << " scale "
+                                          << c.scale << " strength " << c.strength << " touch "
+                                          << c.touch);
+        hl_reset();
+        const int32_t s = c.scale;
+        // The engine's screen is the full window size; its top-left corner
+        // is shown.
+        Bitmap screen(c.screen_width * s, c.screen_height * s);
+        fill_screen(screen, static_cast<uint32_t>(c.screen_width * 31 + s));
+        const std::vector<uint32_t> want =
+            reference_image(screen, c.screen_width, c.screen_height, s, c.strength);
+
+        open(c.screen_width * s, c.screen_height * s, c.strength);
+        present_begin_draw(target);
+        GfxContext* dc = present_get_dc(interop);
+        ASSERT_TRUE(gfx_stretch(dc, 0, 0, width, height, screen.dc, 0, 0, c.screen_width,
+                                c.screen_height));
+        if (c.touch == AFTER_STRETCH) touch();
+        const int32_t half = c.screen_height / 2;
+        draw_lines(s, c.screen_height, 1, half);
+        if (c.touch == HALF_WAY) touch();
+        draw_lines(s, c.screen_height, half + 1, c.screen_height);
+        if (c.touch == AFTER_LINES) touch();
+        present_release_dc(interop);
+        present_end_draw(target);
+
+        const HostPaint paint = last_paint();
+        EXPECT_EQ(paint.width, width);
+        EXPECT_EQ(paint.height, height);
+        // Untouched, the host gets the screen to enlarge; a target touched
+        // by another call has drawn the paint, which is then handed over
+        // finished.
+        const bool lined = brush && s > 1;
+        if (c.touch == NEVER) {
+            ASSERT_EQ(paint.picture.scale, s);
+            EXPECT_EQ(paint.picture.width, c.screen_width);
+            EXPECT_EQ(paint.picture.height, c.screen_height);
+            EXPECT_EQ(paint.picture.scanline_strength,
+                      lined ? (c.strength > 1.0f ? 1.0f : c.strength) : 0.0f);
+            std::vector<uint32_t> composed(want.size());
+            emu_compose_picture(paint.picture, composed.data(), width);
+            EXPECT_EQ(composed, want) << "composed from the picture";
+        } else {
+            EXPECT_EQ(paint.picture.scale, 0);
+            EXPECT_EQ(paint.picture.top_row, nullptr);
+        }
+        EXPECT_EQ(upright(emu_paint_image(paint)), want) << "the finished image";
+        int32_t w = 0, h = 0;
+        const uint32_t* shown = hl_window_image(&w, &h);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(std::vector<uint32_t>(shown, shown + want.size()), want) << "headless window";
+        std::vector<uint32_t> from_surface(want.size());
+        emu_compose_window(screen.bits, screen.width, screen.height, c.screen_width,
+                           c.screen_height, s, lined ? c.strength : 0.0f, from_surface.data());
+        EXPECT_EQ(from_surface, want) << "composed from the surface";
+        close();
+    }
+}
+
+// Paints that are not a whole screen enlarged with its lines: drawn at once,
+// handed over as a finished image only, equal to the same calls drawn on a
+// target that was touched first (which draws everything at once).
+enum Odd { OFFSET_STRETCH, UNEVEN_STRETCH, PART_OF_SCREEN_WIDE, SOME_LINES, GREY_LINE, SLANTED_LINE,
+           NO_STRETCH };
+
+TEST_F(Paints, OtherPaintsAreDrawnAtOnceAndHandedOverFinished) {
+    for (Odd odd : {OFFSET_STRETCH, UNEVEN_STRETCH, PART_OF_SCREEN_WIDE, SOME_LINES, GREY_LINE,
+                    SLANTED_LINE, NO_STRETCH}) {
+        SCOPED_TRACE(::testing::Message() << "case " << odd);
+        Bitmap screen(24, 30);
+        fill_screen(screen, 7u + odd);
+        std::vector<uint32_t> images[2];
+        for (int eager = 0; eager < 2; ++eager) {
+            hl_reset();
+            open(24, 30, 0.6f);
+            PresentBrush* grey = present_create_brush(target, 0.5f, 0.5f, 0.5f, 0.6f);
+            present_begin_draw(target);
+            GfxContext* dc = eager ? touch() : present_get_dc(interop);
+            switch (odd) {
+                case OFFSET_STRETCH: gfx_stretch(dc, 1, 0, 24, 30, screen.dc, 0, 0, 8, 10); break;
+                case UNEVEN_STRETCH: gfx_stretch(dc, 0, 0, 24, 30, screen.dc, 0, 0, 7, 10); break;
+                case PART_OF_SCREEN_WIDE:
+                    gfx_stretch(dc, 0, 0, 24, 30, screen.dc, 1, 0, 8, 10);
+                    break;
+                default: gfx_stretch(dc, 0, 0, 24, 30, screen.dc, 0, 0, 8, 10); break;
+            }
+            if (odd == NO_STRETCH) {
+                // A later paint that draws nothing: the window keeps what the
+                // first one drew.
+                draw_lines(3, 10, 1, 10);
+                present_end_draw(target);
+                present_begin_draw(target);
+                if (eager) touch();
+            } else if (odd == SOME_LINES) {
+                draw_lines(3, 10, 1, 4);
+            } else if (odd == GREY_LINE) {
+                draw_lines(3, 10, 1, 3);
+                const ScanlineSegment l = scanline_segment(4, 3, width);
+                present_draw_line(target, l.x0, l.y0, l.x1, l.y1, grey, 1.0f);
+                draw_lines(3, 10, 5, 10);
+            } else if (odd == SLANTED_LINE) {
+                draw_lines(3, 10, 1, 10);
+                present_draw_line(target, 0.5f, 0.5f, 20.5f, 9.5f, brush, 1.0f);
+            } else {
+                draw_lines(3, 10, 1, 10);
+            }
+            present_end_draw(target);
+            const HostPaint paint = last_paint();
+            const bool plain = odd == NO_STRETCH && !eager;
+            EXPECT_EQ(paint.picture.scale, plain ? 3 : 0);
+            if (!plain) {
+                EXPECT_EQ(paint.picture.top_row, nullptr);
+            }
+            images[eager] = upright(emu_paint_image(paint));
+            present_release_brush(grey);
+            close();
+        }
+        EXPECT_EQ(images[0].size(), 24u * 30u);
+        EXPECT_EQ(images[0], images[1]);
+    }
+}
+
+// The paint's picture is the screen as it was stretched: drawing the screen
+// again afterwards (the next frame, on its own thread) changes nothing the
+// host reads; and a paint is readable only until the next one.
+TEST_F(Paints, APaintHoldsItsScreenUntilTheNext) {
+    Bitmap screen(36, 60);
+    fill_screen(screen, 3);
+    const std::vector<uint32_t> want = reference_image(screen, 12, 20, 3, 0.75f);
+    open(36, 60, 0.75f);
+    present_begin_draw(target);
+    gfx_stretch(present_get_dc(interop), 0, 0, 36, 60, screen.dc, 0, 0, 12, 20);
+    draw_lines(3, 20, 1, 20);
+    present_end_draw(target);
+    const HostPaint first = last_paint();
+    fill_screen(screen, 4);
+    EXPECT_TRUE(emu_paint_current(first));
+    std::vector<uint32_t> composed(want.size());
+    emu_compose_picture(first.picture, composed.data(), 36);
+    EXPECT_EQ(composed, want);
+    EXPECT_EQ(upright(emu_paint_image(first)), want);
+
+    present_begin_draw(target);
+    present_end_draw(target);
+    const HostPaint second = last_paint();
+    EXPECT_NE(second.serial, first.serial);
+    EXPECT_FALSE(emu_paint_current(first));
+    EXPECT_EQ(emu_paint_image(first).top_row, nullptr);
+    // The window still shows the first paint's image.
+    EXPECT_EQ(upright(emu_paint_image(second)), want);
+    close();
+    EXPECT_FALSE(emu_paint_current(second));
+}
+
+// The tables a graphics-side translation uses are the rule's own.
+TEST(ScanlineTables, AreTheRuleAtFullAndEdgeCoverage) {
+    for (float strength : {0.0f, 0.37f, 0.5f, 1.0f, 1.5f}) {
+        uint8_t full[256], edge[256];
+        emu_scanline_tables(strength, full, edge);
+        const float a = strength > 1.0f ? 1.0f : strength;
+        for (uint32_t c = 0; c < 256; ++c) {
+            EXPECT_EQ(full[c], static_cast<uint32_t>(static_cast<float>(c) * (1.0f - a) + 0.5f))
+                << strength << " " << c;
+            EXPECT_EQ(edge[c],
+                      static_cast<uint32_t>(static_cast<float>(c) * (1.0f - a * 0.5f) + 0.5f))
+                << strength << " " << c;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+// How the music sounds to a listener, measured on renders: K-weighted
+// loudness (ungated, as a level plays it), the longest stretch of dead air,
+// the share of energy above 20 kHz, the headroom left under the output
+// clamp, each channel's loudness against the lead's (its stem, rendered
+// alone with its echo), and how much of a part's melody repeats a part of
+// the level before.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "tools/music/music_stats.h"
+
+// Ungated K-weighted loudness of interleaved stereo 16-bit frames over
+// [from, to): the two channels filtered by the shelf and the high-pass of
+// ITU-R BS.1770 (designed for 192 kHz), their mean squares summed,
+// -0.691 + 10 log10. A 997 Hz sine of full scale in both channels reads
+// 0 LUFS. Silence reads -200.
+double loudness_lufs(const std::vector<int16_t>& frames, size_t from = 0, size_t to = SIZE_MAX);
+
+// The longest run, in seconds, of consecutive 10 ms windows whose RMS over
+// both channels is under -45 dBFS.
+constexpr double DEAD_AIR_DBFS = -45.0;
+double longest_dead_air(const std::vector<int16_t>& frames);
+
+// Share of the mid signal's power (each 8192-sample frame's mean removed)
+// that lies above 20 kHz.
+double share_above_20k(const std::vector<int16_t>& frames);
+// The same power in absolute terms (summed over the frames, full scale
+// squared), to set a stem's share against the whole track's.
+struct SpectrumPower {
+    double above_20k = 0, total = 0;
+};
+SpectrumPower spectrum_power(const std::vector<int16_t>& frames);
+
+// dB between the loudest sample and the output clamp (31128); negative
+// when the render reaches it.
+double headroom_db(const std::vector<int16_t>& frames);
+
+// The first 117 blocks (9.98 s) of a track alone from its start, as the
+// earliest level change leaves it sounding.
+constexpr size_t LEVEL_FRAMES = 117u * 16384u;
+
+struct LevelFigures {
+    double lufs = -200;      // over the level's span
+    double dead_air_s = 0;   // longest dead air in it
+    double above_20k = 0;    // share of power above 20 kHz
+    double headroom_db = 0;  // of the loudest sample
+    SpectrumPower power;
+};
+LevelFigures level_figures(int n);
+
+// One channel of a track heard alone (every other channel's gain set to
+// 0, its echo kept), or all of its noise channels together (the kit).
+struct Stem {
+    int channel = -1;  // -1: the kit
+    uint8_t waveform = 0;
+    double lufs = -200;
+    double above_20k = 0;
+    SpectrumPower power;
+};
+// The lead channel of each track (the tune), -1 for a track without one.
+int music_lead_channel(int n);
+// Stems of every channel with notes, then the kit when the track has noise.
+std::vector<Stem> track_stems(int n);
+
+// Melody as steps: the semitone moves between successive notes of a
+// channel's loop, read round the loop, repeated pitches left out (so a
+// pedal has none).
+std::vector<int> melodic_steps(const uint8_t* bytes, size_t size, int channel);
+// The longest run of b's steps that also occurs, in the same order, in a's
+// (either read round its loop), as a share of b's steps; 0 when b has none.
+double step_run_overlap(const std::vector<int>& a, const std::vector<int>& b);
+// Parts shorter than this many steps are pedals or held chords, left aside.
+constexpr size_t MELODIC_PART_MIN_STEPS = 8;
+// The largest overlap of a tonal part of track b with any tonal part of
+// track a, and which parts they are.
+struct Overlap {
+    double share = 0;
+    int channel_a = -1, channel_b = -1;
+};
+Overlap track_overlap(int a, int b);
+
+// The level before track n's level (track 9 before track 1, ...), or -1.
+int music_previous_level(int n);
+
+// The table quillar-music --stats prints after its first: per track (or
+// track `only`) the loudness, dead air, share above 20 kHz, headroom and
+// the overlap with the level before; with stems, each channel's loudness
+// against the lead's, and the kit's.
+void music_print_listening(int only, bool stems);
