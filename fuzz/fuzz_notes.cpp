@@ -14,9 +14,8 @@
 
 #include "platform/headless/headless_audio.h"
 #include "platform/resource.h"
-#include "synth/synth.h"
+#include "synth/render.h"
 #include "synth/synth_test.h"
-#include "synth/voice.h"
 #include "tests/synth/reference_synth.h"
 #include "tools/notec/note_compile.h"
 
@@ -55,31 +54,26 @@ std::vector<uint8_t> well_formed(const uint8_t* data, size_t size, bool is_effec
     return out;
 }
 
-std::vector<int16_t> played;
-
-void collect(const int16_t* frames, uint32_t frame_count, void*) {
-    played.insert(played.end(), frames, frames + 2 * frame_count);
-}
-
 // The shipped synthesizer as the game drives it: seeded, opened, both
-// requests made before the first block is mixed; the two silent priming
-// blocks dropped.
+// requests made before the first block is mixed; the silent priming blocks
+// dropped.
 std::vector<int16_t> shipped_render(unsigned seed) {
     synth_reset();
     hl_audio_reset();
-    played.clear();
-    hl_audio_set_sink(collect, nullptr);
-    std::srand(seed);
-    audio_open();
-    music_play(1);
-    sfx_play(1);
-    while (played.size() < static_cast<size_t>(2 + BLOCKS) * 2 * BLOCK_FRAMES)
-        hl_audio_advance_samples(BLOCK_FRAMES);
-    hl_audio_set_sink(nullptr, nullptr);
+    RenderRequest request;
+    request.seed = seed;
+    request.music = 1;
+    request.sfx = 1;
+    render_open(request);
+    std::vector<int16_t> played(static_cast<size_t>(BLOCKS) * RENDER_BLOCK_SAMPLES);
+    if (!render_skip_priming(hl_audio_pull)) __builtin_trap();
+    for (int b = 0; b < BLOCKS; ++b)
+        if (hl_audio_pull(played.data() + static_cast<size_t>(b) * RENDER_BLOCK_SAMPLES,
+                          BLOCK_FRAMES) == 0)
+            __builtin_trap();
     hl_audio_reset();
     synth_reset();
-    return std::vector<int16_t>(played.begin() + 2 * 2 * BLOCK_FRAMES,
-                                played.begin() + (2 + BLOCKS) * 2 * BLOCK_FRAMES);
+    return played;
 }
 
 }  // namespace

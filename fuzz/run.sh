@@ -17,7 +17,7 @@ targets="image_load notes notec bmpc keys options"
 cmake -S . -B "$dir" -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLAR_SANITIZE=address \
   -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link \
-  -DQUILLAR_FUZZ=ON -DQUILLAR_TESTS=OFF -DQUILLAR_BENCH=OFF -DQUILLAR_SDL=OFF \
+  -DQUILLAR_FUZZ=ON -DQUILLAR_TESTS=OFF -DQUILLAR_BENCH=OFF -DQUILLAR_HOST=headless \
   -DQUILLAR_WERROR=OFF >/dev/null || exit 1
 cmake --build "$dir" -j"$jobs" --target quillar_fuzzers || exit 1
 

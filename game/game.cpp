@@ -39,9 +39,11 @@ const Scene* const scene_list[SCENE_COUNT + 1] = {
     &TitleScene, &EndingScene, &PlayScene, &HouseScene, &IntroScene, nullptr,
 };
 
-void fill_background() {
-    game_api.draw_rect(0, 0, SCREEN_W, SCREEN_H, 1, theme.background_color, 1);
+void fill_rect(int32_t left, int32_t top, int32_t right, int32_t bottom, Color colour) {
+    game_api.draw_rect(left, top, right, bottom, 1, colour, 1);
 }
+
+void fill_background() { fill_rect(0, 0, SCREEN_W, SCREEN_H, theme.background_color); }
 
 int32_t game_frame() {
     if (warmup_counter < WARMUP_FRAMES) {
@@ -90,7 +92,7 @@ int game_main() {
     text_module.font_build(1, FONT_SHEET, 16, 16, 1, theme.theme_colors[0], 0);
     text_module.font_build(2, FONT_SHEET, 16, 16, 1, theme.theme_colors[1], 0);
     text_module.font_build(3, FONT_SHEET, 16, 16, 1, theme.theme_colors[2], 0);
-    game_api.set_color_key(0xFFFFFF);
+    game_api.set_color_key(WHITE);
 
     for (const Scene* const* s = scene_list; *s; ++s) (*s)->init();
     game_api.run(game_frame);

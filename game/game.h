@@ -42,6 +42,9 @@ inline bool key_pressed(int32_t code) { return (game_api.key_state(code) & KEY_B
 constexpr int32_t SCREEN_W = 192;
 constexpr int32_t SCREEN_H = 320;
 
+// A filled rectangle from (left, top) to (right, bottom), through the game's
+// engine table.
+void fill_rect(int32_t left, int32_t top, int32_t right, int32_t bottom, Color colour);
 // Fills the whole screen with the theme's background colour: the first
 // drawing of every update.
 void fill_background();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/theme.h"
 #include "platform/resource.h"
 
 namespace {
@@ -14,7 +15,7 @@ constexpr double HALF_PI = 1.5707963267948966;
 
 int res_init(const EngineApi* table) {
     api = table;
-    api->set_color_key(0xFFFFFF);
+    api->set_color_key(WHITE);
     return 1;
 }
 
@@ -58,9 +59,9 @@ void figure_draw(Position at, int lift, int bob, int reset) {
     api->draw_image(figure.body_image, at.x, at.y + FIGURE_BODY_Y, 0);
     figure_draw_head({at.x, hy});
     api->draw_line(at.x + FIGURE_NECK_X1, hy + FIGURE_BODY_Y, at.x + FIGURE_NECK_X1,
-                   at.y + FIGURE_BODY_Y, 2, 0x000000);
+                   at.y + FIGURE_BODY_Y, 2, BLACK);
     api->draw_line(at.x + FIGURE_NECK_X2, hy + FIGURE_BODY_Y, at.x + FIGURE_NECK_X2,
-                   at.y + FIGURE_BODY_Y, 2, 0x000000);
+                   at.y + FIGURE_BODY_Y, 2, BLACK);
 }
 
 void figure_draw_head(Position at) { api->draw_image(figure.head_image, at.x, at.y, 0); }

@@ -4,8 +4,10 @@
 #include <cmath>
 
 #include "game/lines.h"
-#include "game/scenes.h"
 #include "game/resources.h"
+#include "game/scene_clock.h"
+#include "game/scenes.h"
+#include "game/theme.h"
 
 namespace {
 
@@ -15,33 +17,24 @@ constexpr int TEXT_X = 136;
 constexpr int TEXT_Y = 272;
 
 ImageId ending_image = -1;
-int entered = 0;
-uint8_t state = REVEAL;
-uint32_t state_timer = 0;
+SceneClock clock = {0, REVEAL, 0, 0};
 
 int ending_init() {
     ending_image = res_module.res_load_image("ENDING", IMAGE_KEY_CURRENT, 2);
     return 1;
 }
 
-int ending_enter() {
-    entered = 1;
-    return 1;
-}
+int ending_enter() { return scene_enter(clock); }
 
 const Scene* ending_update() {
-    if (entered) {
-        state_timer = 0;
-        state = REVEAL;
-    }
+    scene_fresh_start(clock, REVEAL);
     const Scene* result = &EndingScene;
-    uint8_t next = 0;
 
-    switch (state) {
+    switch (clock.state) {
     case REVEAL:
-        if (2 * state_timer == static_cast<uint32_t>(SCREEN_H)) {
+        if (2 * clock.timer == static_cast<uint32_t>(SCREEN_H)) {
             game_synth.music_play(7);
-            next = SHOWN;
+            clock.next = SHOWN;
         }
         break;
     case SHOWN:
@@ -53,19 +46,14 @@ const Scene* ending_update() {
         break;
     }
 
-    const uint32_t n = ++state_timer;
+    const uint32_t n = scene_tick(clock);
     fill_background();
     game_api.draw_image(ending_image, -32, 0, 0);
     const int shiver = static_cast<int>(3.0 * std::sin(static_cast<double>(n)));
     text_module.text_draw(0, TEXT_X, TEXT_Y + shiver, LINE_ENDING);
-    if (state == REVEAL)
-        game_api.draw_rect(0, 2 * static_cast<int>(n), SCREEN_W, SCREEN_H, 1, 0x000000, 1);
+    if (clock.state == REVEAL) fill_rect(0, 2 * static_cast<int>(n), SCREEN_W, SCREEN_H, BLACK);
 
-    if (next) {
-        state = next;
-        state_timer = 0;
-    }
-    entered = 0;
+    scene_step(clock);
     return result;
 }
 

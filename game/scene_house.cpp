@@ -5,6 +5,7 @@
 
 #include "game/lines.h"
 #include "game/resources.h"
+#include "game/scene_clock.h"
 #include "game/scenes.h"
 
 namespace {
@@ -17,9 +18,7 @@ constexpr int HEAD_Y = 173;
 constexpr double HALF_PI = 1.5707963267948966;
 
 ImageId house_image = -1;
-int entered = 0;
-uint8_t state = WAITING;
-uint32_t state_timer = 0;
+SceneClock clock = {0, WAITING, 0, 0};
 uint32_t house_counter = 0;
 
 int house_init() {
@@ -27,22 +26,16 @@ int house_init() {
     return 1;
 }
 
-int house_enter() {
-    entered = 1;
-    return 1;
-}
+int house_enter() { return scene_enter(clock); }
 
 const Scene* house_update() {
-    if (entered) {
-        state = WAITING;
+    if (scene_fresh_start(clock, WAITING)) {
         game_synth.music_play(7);
-        state_timer = 0;
         house_counter = 0;
     }
     const Scene* result = &HouseScene;
-    uint8_t next = 0;
 
-    if (state == WAITING) {
+    if (clock.state == WAITING) {
         if (key_pressed(VK_UP)) {
             game_synth.sfx_play(2);
         } else if (key_pressed(VK_DOWN)) {
@@ -50,12 +43,12 @@ const Scene* house_update() {
         } else if (key_pressed(VK_SPACE)) {
             game_synth.music_play(0);
             game_synth.sfx_play(1);
-            next = LEAVING;
+            clock.next = LEAVING;
         }
     }
-    if (state == LEAVING && state_timer == LEAVE_FRAMES) result = &IntroScene;
+    if (clock.state == LEAVING && clock.timer == LEAVE_FRAMES) result = &IntroScene;
 
-    ++state_timer;
+    scene_tick(clock);
     ++house_counter;
     const int head_y = HEAD_Y + house_bob(house_counter);
 
@@ -66,11 +59,7 @@ const Scene* house_update() {
     game_api.draw_image(house_image, -32, 32, 0);
     figure_draw_head({HEAD_X, head_y});
 
-    if (next) {
-        state = next;
-        state_timer = 0;
-    }
-    entered = 0;
+    scene_step(clock);
     return result;
 }
 

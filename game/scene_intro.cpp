@@ -6,6 +6,7 @@
 
 #include "game/lines.h"
 #include "game/resources.h"
+#include "game/scene_clock.h"
 #include "game/scenes.h"
 #include "game/theme.h"
 
@@ -19,9 +20,7 @@ constexpr int SINK_FLOOR = 256;  // where the play scene draws the head
 constexpr uint32_t REVEAL_FRAMES = 128;
 constexpr uint32_t SINK_FRAMES = 100;
 
-int entered = 0;
-uint8_t state = REVEAL;
-uint32_t state_timer = 0;
+SceneClock clock = {0, REVEAL, 0, 0};
 int figure_y = START_Y;
 uint32_t prompt_counter = 0;
 
@@ -30,49 +29,43 @@ void intro_draw(int y, int lift, int show, int reset) {
     if (show) ++prompt_counter;
     figure_draw({FIGURE_X, y}, lift, show, reset);
     // The black ground the figure stands on.
-    game_api.draw_rect(0, y + lift + figure_height(), SCREEN_W, SCREEN_H, 1, 0x000000, 1);
+    fill_rect(0, y + lift + figure_height(), SCREEN_W, SCREEN_H, BLACK);
     if (show && (prompt_counter & 127) < 64) {
         text_module.text_draw_centred(theme_font(), 0, 240, SCREEN_W, LINE_PROMPT_1);
         text_module.text_draw_centred(theme_font(), 0, 256, SCREEN_W, LINE_PROMPT_2);
     }
 }
 
-int intro_enter() {
-    entered = 1;
-    return 1;
-}
+int intro_enter() { return scene_enter(clock); }
 
 const Scene* intro_update() {
-    if (entered) {
-        state = REVEAL;
-        state_timer = 0;
-        figure_y = START_Y;
-    }
+    const bool fresh = scene_fresh_start(clock, REVEAL);
+    if (fresh) figure_y = START_Y;
     const Scene* result = &IntroScene;
     int lift = 0;
-    uint8_t next = 0;
-    const int t = static_cast<int>(state_timer);
+    const uint32_t timer = clock.timer;
+    const int t = static_cast<int>(timer);
 
-    switch (state) {
+    switch (clock.state) {
     case REVEAL:
-        if (state_timer == 0) game_synth.sfx_play(0);
-        if (state_timer == REVEAL_FRAMES) {
+        if (timer == 0) game_synth.sfx_play(0);
+        if (timer == REVEAL_FRAMES) {
             game_synth.music_play(4);
-            next = WAIT;
+            clock.next = WAIT;
         }
         break;
     case WAIT:
         if (key_pressed(VK_SPACE)) {
             game_synth.music_play(0);
             game_synth.sfx_play(1);
-            next = SINK;
+            clock.next = SINK;
         }
         break;
     case SINK:
         figure_y = std::min(figure_y + t / 2, SINK_FLOOR);
-        if (state_timer == SINK_FRAMES) {
+        if (timer == SINK_FRAMES) {
             game_synth.music_play(5);
-            next = RISE;
+            clock.next = RISE;
         }
         break;
     case RISE:
@@ -81,18 +74,13 @@ const Scene* intro_update() {
         break;
     }
 
-    ++state_timer;
+    const uint32_t n = scene_tick(clock);
     fill_background();
-    intro_draw(figure_y, lift, state == WAIT, entered);
+    intro_draw(figure_y, lift, clock.state == WAIT, fresh);
     // The cover over what is not yet revealed.
-    if (state == REVEAL)
-        game_api.draw_rect(0, 2 * static_cast<int>(state_timer), SCREEN_W, SCREEN_H, 1, 0x000000, 1);
+    if (clock.state == REVEAL) fill_rect(0, 2 * static_cast<int>(n), SCREEN_W, SCREEN_H, BLACK);
 
-    if (next) {
-        state = next;
-        state_timer = 0;
-    }
-    entered = 0;
+    scene_step(clock);
     return result;
 }
 

@@ -3,7 +3,9 @@
 // lanes, wrapping at the edges. Seven levels of 600 frames, each faster and
 // with its own music; a barred lane in the tested row is a collision.
 #include "game/resources.h"
+#include "game/scene_clock.h"
 #include "game/scenes.h"
+#include "game/theme.h"
 
 #include <cstdlib>
 
@@ -31,7 +33,8 @@ uint8_t lane = 0;
 double scroll = 0.0;
 uint32_t level = 0;
 uint32_t level_frames = 0;
-int entered = 0;
+// A single running state: only the entered flag is used.
+SceneClock clock = {0, 0, 0, 0};
 
 // One rand() per barrier row, taken modulo 3, names its open lane.
 void generate_field() {
@@ -47,13 +50,10 @@ void generate_field() {
     }
 }
 
-int play_enter() {
-    entered = 1;
-    return 1;
-}
+int play_enter() { return scene_enter(clock); }
 
 const Scene* play_update() {
-    if (entered) {
+    if (scene_fresh_start(clock, 0)) {
         lane = 0;
         scroll = 0.0;
         level = 0;
@@ -103,12 +103,11 @@ const Scene* play_update() {
         if (y >= SCREEN_H) continue;
         for (int l = 0; l < PLAY_LANES; ++l)
             if (field.rows[k][l] == LANE_BARRED)
-                game_api.draw_rect(LANE_W * l, y + BAR_TOP, LANE_W * l + LANE_W, y + ROW_H, 1,
-                                   0x000000, 1);
+                fill_rect(LANE_W * l, y + BAR_TOP, LANE_W * l + LANE_W, y + ROW_H, BLACK);
     }
     figure_draw_head({LANE_W * lane, HEAD_Y});
 
-    entered = 0;
+    scene_step(clock);
     return result;
 }
 

@@ -1,20 +1,21 @@
 #include "game/text.h"
 
 #include "game/resources.h"
+#include "game/theme.h"
 
 namespace {
 
 const EngineApi* api = nullptr;
 FontSlot font_table[FONT_SLOTS];
 
-constexpr uint32_t SHEET_KEY_BLACK = IMAGE_KEY_COLOUR | 0x000000;
+constexpr uint32_t SHEET_KEY_BLACK = IMAGE_KEY_COLOUR | BLACK;
 constexpr Color SHADOW_COLOUR = 0x000001;
 constexpr Color NO_COLOUR_GLYPH = 0x010101;  // black would be the sheet's key
 constexpr int SHEET_CELLS = 16;              // cells across and down the sheet
 
 int text_init(const EngineApi* table) {
     api = table;
-    api->set_color_key(0x000000);
+    api->set_color_key(BLACK);
     return 1;
 }
 

@@ -9,6 +9,11 @@
 
 constexpr int THEME_COUNT = 3;
 
+// The colours beside the theme: black for the ground, the covers, the bars
+// and the title's band; white, the colour key of the pictures.
+constexpr Color BLACK = 0x000000;
+constexpr Color WHITE = 0xFFFFFF;
+
 struct ColorTheme {
     Color theme_colors[THEME_COUNT];  // dark green, blue, yellow
     uint8_t theme_index;              // 0..2

@@ -49,7 +49,7 @@ version=$("$linux_build/game/quillar" --version | sed -n 's/^quillar //p')
 # with the line ends Windows' own editors expect.
 cmake -S . -B "$windows_build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
   -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$windows_build" -j"$jobs" --target QUILLAR
+cmake --build "$windows_build" -j"$jobs" --target quillar
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 cp "$windows_build/QUILLAR.exe" "$stage/"

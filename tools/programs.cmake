@@ -1,6 +1,10 @@
-# Command-line programs over the libraries; included after the libraries exist.
-foreach(dir io demo record synth music)
-  if(EXISTS ${CMAKE_SOURCE_DIR}/tools/${dir}/CMakeLists.txt)
+# Programs over the libraries; included after the libraries exist. The
+# command-line programs stand on the headless host and on libpng and
+# libsndfile, so only the Linux builds have them; the demo has a main for
+# each host that shows a window.
+if(QUILLAR_LINUX)
+  foreach(dir io record synth music)
     add_subdirectory(${CMAKE_SOURCE_DIR}/tools/${dir} ${CMAKE_BINARY_DIR}/tools/${dir})
-  endif()
-endforeach()
+  endforeach()
+endif()
+add_subdirectory(${CMAKE_SOURCE_DIR}/tools/demo ${CMAKE_BINARY_DIR}/tools/demo)

@@ -34,7 +34,7 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 # native build folder (QUILLAR_NATIVE_BUILD, default build/release).
 native_dir=${QUILLAR_NATIVE_BUILD:-build/release}
 [ -f "$native_dir/CMakeCache.txt" ] ||
-  cmake -S . -B "$native_dir" -DCMAKE_BUILD_TYPE=Release -DQUILLAR_SDL=OFF >/dev/null
+  cmake -S . -B "$native_dir" -DCMAKE_BUILD_TYPE=Release -DQUILLAR_HOST=headless >/dev/null
 cmake --build "$native_dir" -j4 --target icon >/dev/null
 icon_tool=$(cd "$native_dir" && pwd)/tools/icon/icon
 if [ ! -f "$build_dir/CMakeCache.txt" ] ||
@@ -42,7 +42,7 @@ if [ ! -f "$build_dir/CMakeCache.txt" ] ||
   emcmake cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DQUILLAR_WERROR=ON \
     -DQUILLAR_ICON_TOOL="$icon_tool" >/dev/null
 fi
-cmake --build "$build_dir" -j4 --target quillar_web_bundle
+cmake --build "$build_dir" -j4 --target quillar_page
 dist=$build_dir/dist
 wasm=$(stat -c %s "$dist/quillar.wasm")
 js=$(stat -c %s "$dist/quillar.js")

@@ -8,20 +8,25 @@
 # every off-beat.
 unit 35
 
-# Kick and snare, four bars and the turn.
-channel 0 noise gain 20 pan 50 send 5
-  [ 100hz:2 r:6 2700hz:2 r:6 100hz:2 r:2 100hz:2 r:2 2700hz:2 r:6 ]x3
-  100hz:2 r:6 2700hz:2 r:6 100hz:2 r:6 2700hz:1 r:1 3000hz:1 r:1 2600hz:1 r:1 3400hz:1 r:1
-  100hz:2 r:6 2700hz:2 r:6
+# The kit, four bars and the turn: a crash on the first downbeat; kicks
+# on one and three with a pickup kick a sixteenth before the snares on two
+# and four; bar 2 drops the second pickup for two snares at the end; bar 4
+# runs four snares up the third beat into a kick on four.
+channel 0 noise gain 13 pan 50 send 5
+  900hz:6 100hz:2 1400hz:2 r:6 100hz:2 r:4 100hz:2 1400hz:2 r:6               # crash
+  100hz:2 r:4 100hz:2 1400hz:2 r:6 100hz:2 r:6 1400hz:2 r:2 1200hz:2 r:2      # bar 2
+  100hz:2 r:4 100hz:2 1400hz:2 r:6 100hz:2 r:4 100hz:2 1400hz:2 r:6
+  100hz:2 r:4 100hz:2 1400hz:2 r:6 1200hz:2 1300hz:2 1400hz:2 1500hz:2 100hz:2 r:6   # bar 4
+  100hz:2 r:6 1400hz:2 r:6                                                    # the turn
 
 # Sixteenth plucks of the chord on four, left.
-channel 1 square12 gain 5 pan 26 send 30
+channel 1 square12 gain 8 pan 26 send 20
   len 1
   r:24 A4 r F5 r D5 r A4 r
   r:24 Bb4 r G5 r D5 r Bb4 r
   r:24 G4 r E5 r C5 r G4 r
   r:24 C5 r A5 r F5 r C5 r
-  r:16
+  r:14 A4 r
 
 # Holds no notes: only its terminator.
 channel 2 square25 gain 4 pan 50 send 20
@@ -34,12 +39,12 @@ channel 3 square25 gain 6 pan 72 send 35
   r:4 F5:2 r:6 F5:2 r:6 F5:2 r:6 A5:2 r:2
   r:4 E5:2 r:10
 
-# Open hat on the off-beat, one beat.
-channel 4 noise gain 8 pan 58 send 0
-  r:4 9000hz:2 r:2
+# Open hat on the off-beat and a tick before the beat, one beat.
+channel 4 noise gain 10 pan 58 send 0
+  r:4 1100hz:2 r:1 800hz:1
 
 # The lead, four bars and the turn.
-channel 5 saw gain 19 pan 46 send 30
+channel 5 saw gain 31 pan 46 send 8
   D5:7 r:1 A5:7 r:1 Bb5:3 r:1 A5:3 r:1 F5:7 r:1      # Dm: the motif
   E5:3 r:1 D5:11 r:5 G5:3 r:1 Bb5:3 r:1 D6:4         # Gm: E-D, up to the top D
   E5:7 r:1 C5:3 r:1 E5:3 r:1 G5:7 r:1 E5:3 r:1 C5:4  # C
@@ -47,7 +52,7 @@ channel 5 saw gain 19 pan 46 send 30
   C#5:1 E5:3 r:12                            # A: the turn, E into the rest
 
 # The galloping bass: on one and three an eighth and two sixteenths.
-channel 6 triangle gain 30 pan 50 send 0
+channel 6 triangle gain 21 pan 50 send 0
   D2:3 r:1 D2:1 r:1 D2:1 r:1 A2:3 r:5  D2:3 r:1 D2:1 r:1 D2:1 r:1 A2:3 r:5
   G2:3 r:1 G2:1 r:1 G2:1 r:1 D2:3 r:5  G2:3 r:1 G2:1 r:1 G2:1 r:1 D3:3 r:5
   C2:3 r:1 C2:1 r:1 C2:1 r:1 G2:3 r:5  C2:3 r:1 C2:1 r:1 C2:1 r:1 G2:3 r:5

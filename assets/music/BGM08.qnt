@@ -11,23 +11,28 @@
 # notes again.
 unit 26
 
-# Kick, snare and a fill, four bars.
+# The kit, four bars: a crash on the first downbeat; kick on one, the and
+# of two and the and of three, snare on two and four; bar 2 moves the last
+# kick onto the and of four; bar 4 rolls down four toms. Its last rest is
+# the lead-in the loop opens with.
 channel 0 noise gain 14 pan 50 send 6
   r:4
-  [ 110hz:4 r:8  2600hz:4 r:8  110hz:4 r:2 110hz:4 r:2  2600hz:4 r:8 ]x3
-  110hz:4 r:8  2600hz:4 r:8  110hz:4 r:8  2600hz:3 2900hz:3 3400hz:2
+  900hz:8 r:4  1200hz:4 r:2  110hz:4 r:8  110hz:4 r:2  1200hz:4 r:8        # crash
+  110hz:4 r:8   1200hz:4 r:2  110hz:4 r:14 1200hz:4 r:2 110hz:4 r:2         # bar 2
+  110hz:4 r:8   1200hz:4 r:2  110hz:4 r:8  110hz:4 r:2  1200hz:4 r:8
+  110hz:4 r:8   1200hz:4 r:8  600hz:4 r:2  450hz:4 r:2  330hz:4 r:2 250hz:2 # toms
 
 # The push bass: root on one, root on the and of two, fifth on four.
-channel 1 square12 gain 9 pan 80 send 0
+channel 1 square12 gain 10 pan 80 send 0
   len 3
   r:4
   B2 r:15 B2 r:15 F#2 r:9     B2 r:15 B2 r:15 F#2 r:9
   D2 r:15 D2 r:15 A2 r:9      A2 r:15 A2 r:15 E2 r:9
   G2 r:15 G2 r:15 D2 r:9      E2 r:15 E2 r:15 B2 r:9
-  F#2 r:15 F#2 r:15 C#3 r:9   F#2 r:15 F#2 r:15 r:8
+  F#2 r:15 F#2 r:15 C#3 r:9   F#2 r:15 F#2 r:23
 
 # The lead, eight bars.
-channel 2 square gain 12 pan 46 send 28
+channel 2 square gain 18 pan 46 send 8
   r:4
   B4:9 r:3 F#5:9 r:3 G5:5 r:1 F#5:5 r:1 D5:9 r:3         # Bm: the motif
   C#5:5 r:1 B4:15 r:3 F#4:3 r:3 A4:3 r:3 B4:3 r:3 D5:3 r:3  #     C#-B, a run up
@@ -39,15 +44,15 @@ channel 2 square gain 12 pan 46 send 28
   A#4:9 r:3 B4:12 r:20                                   #     and the rest
 
 # A three-note flourish on beat four, left.
-channel 3 square25 gain 7 pan 20 send 30
+channel 3 square25 gain 7 pan 20 send 0
   len 3
-  r:40 B4 D5 F#5 r:3   r:36 F#5 D5 B4 r:3
+  r:40 B4 D5 F#5 r:39 F#5 D5 B4 r:3
   r:36 A4 D5 F#5 r:3   r:36 A4 C#5 E5 r:3
   r:36 G4 B4 D5 r:3    r:36 E5 B4 G4 r:3
   r:36 F#4 A#4 C#5 r:47
 
-# Off-beat stabs on the and of one and three, right.
-channel 4 square12 gain 5 pan 72 send 40
+# Off-beat stabs on the and of one and three, left.
+channel 4 square12 gain 8 pan 28 send 0
   r:4
   [ r:6 D5:3 r:15 D5:3 r:21 ]x2  r:6 F#5:3 r:15 E5:3 r:21
   r:6 E5:3 r:15 C#5:3 r:21        r:6 D5:3 r:15 B4:3 r:21
@@ -55,4 +60,4 @@ channel 4 square12 gain 5 pan 72 send 40
 
 # Open hat on the off-beats, one bar.
 channel 5 noise gain 7 pan 62 send 10
-  9000hz:1 r:9 9000hz:3 r:9 9000hz:3 r:9 9000hz:3 r:9 9000hz:2
+  1100hz:1 r:9 1100hz:3 r:9 1100hz:3 r:9 1100hz:3 r:9 1100hz:2

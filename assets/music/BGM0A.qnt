@@ -14,28 +14,34 @@
 unit 3
 
 # Bass, four bars of tresillo halves.
-channel 0 triangle gain 19 pan 50 send 0
+channel 0 triangle gain 11 pan 50 send 0
   r:52
   C3:78 C2:70 r:8 G2:44 r:8    C3:78 C2:70 r:8 G2:44 r:8      # Cm
   Ab2:78 Eb2:70 r:8 Ab2:44 r:8 Ab2:78 Eb2:70 r:8 C3:44 r:8    # Ab
   Eb3:78 Eb2:70 r:8 Bb2:44 r:8 Eb3:78 Eb2:70 r:8 Bb2:44 r:8   # Eb
   Bb2:78 F2:70 r:8 Bb2:44 r:8  Bb2:78 F2:70 r:8               # Bb, and a breath
 
-# The lead, four bars.
-channel 1 saw gain 17 pan 44 send 30
+# The lead, four bars: the motif, an arpeggio leaping up from the G below,
+# a fall from the top Ab, and a climb to the top Bb into the rest.
+channel 1 saw gain 27 pan 44 send 10
   r:52
   C5:104 G5:104 Ab5:52 G5:52 Eb5:104            # Cm: the motif
-  D5:52 C5:156 r:52 Eb5:52 F5:52 G5:52          # Ab: D-C, and up
-  Bb5:156 G5:52 Eb5:52 G5:52 Bb5:104            # Eb: the top Bb
-  Ab5:52 G5:52 F5:52 D5:52 Bb4:52 r:104         # Bb: down, and the rest
+  D5:52 C5:156 G4:52 C5:52 Eb5:52 Ab5:52        # Ab: D-C, and the leap up
+  G5:104 Ab5:52 F5:52 Eb5:52 D5:52 Eb5:104      # Eb: down from the top Ab
+  Bb4:52 C5:52 D5:52 F5:52 Bb5:104 r:52         # Bb: up to the top Bb, and the rest
 
-# Drums, four bars: kick and snare, a snare run in the fourth.
-channel 2 noise gain 18 pan 50 send 8
+# Drums, four bars: a crash on the first downbeat; kick on one and the
+# fourth sixteenth, snare on three, a kick on the last sixteenth; bar 2
+# adds kicks on the and of three and the sixteenth after; bar 4 climbs
+# three snares up its second half.
+channel 2 noise gain 21 pan 50 send 8
   r:52
-  [ 100hz:16 r:88  2800hz:16 r:88  100hz:16 r:88  2800hz:16 r:88 ]x3
-  100hz:16 r:88  2800hz:16 r:88  2800hz:12 r:40 2800hz:12 r:40  3400hz:12 r:14 3000hz:12 r:2 2600hz:12
+  900hz:52 r:26   100hz:16 r:114 2000hz:16 r:140 100hz:16 r:36                   # crash
+  100hz:16 r:62   100hz:16 r:114 2000hz:16 r:36  100hz:16 r:10 100hz:16 r:114     # bar 2
+  100hz:16 r:62   100hz:16 r:114 2000hz:16 r:140 100hz:16 r:36
+  100hz:16 r:62   100hz:16 r:114 2000hz:16 r:36  2200hz:16 r:36 2400hz:16 r:36    # bar 4
 
 # One bar of eighths over every chord.
-channel 3 stepped gain 16 pan 30 send 35
+channel 3 stepped gain 21 pan 30 send 35
   len 52
   G4 C5 G4 Eb5 G4 C5 G4 D5

@@ -332,6 +332,16 @@ void hl_audio_advance_samples(uint64_t samples) {
     advance(samples);
 }
 
+uint32_t hl_audio_pull(int16_t* out, uint32_t frames) {
+    {
+        std::lock_guard<std::mutex> hold(device.lock);
+        if (!device.open) return 0;
+    }
+    uint32_t frame_bytes = 0;
+    if (!emu_audio_format(nullptr, &frame_bytes) || frame_bytes == 0) return 0;
+    return emu_audio_pull(out, frames * frame_bytes) / frame_bytes;
+}
+
 void hl_audio_set_sink(HlAudioSink sink, void* user) {
     {
         std::lock_guard<std::mutex> hold(device.lock);

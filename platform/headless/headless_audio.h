@@ -15,6 +15,11 @@ void hl_audio_set_frame_rate(uint32_t rate);
 void hl_audio_frame();
 // Advance device time by a number of sample frames, playing what falls due.
 void hl_audio_advance_samples(uint64_t samples);
+// The same for frames frames, copying what was played into out (interleaved,
+// frames frames; silence where nothing was queued). Returns how many of
+// them came from queued blocks: 0 when the device is not open or played
+// nothing.
+uint32_t hl_audio_pull(int16_t* out, uint32_t frames);
 // Every block as it is played, in order: its interleaved 16-bit frames.
 using HlAudioSink = void (*)(const int16_t* frames, uint32_t frame_count, void* user);
 void hl_audio_set_sink(HlAudioSink sink, void* user);

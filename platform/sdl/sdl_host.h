@@ -22,8 +22,35 @@ void sdl_pads_forget();
 // Applies what the test hooks of sdl.h asked of the virtual pad.
 void sdl_pads_apply_virtual();
 
-// SDL's own log kept off stderr (host.cpp).
+// The display (display.cpp): SDL's video, started once; a start that
+// fails keeps its reason (sdl_video_error_text).
+bool sdl_video_open();
+// Video for a window of this class (a Wayland app id is taken when video
+// starts, so there it starts again for another class).
+bool sdl_video_open_for_class(const char* class_name);
+bool sdl_video_running();
+void sdl_video_error(const char* text);
+const char* sdl_video_error_text();
+bool sdl_on_wayland();
+// The refresh rate of a display, 0 where SDL cannot tell.
+int32_t sdl_display_rate(int display);
+// SDL's own log kept off stderr.
 void sdl_quiet_log();
+
+// The window (window.cpp), or null.
+SDL_Window* sdl_window();
+uint32_t sdl_window_id();
+bool sdl_fullscreen();
+void sdl_toggle_fullscreen();
+// The window lost the focus: every key it held goes up.
+void sdl_lose_focus();
+// The window moved: a display change when it is on another display now.
+void sdl_window_moved();
+
+// Presentation (presentation.cpp): the renderer of a new window, and its
+// end before the window goes.
+void sdl_present_open(SDL_Window* window);
+void sdl_present_close();
 
 // Sound (audio.cpp): closes the device at exit.
 void sdl_audio_shutdown();

@@ -572,5 +572,6 @@ var webHost = (function () {
   return host;
 })();
 Module['host'] = webHost;
-// Samples a render left in the module's memory (synth_render.cpp).
+// Samples a render left in the module's memory (the browser tests' render
+// bundle, tests/web/synth_render.cpp).
 Module['readSamples'] = function (ptr, count) { return HEAP16.slice(ptr >> 1, (ptr >> 1) + count); };

@@ -1,51 +1,31 @@
 #include "tests/synth/synth_fixture.h"
 
-#include <cstdlib>
 #include <cstring>
-#include <deque>
 
 #include "platform/headless/headless_audio.h"
 #include "platform/resource.h"
-#include "synth/synth.h"
+#include "synth/render.h"
 #include "synth/synth_test.h"
-#include "synth/voice.h"
-
-namespace {
-
-std::deque<Block> played;
-
-void collect(const int16_t* frames, uint32_t frame_count, void*) {
-    played.emplace_back(frames, frames + 2 * frame_count);
-}
-
-}  // namespace
 
 void synth_start(unsigned seed) {
     synth_reset();
     hl_audio_reset();
-    played.clear();
-    hl_audio_set_sink(collect, nullptr);
-    std::srand(seed);
-    audio_open();
+    RenderRequest request;
+    request.seed = seed;
+    render_open(request);
 }
 
 Block synth_play_block() {
-    if (played.empty()) hl_audio_advance_samples(BLOCK_FRAMES);
-    if (played.empty()) return Block();
-    Block b = std::move(played.front());
-    played.pop_front();
+    Block b(RENDER_BLOCK_SAMPLES);
+    if (hl_audio_pull(b.data(), BLOCK_FRAMES) == 0) return Block();
     return b;
 }
 
-void synth_skip_priming() {
-    synth_play_block();
-    synth_play_block();
-}
+void synth_skip_priming() { render_skip_priming(hl_audio_pull); }
 
 void synth_stop() {
     hl_audio_reset();
     synth_reset();
-    played.clear();
 }
 
 uint64_t fnv1a(const std::vector<int16_t>& samples, uint64_t hash) {

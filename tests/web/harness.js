@@ -11,6 +11,9 @@ const puppeteer = require('puppeteer-core');
 
 const ROOT = path.resolve(__dirname, '../..');
 const DIST = path.resolve(process.env.QUILLAR_WEB_DIST || path.join(ROOT, 'build/web/dist'));
+// The tests' own bundle (tests/web/CMakeLists.txt), served as /render/.
+const RENDER = path.resolve(process.env.QUILLAR_WEB_RENDER ||
+    path.join(DIST, '../tests/web/bundle'));
 // The browser: Debian's chromium, or with QUILLAR_BROWSER=firefox its
 // firefox-esr (puppeteer-core drives it over WebDriver BiDi).
 const FIREFOX = process.env.QUILLAR_BROWSER === 'firefox';
@@ -30,7 +33,7 @@ const PHONE = { width: 412, height: 915, deviceScaleFactor: 3, isMobile: true, h
 // server again where a page knew it).
 async function startServer(mounts = {}, options = {}) {
   const args = [path.join(ROOT, 'tools/web/serve.js'), options.dir || DIST,
-    '--mount', '/test=' + path.join(__dirname, 'pages')];
+    '--mount', '/test=' + path.join(__dirname, 'pages'), '--mount', '/render=' + RENDER];
   if (options.port) args.push('--port', String(options.port));
   for (const [prefix, dir] of Object.entries(mounts)) args.push('--mount', prefix + '=' + dir);
   const child = spawn(process.execPath, args, { stdio: ['ignore', 'pipe', 'inherit'] });

@@ -20,13 +20,16 @@ native=${1:-build/release}
 synth=$native/tools/synth/quillar-synth
 record=$native/tools/record/quillar-record
 [ -f "$native/CMakeCache.txt" ] ||
-  cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release -DQUILLAR_SDL=OFF >/dev/null
+  cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release -DQUILLAR_HOST=headless >/dev/null
 cmake --build "$native" -j2 --target quillar-synth quillar-record >/dev/null
 web=${QUILLAR_WEB_BUILD:-build/web}
-QUILLAR_WEB_BUILD=$web tools/web.sh --build-only
+QUILLAR_WEB_BUILD=$web QUILLAR_NATIVE_BUILD=$native tools/web.sh --build-only
+# The tests' render bundle, which the game's bundle does not carry.
+cmake --build "$web" -j2 --target quillar_web_render
 
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 start=$(date +%s)
 QUILLAR_SYNTH=$PWD/$synth QUILLAR_RECORD=$PWD/$record QUILLAR_WEB_DIST=$PWD/$web/dist \
+  QUILLAR_WEB_RENDER=$PWD/$web/tests/web/bundle \
   node --test --test-concurrency=1 tests/web/
 echo "browser tests: $(( $(date +%s) - start )) s"

@@ -91,18 +91,22 @@ double loudness_lufs(const std::vector<int16_t>& frames, size_t from, size_t to)
     return sum > 0 ? -0.691 + 10.0 * std::log10(sum) : -200;
 }
 
-double longest_dead_air(const std::vector<int16_t>& frames) {
+double longest_dead_air(const std::vector<int16_t>& frames, double* at) {
     constexpr size_t WINDOW = SAMPLE_RATE / 100;  // 10 ms
     const double limit = std::pow(10.0, DEAD_AIR_DBFS / 10.0) * MUSIC_FULL_SCALE * MUSIC_FULL_SCALE;
     const size_t windows = frames.size() / 2 / WINDOW;
-    size_t run = 0, longest = 0;
+    size_t run = 0, longest = 0, end = 0;
     for (size_t w = 0; w < windows; ++w) {
         double ms = 0;
         for (size_t i = 2 * w * WINDOW; i < 2 * (w + 1) * WINDOW; ++i) ms += double(frames[i]) * frames[i];
         ms /= 2.0 * WINDOW;
         run = ms < limit ? run + 1 : 0;
-        longest = std::max(longest, run);
+        if (run > longest) {
+            longest = run;
+            end = w + 1;
+        }
     }
+    if (at) *at = static_cast<double>((end - longest) * WINDOW) / SAMPLE_RATE;
     return static_cast<double>(longest * WINDOW) / SAMPLE_RATE;
 }
 
@@ -132,7 +136,7 @@ LevelFigures level_figures(int n) {
     LevelFigures f;
     const std::vector<int16_t> r = music_render_track(n, LEVEL_FRAMES);
     f.lufs = loudness_lufs(r);
-    f.dead_air_s = longest_dead_air(r);
+    f.dead_air_s = longest_dead_air(r, &f.dead_air_at);
     f.power = spectrum_power(r);
     f.above_20k = f.power.total > 0 ? f.power.above_20k / f.power.total : 0;
     f.headroom_db = headroom_db(r);
@@ -260,8 +264,8 @@ int music_previous_level(int n) {
 }
 
 void music_print_listening(int only, bool stems) {
-    std::printf("\n%-5s %7s %6s %6s %8s %8s\n", "track", "lufs", "dead_s", ">20k%", "headroom",
-                "overlap");
+    std::printf("\n%-5s %7s %6s %7s %6s %8s %12s\n", "track", "lufs", "dead_s", "dead_at", ">20k%",
+                "headroom", "overlap");
     for (int n = 1; n <= 10; ++n) {
         if (only >= 0 && n != only) continue;
         const LevelFigures f = level_figures(n);
@@ -269,10 +273,10 @@ void music_print_listening(int only, bool stems) {
         char overlap[32] = "-";
         if (before >= 0) {
             const Overlap o = track_overlap(before, n);
-            std::snprintf(overlap, sizeof(overlap), "%.2f", o.share);
+            std::snprintf(overlap, sizeof(overlap), "%.2f ch%d/%d", o.share, o.channel_a, o.channel_b);
         }
-        std::printf("BGM%02X %7.2f %6.2f %6.2f %8.2f %8s\n", n, f.lufs, f.dead_air_s,
-                    100 * f.above_20k, f.headroom_db, overlap);
+        std::printf("BGM%02X %7.2f %6.2f %7.2f %6.2f %8.2f %12s\n", n, f.lufs, f.dead_air_s,
+                    f.dead_air_at, 100 * f.above_20k, f.headroom_db, overlap);
         if (!stems) continue;
         const std::vector<Stem> all = track_stems(n);
         const int lead = music_lead_channel(n);

@@ -20,9 +20,9 @@
 double loudness_lufs(const std::vector<int16_t>& frames, size_t from = 0, size_t to = SIZE_MAX);
 
 // The longest run, in seconds, of consecutive 10 ms windows whose RMS over
-// both channels is under -45 dBFS.
+// both channels is under -45 dBFS; where it starts (seconds) in *at.
 constexpr double DEAD_AIR_DBFS = -45.0;
-double longest_dead_air(const std::vector<int16_t>& frames);
+double longest_dead_air(const std::vector<int16_t>& frames, double* at = nullptr);
 
 // Share of the mid signal's power (each 8192-sample frame's mean removed)
 // that lies above 20 kHz.
@@ -45,6 +45,7 @@ constexpr size_t LEVEL_FRAMES = 117u * 16384u;
 struct LevelFigures {
     double lufs = -200;      // over the level's span
     double dead_air_s = 0;   // longest dead air in it
+    double dead_air_at = 0;  // where it starts, seconds
     double above_20k = 0;    // share of power above 20 kHz
     double headroom_db = 0;  // of the loudest sample
     SpectrumPower power;
@@ -72,8 +73,10 @@ std::vector<int> melodic_steps(const uint8_t* bytes, size_t size, int channel);
 // The longest run of b's steps that also occurs, in the same order, in a's
 // (either read round its loop), as a share of b's steps; 0 when b has none.
 double step_run_overlap(const std::vector<int>& a, const std::vector<int>& b);
-// Parts shorter than this many steps are pedals or held chords, left aside.
-constexpr size_t MELODIC_PART_MIN_STEPS = 8;
+// Parts of fewer steps are left aside: pedals, held chords and one-bar
+// figures; and the motif's six steps, meant to recur in every level, would
+// be half of any shorter part on their own.
+constexpr size_t MELODIC_PART_MIN_STEPS = 12;
 // The largest overlap of a tonal part of track b with any tonal part of
 // track a, and which parts they are.
 struct Overlap {

@@ -14,17 +14,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/headless/headless_audio.h"
 #include "platform/resource.h"
-#include "synth/synth.h"
-#include "synth/voice.h"
+#include "synth/render.h"
 #include "tools/io/media_out.h"
 #include "tools/synth/synth_options.h"
 
 namespace {
-
-constexpr uint32_t PRIMING_BLOCKS = 2;
 
 std::atomic<int> stop_signal{0};
 
@@ -39,19 +37,6 @@ bool resource_exists(const char* format, int32_t n) {
     char name[16];
     std::snprintf(name, sizeof(name), format, static_cast<unsigned>(n & 15));
     return resource_find(name, nullptr) != nullptr;
-}
-
-struct Render {
-    WavOut wav;
-    uint32_t blocks_seen = 0;  // priming blocks included
-    uint32_t blocks_wanted = 0;
-};
-
-void write_block(const int16_t* frames, uint32_t frame_count, void* user) {
-    Render* r = static_cast<Render*>(user);
-    const uint32_t index = r->blocks_seen++;
-    if (index < PRIMING_BLOCKS || index >= PRIMING_BLOCKS + r->blocks_wanted) return;
-    wav_append(&r->wav, frames, frame_count);
 }
 
 int dump(const std::string& name) {
@@ -81,9 +66,8 @@ int main(int argc, char** argv) {
     if (o.sfx >= 0 && !resource_exists("SFX%02X", o.sfx))
         return usage_error("--sfx: no such effect");
 
-    Render r;
-    r.blocks_wanted = o.blocks;
-    if (!wav_open(&r.wav, o.out, SAMPLE_RATE, static_cast<uint64_t>(o.blocks) * BLOCK_FRAMES,
+    WavOut wav;
+    if (!wav_open(&wav, o.out, SAMPLE_RATE, static_cast<uint64_t>(o.blocks) * BLOCK_FRAMES,
                   &error)) {
         std::fprintf(stderr, "quillar-synth: %s\n", error.c_str());
         return 1;
@@ -91,30 +75,29 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, on_stop_signal);
     std::signal(SIGTERM, on_stop_signal);
     hl_audio_reset();
-    hl_audio_set_sink(write_block, &r);
-    std::srand(o.seed);
-    audio_open();
-    if (o.music >= 0) music_play(o.music);
-    if (o.sfx >= 0) sfx_play(o.sfx);
-    while (r.blocks_seen < PRIMING_BLOCKS + o.blocks && !r.wav.failed) {
+    RenderRequest request;
+    request.seed = o.seed;
+    request.music = o.music;
+    request.sfx = o.sfx;
+    render_open(request);
+    bool played = render_skip_priming(hl_audio_pull);
+    std::vector<int16_t> block(RENDER_BLOCK_SAMPLES);
+    for (uint32_t i = 0; played && i < o.blocks && !wav.failed; ++i) {
         if (const int sig = stop_signal.load()) {
-            hl_audio_set_sink(nullptr, nullptr);
-            wav_discard(&r.wav);
+            wav_discard(&wav);
             std::fprintf(stderr, "quillar-synth: stopped by signal %d; %s not written\n", sig,
                          o.out.c_str());
             return 128 + sig;
         }
-        const uint32_t before = r.blocks_seen;
-        hl_audio_advance_samples(BLOCK_FRAMES);
-        if (r.blocks_seen == before) {
-            hl_audio_set_sink(nullptr, nullptr);
-            wav_discard(&r.wav);
-            std::fprintf(stderr, "quillar-synth: the output produced no blocks\n");
-            return 1;
-        }
+        played = hl_audio_pull(block.data(), BLOCK_FRAMES) != 0;
+        if (played) wav_append(&wav, block.data(), BLOCK_FRAMES);
     }
-    hl_audio_set_sink(nullptr, nullptr);
-    if (!wav_close(&r.wav, &error)) {
+    if (!played) {
+        wav_discard(&wav);
+        std::fprintf(stderr, "quillar-synth: the output produced no blocks\n");
+        return 1;
+    }
+    if (!wav_close(&wav, &error)) {
         std::fprintf(stderr, "quillar-synth: %s\n", error.c_str());
         return 1;
     }

@@ -1,9 +1,8 @@
-// A render of one track through the web build's own synthesizer and wave
-// queue, in the steps quillar-synth takes natively: std::rand seeded, the
-// synthesizer opened, the track asked for, the two silent priming blocks
-// skipped, then the blocks that follow. The browser tests call it on a
-// module that was told not to start the game, and compare the samples with
-// the native renderer's.
+// The browser tests' render bundle (never shipped): one track through the
+// web build's own synthesizer and wave queue, in the steps quillar-synth
+// takes natively: std::rand seeded, the synthesizer opened, the track asked
+// for, the two silent priming blocks skipped, then the blocks that follow.
+// The browser tests compare the samples with the native renderer's.
 #include <emscripten.h>
 
 #include <cstdint>
