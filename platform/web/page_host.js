@@ -1,11 +1,13 @@
 // The page's side of the browser host (web_host.cpp calls it through
 // host_library.js): the canvas, the keys from the keyboard, the fingers and
 // the game controllers, focus, the frame pacing and the sound output.
-// Included in the module ahead of the program, after pacer.js and
-// resampler.js.
+// Included in the module ahead of the program, after pacer.js,
+// resampler.js and presenters.js.
 //
 // Module options the page may pass to the factory:
 //   canvas      the <canvas> to draw in (default: the page's first canvas)
+//   renderer    'webgl', '2d' or 'image' (default: WebGL2 where the browser
+//               has it, else '2d')
 //   audioRate   the AudioContext's rate to ask for (default 192000, the
 //               synthesizer's own; the output falls back to the browser's
 //               default rate when refused, and resamples)
@@ -55,7 +57,8 @@ var webHost = (function () {
     events: [],
     pacer: makeFramePacer(PERIOD_MS),
     audio: null,
-    touchDevice: false,
+    presenter: null,    // presenters.js; null: the finished image is put whole
+    renderer: '',       // 'webgl', '2d' or 'image'
     padsReadAt: -1,     // the frame the controllers were last read for
   };
 
@@ -302,9 +305,19 @@ var webHost = (function () {
     return host.displaySize;
   };
 
+  // The canvas is drawn by WebGL2 where the browser has it on graphics
+  // hardware, otherwise by its 2-D context from the screen (presenters.js);
+  // the option renderer ('webgl', '2d' or 'image': the finished window
+  // image, put whole) asks for one.
   host.createWindow = function (title) {
     host.canvas = Module['canvas'] || document.querySelector('canvas');
-    host.context2d = host.canvas.getContext('2d', { alpha: false });
+    var wanted = Module['renderer'];
+    if (!wanted || wanted === 'webgl') host.presenter = makeGlPresenter(host.canvas, wanted === 'webgl');
+    if (!host.presenter) {
+      host.context2d = host.canvas.getContext('2d', { alpha: false });
+      if (wanted !== 'image') host.presenter = make2dPresenter(host.canvas, host.context2d);
+    }
+    host.renderer = host.presenter ? host.presenter.kind : 'image';
     document.title = title;
     host.listen();
   };
@@ -337,6 +350,32 @@ var webHost = (function () {
     if (host.canvas) host.canvas.style.visibility = shown ? 'visible' : 'hidden';
   };
 
+  function presented() {
+    ++host.presents;
+    if (host.presents === 1) host.firstPresentAt = performance.now();
+  }
+
+  // The screen, for the presenter to enlarge; false when there is none
+  // (the finished image comes instead, through present).
+  host.presentPicture = function (ptr, width, height, stride, scale, full, edge, changed,
+                                  windowWidth, windowHeight) {
+    if (!host.presenter) return false;
+    host.presenter.draw({
+      heap: HEAPU8, ptr: ptr, width: width, height: height, stride: stride, scale: scale,
+      full: full ? HEAPU8.subarray(full, full + 256) : null,
+      edge: edge ? HEAPU8.subarray(edge, edge + 256) : null,
+      tablesChanged: changed, windowWidth: windowWidth, windowHeight: windowHeight,
+    });
+    presented();
+    return true;
+  };
+
+  // Draws the last picture again (a WebGL canvas keeps its pixels only
+  // until they are shown: a reader of the canvas calls this first).
+  host.redraw = function () {
+    if (host.presenter) host.presenter.redraw();
+  };
+
   host.present = function (ptr, width, height) {
     var image = host.image;
     if (!image || host.imagePtr !== ptr || image.width !== width || image.height !== height ||
@@ -346,8 +385,7 @@ var webHost = (function () {
       host.imagePtr = ptr;
     }
     host.context2d.putImageData(image, 0, 0);
-    ++host.presents;
-    if (host.presents === 1) host.firstPresentAt = performance.now();
+    presented();
   };
 
   // ---- Pacing -----------------------------------------------------------------

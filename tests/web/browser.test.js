@@ -97,32 +97,50 @@ describe('picture', () => {
     await page.close();
   });
 
-  test('the canvas equals the native recorder\'s window image at the same frame', async (t) => {
-    const record = process.env.QUILLAR_RECORD;
-    assert.ok(record && fs.existsSync(record), 'QUILLAR_RECORD must name the native quillar-record');
-    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quillar-web-'));
-    t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
-    const page = await h.openGame(chromium.browser, server.url);
-    // Revealing, then waiting with the head bobbing and the prompt blinking.
-    for (const from of [60, 200, 300]) {
-      await h.waitFrame(page, from);
-      const shot = await h.snapshot(page);
-      const desktop = `${h.VIEWPORT.width}x${h.VIEWPORT.height}`;
-      execFileSync(record, ['--frames', String(shot.frame), '--shots', String(shot.frame), '--window',
-        '--desktop', desktop, '--out', dir]);
-      const png = path.join(dir, `frame-${String(shot.frame).padStart(6, '0')}.png`);
-      const rgb = execFileSync('convert', [png, 'rgb:-'], { maxBuffer: 64 << 20 });
-      assert.equal(rgb.length, shot.pixels.length * 3);
-      for (let i = 0; i < shot.pixels.length; ++i) {
-        const native = rgb[3 * i] << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2];
-        if (native !== shot.pixels[i])
-          assert.fail(`frame ${shot.frame}, window (${i % shot.width}, ${Math.floor(i / shot.width)}): ` +
-              `web ${h.hex(shot.pixels[i])}, native ${h.hex(native)}`);
+  // The canvas, however the page draws it, against the recorder's window
+  // image of the same frame on the same desktop (the page's size in device
+  // pixels, less what is shown below the picture), at scales 2, 3 and 6.
+  const EQUALITY = [
+    { renderer: 'webgl', scale: 3, viewport: h.VIEWPORT, frames: [60, 200, 300] },
+    { renderer: 'webgl', scale: 2, viewport: { width: 1000, height: 800, deviceScaleFactor: 1 }, frames: [200] },
+    { renderer: 'webgl', scale: 6, viewport: h.PHONE, frames: [60, 300] },
+    { renderer: '2d', scale: 3, viewport: h.VIEWPORT, frames: [60, 300] },
+    { renderer: '2d', scale: 2, viewport: { width: 1000, height: 800, deviceScaleFactor: 1 }, frames: [200] },
+    { renderer: '2d', scale: 6, viewport: h.PHONE, frames: [300] },
+    { renderer: 'image', scale: 3, viewport: h.VIEWPORT, frames: [200] },
+    { renderer: 'image', scale: 6, viewport: h.PHONE, frames: [300] },
+  ];
+  for (const c of EQUALITY) {
+    const name = `the canvas (${c.renderer}) equals the native recorder's window image at scale ${c.scale}`;
+    test(name, { skip: c.viewport.hasTouch && CHROMIUM_ONLY }, async (t) => {
+      const record = process.env.QUILLAR_RECORD;
+      assert.ok(record && fs.existsSync(record), 'QUILLAR_RECORD must name the native quillar-record');
+      const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quillar-web-'));
+      t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
+      const page = await h.openGame(chromium.browser, server.url, '?renderer=' + c.renderer, c.viewport);
+      const got = await page.evaluate(() => [window.quillar.host.renderer, window.quillar.host.displaySize]);
+      assert.equal(got[0], c.renderer);
+      const desktop = got[1].join('x');
+      for (const from of c.frames) {
+        await h.waitFrame(page, from);
+        const shot = await h.snapshot(page);
+        assert.equal(shot.scale, c.scale);
+        execFileSync(record, ['--frames', String(shot.frame), '--shots', String(shot.frame), '--window',
+          '--desktop', desktop, '--out', dir]);
+        const png = path.join(dir, `frame-${String(shot.frame).padStart(6, '0')}.png`);
+        const rgb = execFileSync('convert', [png, 'rgb:-'], { maxBuffer: 64 << 20 });
+        assert.equal(rgb.length, shot.pixels.length * 3);
+        for (let i = 0; i < shot.pixels.length; ++i) {
+          const native = rgb[3 * i] << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2];
+          if (native !== shot.pixels[i])
+            assert.fail(`frame ${shot.frame}, window (${i % shot.width}, ${Math.floor(i / shot.width)}): ` +
+                `web ${h.hex(shot.pixels[i])}, native ${h.hex(native)}`);
+        }
       }
-    }
-    assert.deepEqual(page.problems, []);
-    await page.close();
-  });
+      assert.deepEqual(page.problems, []);
+      await page.close();
+    });
+  }
 
   test('Space then Down: the title in the second theme, as the composed window image', async () => {
     const page = await h.openGame(chromium.browser, server.url);

@@ -24,8 +24,10 @@ record=$native/tools/record/quillar-record
 cmake --build "$native" -j2 --target quillar-synth quillar-record >/dev/null
 web=${QUILLAR_WEB_BUILD:-build/web}
 QUILLAR_WEB_BUILD=$web QUILLAR_NATIVE_BUILD=$native tools/web.sh --build-only
-# The tests' render bundle, which the game's bundle does not carry.
-cmake --build "$web" -j2 --target quillar_web_render
+# The tests' render bundle, which the game's bundle does not carry (its link
+# runs emscripten's optimiser, which needs Debian's node-acorn on the path,
+# as tools/web.sh gives it).
+NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH} cmake --build "$web" -j2 --target quillar_web_render
 
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 start=$(date +%s)
