@@ -266,3 +266,10 @@ function make2dPresenter(canvas, context) {
     redraw: render,
   };
 }
+
+// For the browser tests, which hold both against the emulation's own image.
+Module['presenters'] = {
+  webgl: makeGlPresenter,
+  canvas2d: make2dPresenter,
+  heap: function () { return HEAPU8; },
+};

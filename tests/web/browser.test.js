@@ -142,6 +142,24 @@ describe('picture', () => {
     });
   }
 
+  test('each way of drawing the canvas equals the emulation\'s window image, at any scale and strength', async () => {
+    // A screen through every channel value, in column 0 and elsewhere,
+    // its rows given stride pixels apart, enlarged with the emulation's
+    // tables and held against the emulation's own image of it.
+    const page = await chromium.browser.newPage();
+    await page.goto(server.url + 'test/present.html');
+    for (const renderer of ['webgl', '2d'])
+      for (const scale of [1, 2, 3, 5, 6])
+        for (const strength of [1, 0.5, 0.37, 0])
+          for (const stride of [24, 31]) {
+            const got = await page.evaluate((...a) => window.present(...a), renderer, scale, strength, stride);
+            const what = `${renderer}, scale ${scale}, strength ${strength}, stride ${stride}`;
+            assert.equal(got.error, undefined, what);
+            assert.equal(got.differ, 0, `${what}: ${got.differ} of ${got.pixels} pixels differ: ${got.first.join('; ')}`);
+          }
+    await page.close();
+  });
+
   test('Space then Down: the title in the second theme, as the composed window image', async () => {
     const page = await h.openGame(chromium.browser, server.url);
     await page.evaluate(() => {
