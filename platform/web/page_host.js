@@ -6,8 +6,9 @@
 //
 // Module options the page may pass to the factory:
 //   canvas      the <canvas> to draw in (default: the page's first canvas)
-//   renderer    'webgl', '2d' or 'image' (default: WebGL2 where the browser
-//               has it, else '2d')
+//   renderer    'layers', 'webgl', '2d' or 'image' (default: layers where
+//               the scanlines are black or absent, else WebGL2 on graphics
+//               hardware, else '2d'; see presenters.js)
 //   audioRate   the AudioContext's rate to ask for (default 192000, the
 //               synthesizer's own; the output falls back to the browser's
 //               default rate when refused, and resamples)
@@ -57,8 +58,12 @@ var webHost = (function () {
     events: [],
     pacer: makeFramePacer(PERIOD_MS),
     audio: null,
-    presenter: null,    // presenters.js; null: the finished image is put whole
-    renderer: '',       // 'webgl', '2d' or 'image'
+    presenters: null,   // presenters.js, tried in order; chosen at the first picture
+    presenter: null,    // the one that drew the last picture; null: the finished image
+    renderer: '',       // its kind: 'layers', 'webgl', '2d' or 'image'
+    window: [0, 0],     // the window's size (device pixels)
+    shown: false,
+    held: false,        // no frame runs while set
     padsReadAt: -1,     // the frame the controllers were last read for
   };
 
@@ -287,7 +292,7 @@ var webHost = (function () {
     for (var i = 0; i < siblings.length; ++i) {
       if (siblings[i] === canvas) continue;
       var style = getComputedStyle(siblings[i]);
-      if (style.display === 'none') continue;
+      if (style.display === 'none' || style.position === 'absolute') continue;
       others += siblings[i].offsetHeight + parseFloat(style.marginTop) + parseFloat(style.marginBottom);
     }
     return others;
@@ -305,49 +310,98 @@ var webHost = (function () {
     return host.displaySize;
   };
 
-  // The canvas is drawn by WebGL2 where the browser has it on graphics
-  // hardware, otherwise by its 2-D context from the screen (presenters.js);
-  // the option renderer ('webgl', '2d' or 'image': the finished window
-  // image, put whole) asks for one.
+  // How the canvas is drawn (presenters.js) is settled at the first
+  // picture, when its scanlines are known: where they are black or absent
+  // (the game's full strength) the compositor enlarges the screen with a
+  // canvas of the lines over it (layers, the cheapest: bench/web); other
+  // strengths go to WebGL2 where it runs on graphics hardware, else to the
+  // 2-D canvas. The option renderer ('layers', 'webgl', '2d' or 'image':
+  // the finished window image, put whole) asks for one.
   host.createWindow = function (title) {
     host.canvas = Module['canvas'] || document.querySelector('canvas');
-    var wanted = Module['renderer'];
-    if (!wanted || wanted === 'webgl') host.presenter = makeGlPresenter(host.canvas, wanted === 'webgl');
-    if (!host.presenter) {
-      host.context2d = host.canvas.getContext('2d', { alpha: false });
-      if (wanted !== 'image') host.presenter = make2dPresenter(host.canvas, host.context2d);
-    }
-    host.renderer = host.presenter ? host.presenter.kind : 'image';
     document.title = title;
     host.listen();
   };
 
-  // One window pixel a device pixel; should the page shrink below that
-  // later (the scale is chosen once, at the start), the canvas is shown
-  // smaller, whole, with its proportions kept, beside whatever else the
-  // page puts around it.
+  function context2d() {
+    if (!host.context2d) host.context2d = host.canvas.getContext('2d', { alpha: false });
+    return host.context2d;
+  }
+
+  function choosePresenters(black) {
+    var wanted = Module['renderer'];
+    var gl = null;
+    if (wanted === 'webgl' || (!wanted && !black)) gl = makeGlPresenter(host.canvas, wanted === 'webgl');
+    if (gl) {
+      host.presenters = [gl];
+    } else if (wanted === 'image') {
+      host.presenters = [];
+    } else {
+      var flat = make2dPresenter(host.canvas, context2d());
+      host.presenters = wanted === '2d' ? [flat] : [makeLayersPresenter(host.canvas, context2d()), flat];
+    }
+    host.presenters.forEach(function (p) {
+      if (p.show) p.show(host.shown);
+      if (p.place) p.place(host.window[0], host.window[1]);
+    });
+    host.renderer = host.presenters.length ? host.presenters[0].kind : 'image';
+    fitCanvas();
+  }
+
+  // The step (CSS pixels) between places on the page that are whole device
+  // pixels and that the page's layout (in 64ths of a CSS pixel) can hold:
+  // 1 at 3 device pixels a CSS pixel, 0.5 at 2, 8 at 2.625; 0 when none is
+  // near enough.
+  function alignStep(ratio) {
+    for (var j = 1; j <= 4096; ++j) {
+      var device = j * ratio / 64;
+      if (Math.abs(device - Math.round(device)) < 1e-6) return j / 64;
+    }
+    return 0;
+  }
+
+  // One window pixel a device pixel, the canvas moved (relative to where
+  // the page lays it out) to the next whole device pixel; should the page
+  // shrink below that later (the scale is chosen once, at the start), the
+  // canvas is shown smaller, whole, with its proportions kept, beside
+  // whatever else the page puts around it.
   function fitCanvas() {
     var canvas = host.canvas;
-    if (!canvas || !canvas.width) return;
+    if (!canvas || !host.window[0]) return;
     var ratio = window.devicePixelRatio || 1;
-    var width = canvas.width / ratio;
-    var height = canvas.height / ratio;
+    var width = host.window[0] / ratio;
+    var height = host.window[1] / ratio;
     var others = besideCanvas(canvas);
     var fit = Math.min(1, window.innerWidth / width, (window.innerHeight - others) / height);
     if (!(fit > 0)) fit = 1;
     canvas.style.width = width * fit + 'px';
     canvas.style.height = height * fit + 'px';
+    canvas.style.position = 'relative';
+    canvas.style.left = canvas.style.top = '0px';
+    var rect = canvas.getBoundingClientRect();
+    var step = alignStep(ratio);
+    var left = step ? Math.ceil(rect.left / step) * step : rect.left;
+    var top = step ? Math.ceil(rect.top / step) * step : rect.top;
+    canvas.style.left = left - rect.left + 'px';
+    canvas.style.top = top - rect.top + 'px';
+    (host.presenters || []).forEach(function (p) {
+      if (p.fit) p.fit(left + window.scrollX, top + window.scrollY, width * fit, height * fit, step || 1 / ratio);
+    });
   }
 
   host.place = function (width, height) {
+    host.window = [width, height];
     host.canvas.width = width;
     host.canvas.height = height;
     host.image = null;
+    (host.presenters || []).forEach(function (p) { if (p.place) p.place(width, height); });
     fitCanvas();
   };
 
   host.show = function (shown) {
+    host.shown = shown;
     if (host.canvas) host.canvas.style.visibility = shown ? 'visible' : 'hidden';
+    (host.presenters || []).forEach(function (p) { if (p.show) p.show(shown); });
   };
 
   function presented() {
@@ -359,15 +413,28 @@ var webHost = (function () {
   // (the finished image comes instead, through present).
   host.presentPicture = function (ptr, width, height, stride, scale, full, edge, changed,
                                   windowWidth, windowHeight) {
-    if (!host.presenter) return false;
-    host.presenter.draw({
+    var picture = {
       heap: HEAPU8, ptr: ptr, width: width, height: height, stride: stride, scale: scale,
       full: full ? HEAPU8.subarray(full, full + 256) : null,
       edge: edge ? HEAPU8.subarray(edge, edge + 256) : null,
       tablesChanged: changed, windowWidth: windowWidth, windowHeight: windowHeight,
-    });
-    presented();
-    return true;
+    };
+    if (!host.presenters) choosePresenters(!picture.full || blackLines(picture.full));
+    for (var i = 0; i < host.presenters.length; ++i) {
+      var presenter = host.presenters[i];
+      // Each way sizes the canvas as it needs (the layers' holds the
+      // screen, the others the window) and is told the tables again when
+      // it takes over.
+      if (host.presenter !== presenter) picture.tablesChanged = true;
+      if (presenter.draw(picture)) {
+        if (host.presenter && host.presenter !== presenter && host.presenter.show) host.presenter.show(false);
+        host.presenter = presenter;
+        host.renderer = presenter.kind;
+        presented();
+        return true;
+      }
+    }
+    return false;
   };
 
   // Draws the last picture again (a WebGL canvas keeps its pixels only
@@ -377,6 +444,20 @@ var webHost = (function () {
   };
 
   host.present = function (ptr, width, height) {
+    if (!host.presenters) choosePresenters(true);
+    if (host.presenter) {
+      // The finished image, put whole into the canvas at the window's size.
+      if (host.presenter.show) host.presenter.show(false);
+      host.presenter = null;
+      host.canvas.width = width;
+      host.canvas.height = height;
+    }
+    if (!host.context2d && host.presenters.length && host.presenters[0].kind === 'webgl') {
+      if (!host.warnedImage) console.warn('Quillar: a paint the WebGL canvas cannot show');
+      host.warnedImage = true;
+      return;
+    }
+    host.renderer = 'image';
     var image = host.image;
     if (!image || host.imagePtr !== ptr || image.width !== width || image.height !== height ||
         image.data.buffer !== HEAPU8.buffer) {
@@ -384,7 +465,7 @@ var webHost = (function () {
           new Uint8ClampedArray(HEAPU8.buffer, ptr, width * height * 4), width, height);
       host.imagePtr = ptr;
     }
-    host.context2d.putImageData(image, 0, 0);
+    context2d().putImageData(image, 0, 0);
     presented();
   };
 
@@ -399,14 +480,16 @@ var webHost = (function () {
 
   host.waitFrame = function (frameRan, wakeUp) {
     if (frameRan) host.pacer.ran();
-    if (host.pacer.due()) {
+    if (host.pacer.due() && !host.held) {
       resume(wakeUp);
       return;
     }
     host.busyMs += performance.now() - host.runningSince;
     function step(now) {
       host.pacer.tick(now);
-      if (!host.pacer.due()) {
+      // held: a reader of the composited page (the tests) keeps the last
+      // frame on it for a moment.
+      if (!host.pacer.due() || host.held) {
         requestAnimationFrame(step);
         return;
       }

@@ -10,14 +10,24 @@
 // strength changed, so the pixels stay those of the emulation's own
 // window image.
 //
-// Two ways, each an object with draw(picture) and redraw():
+// Three ways, each an object with draw(picture) (false when it cannot
+// show this one exactly) and redraw(), and optionally place(width,
+// height) (the window's size: the canvas's own pixels), fit(left, top,
+// width, height) (where the canvas shows, CSS pixels, whole device pixels)
+// and show(shown):
+//   makeLayersPresenter  the canvas holds the screen itself and the
+//                    compositor enlarges it (no smoothing, whole device
+//                    pixels); over it a canvas of the scanline rows drawn
+//                    once, black, and one a pixel wide for column 0's
+//                    share. Exact where the lines are black (full
+//                    strength) or absent: what the game asks for.
 //   makeGlPresenter  a WebGL2 texture of the screen and a fragment shader
 //                    that enlarges it and looks the scanline rows up in a
 //                    texture of the tables;
-//   make2dPresenter  where WebGL2 is missing: the screen put into a small
-//                    canvas and drawn enlarged (no smoothing) into the
-//                    window's, and the scanline rows drawn from the screen
-//                    darkened through the tables, clipped to those rows.
+//   make2dPresenter  the screen put into a small canvas and drawn enlarged
+//                    (no smoothing) into the window's, and the scanline
+//                    rows drawn from the screen darkened through the
+//                    tables, clipped to those rows.
 // picture: { heap (Uint8Array over the module's memory), ptr, width, height,
 // stride (pixels), scale, full, edge (Uint8Array(256) or null: no lines),
 // tablesChanged, windowWidth, windowHeight }.
@@ -154,6 +164,10 @@ function makeGlPresenter(canvas, forced) {
   return {
     kind: 'webgl',
     draw: function (p) {
+      if (canvas.width !== p.windowWidth || canvas.height !== p.windowHeight) {
+        canvas.width = p.windowWidth;
+        canvas.height = p.windowHeight;
+      }
       if (!state) return true;  // lost: nothing to show until it is back
       var size = p.width + 'x' + p.height;
       gl.activeTexture(gl.TEXTURE0);
@@ -235,6 +249,10 @@ function make2dPresenter(canvas, context) {
   return {
     kind: '2d',
     draw: function (p) {
+      if (canvas.width !== p.windowWidth || canvas.height !== p.windowHeight) {
+        canvas.width = p.windowWidth;
+        canvas.height = p.windowHeight;
+      }
       if (!layers || layers.screen.canvas.width !== p.width || layers.screen.canvas.height !== p.height)
         layers = { screen: layer(p.width, p.height), dark: layer(p.width, p.height), edge: layer(1, p.height) };
       var full = p.full, side = p.edge;
@@ -267,8 +285,144 @@ function make2dPresenter(canvas, context) {
   };
 }
 
+// Every entry of a table 0: the lines are black.
+function blackLines(full) {
+  for (var i = 0; i < 256; ++i) if (full[i] !== 0) return false;
+  return true;
+}
+
+// Converts the screen's rows (bytes B, G, R, 0; stride pixels apart) into
+// canvas pixels (bytes R, G, B, 255).
+function screenToCanvas(p, out) {
+  var words = new Uint32Array(p.heap.buffer, p.ptr, p.stride * (p.height - 1) + p.width);
+  for (var y = 0, i = 0; y < p.height; ++y) {
+    var row = y * p.stride;
+    for (var x = 0; x < p.width; ++x, ++i) {
+      var v = words[row + x];
+      out[i] = 0xFF000000 | (v & 255) << 16 | (v & 0xFF00) | (v >> 16 & 255);
+    }
+  }
+}
+
+function makeLayersPresenter(canvas, context) {
+  var image = null, pixels = null;
+  var lines = null, column = null, columnImage = null, columnPixels = null;
+  var drawn = '';     // the scanline canvas's scale and size
+  var black = false;  // the last tables were all 0
+  var showing = false;
+  var windowWidth = 0, windowHeight = 0;
+
+  function overlay() {
+    var c = document.createElement('canvas');
+    var s = c.style;
+    s.position = 'absolute';
+    s.pointerEvents = 'none';
+    s.imageRendering = 'pixelated';
+    s.visibility = showing ? 'visible' : 'hidden';
+    s.display = 'none';
+    c.className = 'overlay';
+    document.body.appendChild(c);
+    return c;
+  }
+
+  function lay(element, left, top, width, height) {
+    element.style.left = left + 'px';
+    element.style.top = top + 'px';
+    element.style.width = width + 'px';
+    element.style.height = height + 'px';
+  }
+
+  var at = null;  // where the canvas shows
+
+  // Column 0's share goes in a canvas one layout step wide (the narrowest
+  // that lies on whole device pixels), clear but for its first column's
+  // scanline rows.
+  function columnWidth() {
+    return at ? Math.max(1, Math.round(at.step * windowWidth / at.width)) : 1;
+  }
+
+  function layout() {
+    if (!at || !lines) return;
+    lay(lines, at.left, at.top, at.width, at.height);
+    lay(column, at.left, at.top, at.width * column.width / (windowWidth || 1), at.height);
+  }
+
+  return {
+    kind: 'layers',
+    place: function (width, height) {
+      windowWidth = width;
+      windowHeight = height;
+    },
+    fit: function (left, top, width, height, step) {
+      at = { left: left, top: top, width: width, height: height, step: step };
+      drawn = '';  // the column's width may change
+      layout();
+    },
+    show: function (shown) {
+      showing = shown;
+      if (!shown) canvas.style.imageRendering = '';
+      if (lines) lines.style.visibility = column.style.visibility = shown ? 'visible' : 'hidden';
+    },
+    draw: function (p) {
+      if (p.full && p.tablesChanged) black = blackLines(p.full);
+      if (p.full && !black) return false;
+      if (canvas.width !== p.width || canvas.height !== p.height) {
+        canvas.width = p.width;
+        canvas.height = p.height;
+      }
+      // Enlarged without smoothing: each screen pixel a block.
+      canvas.style.imageRendering = 'pixelated';
+      if (!image || image.width !== p.width || image.height !== p.height) {
+        image = context.createImageData(p.width, p.height);
+        pixels = new Uint32Array(image.data.buffer);
+      }
+      screenToCanvas(p, pixels);
+      context.putImageData(image, 0, 0);
+      var s = p.scale, w = p.windowWidth, h = p.windowHeight;
+      if (!p.full) {
+        if (lines) lines.style.display = column.style.display = 'none';
+        return true;
+      }
+      if (!lines) {
+        lines = overlay();
+        column = overlay();
+        layout();
+      }
+      lines.style.display = column.style.display = '';
+      var cw = columnWidth();
+      var key = s + ' ' + w + ' ' + h + ' ' + cw;
+      if (drawn !== key) {
+        // The lines, drawn once: black from column 1 on, clear between.
+        lines.width = w;
+        lines.height = h;
+        var lc = lines.getContext('2d');
+        lc.clearRect(0, 0, w, h);
+        lc.fillStyle = '#000';
+        for (var k = 1; k * s < h; ++k) lc.fillRect(1, k * s, w - 1, 1);
+        column.width = cw;
+        column.height = h;
+        columnImage = column.getContext('2d').createImageData(cw, h);
+        columnPixels = new Uint32Array(columnImage.data.buffer);
+        drawn = key;
+        layout();
+      }
+      // Column 0 of each scanline row: the screen's column 0 through the
+      // edge table.
+      var edge = p.edge;
+      for (var y = s; y < h; y += s) {
+        var v = pixels[(y / s) * p.width];
+        columnPixels[y * cw] = 0xFF000000 | edge[v >> 16 & 255] << 16 | edge[v >> 8 & 255] << 8 | edge[v & 255];
+      }
+      column.getContext('2d').putImageData(columnImage, 0, 0);
+      return true;
+    },
+    redraw: function () {},
+  };
+}
+
 // For the browser tests, which hold both against the emulation's own image.
 Module['presenters'] = {
+  layers: makeLayersPresenter,
   webgl: makeGlPresenter,
   canvas2d: make2dPresenter,
   heap: function () { return HEAPU8; },

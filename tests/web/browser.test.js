@@ -101,7 +101,10 @@ describe('picture', () => {
   // image of the same frame on the same desktop (the page's size in device
   // pixels, less what is shown below the picture), at scales 2, 3 and 6.
   const EQUALITY = [
-    { renderer: 'webgl', scale: 3, viewport: h.VIEWPORT, frames: [60, 200, 300] },
+    { renderer: 'layers', scale: 3, viewport: h.VIEWPORT, frames: [60, 200, 300] },
+    { renderer: 'layers', scale: 2, viewport: { width: 1000, height: 800, deviceScaleFactor: 1 }, frames: [200] },
+    { renderer: 'layers', scale: 6, viewport: h.PHONE, frames: [60, 300] },
+    { renderer: 'webgl', scale: 3, viewport: h.VIEWPORT, frames: [60, 300] },
     { renderer: 'webgl', scale: 2, viewport: { width: 1000, height: 800, deviceScaleFactor: 1 }, frames: [200] },
     { renderer: 'webgl', scale: 6, viewport: h.PHONE, frames: [60, 300] },
     { renderer: '2d', scale: 3, viewport: h.VIEWPORT, frames: [60, 300] },
@@ -197,8 +200,8 @@ describe('picture', () => {
       await page.goto(server.url);
       await page.waitForFunction(() => window.quillar && window.quillar.host.presents > 0);
       const got = await page.evaluate(() => {
-        const canvas = document.querySelector('canvas');
-        return [canvas.width, canvas.height, canvas.getBoundingClientRect().width];
+        const host = window.quillar.host;
+        return [...host.window, host.canvas.getBoundingClientRect().width];
       });
       assert.deepEqual(got, [h.SCREEN_W * c.scale, h.SCREEN_H * c.scale, c.css], JSON.stringify(c.viewport));
       // A page made smaller later shows the whole canvas, proportions kept.

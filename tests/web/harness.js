@@ -3,7 +3,7 @@
 // Chromium from the system driven by puppeteer-core, and readers of the
 // game's canvas and state.
 'use strict';
-const { spawn } = require('node:child_process');
+const { execFileSync, spawn } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -99,17 +99,22 @@ function waitFrame(page, n, timeout = 20000) {
   return page.waitForFunction((f) => window.quillar.host.frames >= f, { timeout, polling: 'raf' }, n);
 }
 
-// The canvas as it is now, with the number of the frame it shows: a
-// snapshot taken in one go on the page, so frame and pixels agree. The
-// canvas is read as the page shows it, through a 2-D copy of it (whatever
-// draws it), after the host draws its last picture again (a WebGL canvas
-// keeps its pixels only until they are shown). With screenOnly, only one
-// pixel of each screen pixel's block comes back (a row of it that no
-// scanline crosses): quick to fetch, for tests that look at the screen.
+// The window image as the page shows it now, with the number of the frame
+// it shows. A canvas that holds the whole window image (WebGL, the 2-D
+// canvas, the finished image) is read in one go on the page, so frame and
+// pixels agree, through a 2-D copy of it after the host draws its last
+// picture again (a WebGL canvas keeps its pixels only until they are
+// shown). Where the compositor enlarges the screen (layers), the page is
+// captured as the compositor shows it, in device pixels, with the frames
+// held meanwhile. With screenOnly, only one pixel of each screen pixel's
+// block comes back (a row of it that no scanline crosses; with layers the
+// screen canvas itself): quick to fetch, for tests that look at the screen.
 async function snapshot(page, screenOnly = false) {
+  const renderer = await page.evaluate(() => window.quillar.host.renderer);
+  if (renderer === 'layers' && !screenOnly) return composited(page);
   const shot = await page.evaluate((only, screenW) => {
-    const canvas = document.querySelector('canvas');
     const host = window.quillar.host;
+    const canvas = host.canvas;
     if (host.redraw) host.redraw();
     const copy = document.createElement('canvas');
     copy.width = canvas.width;
@@ -131,11 +136,15 @@ async function snapshot(page, screenOnly = false) {
     const bytes = new Uint8Array(pixels.buffer);
     for (let i = 0; i < bytes.length; i += 0x8000)
       text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-    return { frame: host.frames, width: canvas.width, height: canvas.height,
+    return { frame: host.frames, width: host.window[0], height: host.window[1],
       cssWidth: canvas.style.width, pixels: btoa(text) };
   }, screenOnly, SCREEN_W);
   const raw = Buffer.from(shot.pixels, 'base64');
   shot.pixels = new Uint32Array(raw.buffer, raw.byteOffset, raw.length / 4);
+  return withScreen(shot, screenOnly);
+}
+
+function withScreen(shot, screenOnly) {
   const scale = shot.width / SCREEN_W;
   shot.scale = scale;
   // The colour of a screen pixel, read from a row of its block that no
@@ -143,6 +152,33 @@ async function snapshot(page, screenOnly = false) {
   shot.screen = screenOnly ? (x, y) => shot.pixels[y * SCREEN_W + x]
     : (x, y) => shot.pixels[(y * scale + scale - 1) * shot.width + x * scale + scale - 1];
   return shot;
+}
+
+async function composited(page) {
+  const at = await page.evaluate(async () => {
+    const host = window.quillar.host;
+    host.held = true;
+    // Two animation frames: the compositor has shown the last one drawn.
+    await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+    const r = host.canvas.getBoundingClientRect();
+    return { frame: host.frames, x: r.left, y: r.top, width: r.width, height: r.height,
+      ratio: devicePixelRatio, window: host.window, cssWidth: host.canvas.style.width };
+  });
+  let png;
+  try {
+    png = await page.screenshot({ type: 'png', encoding: 'base64', captureBeyondViewport: false,
+      clip: { x: at.x, y: at.y, width: at.width, height: at.height, scale: at.ratio } });
+  } finally {
+    await page.evaluate(() => { window.quillar.host.held = false; });
+  }
+  const rgb = execFileSync('convert', ['png:-', '-depth', '8', 'rgb:-'],
+      { input: Buffer.from(png, 'base64'), maxBuffer: 64 << 20 });
+  const pixels = new Uint32Array(rgb.length / 3);
+  for (let i = 0; i < pixels.length; ++i) pixels[i] = rgb[3 * i] << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2];
+  if (pixels.length !== at.window[0] * at.window[1])
+    throw new Error(`captured ${pixels.length} pixels of a ${at.window.join(' x ')} window`);
+  return withScreen({ frame: at.frame, width: at.window[0], height: at.window[1], cssWidth: at.cssWidth, pixels },
+      false);
 }
 
 // Waits for a condition on snapshots, polling.

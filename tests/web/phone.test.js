@@ -107,7 +107,7 @@ describe('the page on a phone', { skip: SKIP }, () => {
       const buttons = [...document.querySelectorAll('[data-key]')];
       const visible = (e) => getComputedStyle(e).display !== 'none' && e.offsetHeight > 0;
       return {
-        size: [canvas.width, canvas.height],
+        size: window.quillar.host.window,
         css: [rect(canvas).width, rect(canvas).height],
         canvasBottom: rect(canvas).bottom,
         buttons: buttons.map((b) => ({ key: b.dataset.key, top: rect(b).top, bottom: rect(b).bottom,
