@@ -6,8 +6,8 @@
 // time per frame, the frames per second with the processor slowed 4 and 6
 // times (DevTools' throttling), load to first frame, and the bundle's size
 // raw and gzipped. The game is measured with each way of drawing its
-// canvas: as the page chooses (auto), and forced to WebGL2, to the 2-D
-// canvas and to the finished image put whole.
+// canvas: as the page chooses (auto), and forced to the compositor's
+// layers, to WebGL2, to the 2-D canvas and to the finished image put whole.
 //   node bench/web/measure.js [--seconds N] [--loads N]
 // (bench/web/run.sh builds the bundle and installs the client library first.)
 'use strict';
@@ -144,7 +144,8 @@ async function main() {
       { name: '1 device pixel per CSS pixel (800 x 1100)', viewport: h.VIEWPORT },
       { name: '3 device pixels per CSS pixel (a phone, 412 x 915)', viewport: h.PHONE },
     ];
-    const ways = [['auto', ''], ['webgl', '?renderer=webgl'], ['2d', '?renderer=2d'], ['image', '?renderer=image']];
+    const ways = [['auto', ''], ['layers', '?renderer=layers'], ['webgl', '?renderer=webgl'], ['2d', '?renderer=2d'],
+      ['image', '?renderer=image']];
     for (const display of displays) {
       const base = await measurePage(chromium.browser, server.url + 'bench/baseline.html', pid, display.viewport);
       const rows = [];

@@ -166,8 +166,9 @@ async function composited(page) {
   });
   let png;
   try {
-    png = await page.screenshot({ type: 'png', encoding: 'base64', captureBeyondViewport: false,
-      clip: { x: at.x, y: at.y, width: at.width, height: at.height, scale: at.ratio } });
+    const clip = { x: at.x, y: at.y, width: at.width, height: at.height };
+    if (at.ratio !== 1) clip.scale = at.ratio;
+    png = await page.screenshot({ type: 'png', encoding: 'base64', captureBeyondViewport: false, clip });
   } finally {
     await page.evaluate(() => { window.quillar.host.held = false; });
   }
