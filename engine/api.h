@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/keys.h"
+
 // A colour 0x00RRGGBB; also the pixel format of all pixel memory
 // (little-endian words: bytes blue, green, red, 0).
 using Color = uint32_t;
@@ -28,18 +30,22 @@ constexpr KeyState KEY_HELD = 4;
 constexpr KeyState KEY_RELEASED = 9;
 constexpr KeyState KEY_BIT_PRESSED = 2;
 
-// Virtual-key codes of key_state (a PC keyboard's codes).
-constexpr int32_t VK_SPACE = 0x20;
-constexpr int32_t VK_LEFT = 0x25;
-constexpr int32_t VK_UP = 0x26;
-constexpr int32_t VK_RIGHT = 0x27;
-constexpr int32_t VK_DOWN = 0x28;
+// Virtual-key codes of key_state: the platform's codes (a PC keyboard's).
+constexpr int32_t VK_SPACE = WIN_VK_SPACE;
+constexpr int32_t VK_LEFT = WIN_VK_LEFT;
+constexpr int32_t VK_UP = WIN_VK_UP;
+constexpr int32_t VK_RIGHT = WIN_VK_RIGHT;
+constexpr int32_t VK_DOWN = WIN_VK_DOWN;
+
+// The low 24 bits of a flags word that carries a key colour.
+constexpr uint32_t FLAGS_COLOUR_BITS = 0x00FFFFFF;
 
 // surface_create flags: bit 24 makes the surface keyed, its low 24 bits
 // the key colour.
 constexpr uint32_t SURFACE_KEYED = 0x1000000;
 
 // image_load key modes (bits 24-31; a given colour in the low 24 bits).
+constexpr uint32_t IMAGE_KEY_MODE_BITS = 0xFF000000;
 constexpr uint32_t IMAGE_KEY_NONE = 0x0000000;     // no colour key
 constexpr uint32_t IMAGE_KEY_CURRENT = 0x1000000;  // the colour key in force at loading
 constexpr uint32_t IMAGE_KEY_COLOUR = 0x2000000;   // the colour in the low 24 bits

@@ -2,15 +2,18 @@
 #include "synth/echo.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
-#include <new>
 
 bool echo_init(EchoUnit* echo, float rate) {
     std::memset(echo, 0, sizeof(*echo));
     const int n = static_cast<int>(rate);
     echo->length = n * 10;
-    echo->left = new (std::nothrow) float[echo->length]();
-    echo->right = new (std::nothrow) float[echo->length]();
+    // Zeroed by the system as it hands the memory over: a page is first
+    // touched only when the write position or a tap reaches it, so start-up
+    // pays nothing for 15 MB of silence.
+    echo->left = static_cast<float*>(std::calloc(static_cast<size_t>(echo->length), sizeof(float)));
+    echo->right = static_cast<float*>(std::calloc(static_cast<size_t>(echo->length), sizeof(float)));
     if (!echo->left || !echo->right) {
         echo_free(echo);
         return false;
@@ -99,8 +102,8 @@ void echo_process(float* const io[2], EchoUnit* echo, int n, float wet) {
 }
 
 void echo_free(EchoUnit* echo) {
-    delete[] echo->left;
-    delete[] echo->right;
+    std::free(echo->left);
+    std::free(echo->right);
     echo->left = nullptr;
     echo->right = nullptr;
 }

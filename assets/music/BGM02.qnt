@@ -5,7 +5,7 @@
 # before the output takes the next track) falls in the turn's rest. Chords
 # Em C D Bm, then B. The motif in E on the square lead (E B C-B G | F#-E),
 # up to the top D in bar 3; the turn holds a B, a pitch of the next
-# level's key, while the rest falls silent. The sine bass plays two
+# level's key, and lets it go before the level's end. The sine bass plays two
 # sixteenths a beat, low then high, this level's own cell, each pair timed
 # to end on a zero crossing so the rest after it starts without a click;
 # the saws stab a syncopated chord cell; the drums run four bars with a
@@ -13,7 +13,7 @@
 unit 3
 
 # Bass: on every beat a low and a high sixteenth, then a rest.
-channel 0 sine gain 23 pan 50 send 0
+channel 0 sine gain 16 pan 50 send 0
   E2:21 E3:33 r:38  E2:21 E3:33 r:38  E2:21 E3:33 r:38  G2:20 D3:15 r:57   # Em
   E2:19 C3:25 r:48  E2:19 C3:25 r:48  E2:19 C3:25 r:48  G2:19 E3:17 r:56   # C
   D2:23 D3:26 r:43  D2:23 D3:26 r:43  D2:23 D3:26 r:43  F#2:21 D3:22 r:49   # D
@@ -22,32 +22,35 @@ channel 0 sine gain 23 pan 50 send 0
 
 # Three saws, one voice each: the syncopated stab cell, four bars and
 # the turn's one stab.
-channel 1 saw gain 7 pan 30 send 25
+channel 1 saw gain 9 pan 30 send 25
   G3:40 r:29 G3:17 r:52 G3:40 r:52 G3:40 r:98 G3:40 r:29 G3:17 r:52 G3:40 r:52 G3:40 r:98 F#3:40 r:29 F#3:17 r:52 F#3:40 r:52 F#3:40 r:98 F#3:40 r:29 F#3:17 r:52 F#3:40 r:52 F#3:40 r:98 F#3:40 r:168
-channel 2 saw gain 7 pan 50 send 25
+channel 2 saw gain 9 pan 50 send 25
   B3:40 r:29 B3:17 r:52 B3:40 r:52 B3:40 r:98 C4:40 r:29 C4:17 r:52 C4:40 r:52 C4:40 r:98 A3:40 r:29 A3:17 r:52 A3:40 r:52 A3:40 r:98 B3:40 r:29 B3:17 r:52 B3:40 r:52 B3:40 r:98 B3:40 r:168
-channel 3 saw gain 7 pan 70 send 25
+channel 3 saw gain 9 pan 70 send 25
   E4:40 r:29 E4:17 r:52 E4:40 r:52 E4:40 r:98 E4:40 r:29 E4:17 r:52 E4:40 r:52 E4:40 r:98 D4:40 r:29 D4:17 r:52 D4:40 r:52 D4:40 r:98 D4:40 r:29 D4:17 r:52 D4:40 r:52 D4:40 r:98 D#4:40 r:168
 
-# Drums in eighths: kick, hat, snare, hat, kick, kick, snare, hat; a
-# snare run through the second half of bar four; kick and snare in the turn.
+# The kit, four bars and the turn: a crash on the first downbeat; kick
+# on one, snare on two and four, a ghost snare on the and of two, a kick on
+# the and of three, hats in pairs between; bar 2 puts kicks on three and
+# its and and a snare after four; bar 4 doubles the kick on three and runs
+# four snares up the last beat.
 channel 4 noise gain 16 pan 50 send 6
-  [ 100hz:30 r:16 14000hz:8 r:38 2800hz:30 r:16 14000hz:8 r:38
-    100hz:30 r:16 100hz:30 r:16 2800hz:30 r:16 14000hz:8 r:38 ]x3
-  100hz:30 r:16 14000hz:8 r:38 2800hz:30 r:16 14000hz:8 r:38
-  [ 2800hz:14 r:9 ]x4 [ 3300hz:14 r:9 ]x2 3800hz:14 r:9 4400hz:14 r:9
-  100hz:30 r:16 2800hz:30 r:16 2800hz:14 r:9 3300hz:14 r:79
+  900hz:92                          1300hz:20 r:49 1100hz:8 r:61 100hz:20 r:26 1300hz:20 r:26 1000hz:8 r:15 1000hz:8 r:15   # crash
+  100hz:20 r:26 1000hz:8 r:15 1000hz:8 r:15       1300hz:20 r:72 100hz:20 r:26 100hz:20 r:26 1300hz:20 r:26 1250hz:20 r:26  # bar 2
+  100hz:20 r:26 1000hz:8 r:15 1000hz:8 r:15       1300hz:20 r:49 1100hz:8 r:61 100hz:20 r:26 1300hz:20 r:26 1000hz:8 r:15 1000hz:8 r:15
+  100hz:20 r:26 1000hz:8 r:15 1000hz:8 r:15       1300hz:20 r:72 100hz:20 r:26 100hz:20 r:26 1250hz:20 r:3 1350hz:20 r:3 1300hz:20 r:3 1400hz:20 r:3  # bar 4
+  100hz:20 r:26 1300hz:20 r:26 1250hz:20 r:3 1350hz:20 r:73                                                  # the turn
 
 # The lead, four bars and the turn.
-channel 5 square gain 13 pan 46 send 28
+channel 5 square gain 18 pan 46 send 8
   E5:80 r:12 B5:80 r:12 C6:40 r:6 B5:40 r:6 G5:80 r:12                  # Em: the motif
   F#5:40 r:6 E5:126 r:12 G5:40 r:6 A5:40 r:6 B5:40 r:6 C6:40 r:6        # C:  F#-E, and up
   D6:126 r:12 C6:40 r:6 B5:40 r:6 A5:40 r:6 F#5:80 r:12                 # D:  the top D
-  B5:172 r:12 A5:40 r:6 F#5:40 r:6 D5:80 r:12                           # Bm
-  D#5:40 r:6 F#5:40 r:6 B5:116                                           # B:  held into the next key
+  B5:80 r:12 D6:40 r:6 B5:34 r:12 A5:40 r:6 F#5:40 r:6 D5:80 r:12                           # Bm
+  D#5:40 r:6 F#5:40 r:6 B5:80 r:36                                          # B:  held into the next key
 
 # Arpeggio in eighths, right.
-channel 6 square gain 5 pan 72 send 40
+channel 6 square gain 8 pan 72 send 30
   len 46
   E4 G4 B4 E5 B4 G4 E4 G4
   C4 E4 G4 C5 G4 E4 C4 E4

@@ -41,10 +41,10 @@ channel 3 square25 gain 6 pan 72 send 35
 
 # Open hat on the off-beat and a tick before the beat, one beat.
 channel 4 noise gain 10 pan 58 send 0
-  r:4 1100hz:2 r:1 800hz:1
+  r:4 1200hz:2 r:1 900hz:1
 
 # The lead, four bars and the turn.
-channel 5 saw gain 31 pan 46 send 8
+channel 5 saw gain 29 pan 46 send 8
   D5:7 r:1 A5:7 r:1 Bb5:3 r:1 A5:3 r:1 F5:7 r:1      # Dm: the motif
   E5:3 r:1 D5:11 r:5 G5:3 r:1 Bb5:3 r:1 D6:4         # Gm: E-D, up to the top D
   E5:7 r:1 C5:3 r:1 E5:3 r:1 G5:7 r:1 E5:3 r:1 C5:4  # C
@@ -52,7 +52,7 @@ channel 5 saw gain 31 pan 46 send 8
   C#5:1 E5:3 r:12                            # A: the turn, E into the rest
 
 # The galloping bass: on one and three an eighth and two sixteenths.
-channel 6 triangle gain 21 pan 50 send 0
+channel 6 triangle gain 27 pan 50 send 0
   D2:3 r:1 D2:1 r:1 D2:1 r:1 A2:3 r:5  D2:3 r:1 D2:1 r:1 D2:1 r:1 A2:3 r:5
   G2:3 r:1 G2:1 r:1 G2:1 r:1 D2:3 r:5  G2:3 r:1 G2:1 r:1 G2:1 r:1 D3:3 r:5
   C2:3 r:1 C2:1 r:1 C2:1 r:1 G2:3 r:5  C2:3 r:1 C2:1 r:1 C2:1 r:1 G2:3 r:5

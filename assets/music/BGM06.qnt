@@ -59,21 +59,28 @@ channel 2 noise gain 11 pan 50 send 8
 
 # The chords held, the lowest voice.
 channel 3 saw gain 5 pan 30 send 35
-  E3:180 E3:180 E3:110 r:10 F3:180 F3:180 F3:110 r:10 F3:180 F3:180 F3:110 r:10 E3:180 E3:180 E3:110 r:10
-  E3:180 E3:180 E3:110 r:10 F3:180 F3:180 F3:110 r:10 D3:180 D3:180 D3:110 r:10 E3:180 E3:180 E3:110 r:10
-  F3:180 F3:180 F3:110 r:10 D3:180 D3:180 D3:110 r:10 E3:180 E3:180 E3:110 r:10 E3:180 E3:180 E3:110 r:10
-  F3:180 F3:180 F3:110 r:10 E3:180 E3:180 E3:110 r:10 E3:180 E3:180 E3:110 r:10 E3:180 E3:180 E3:110 r:10
+  E3:192 E3:192 E3:96 F3:192 F3:192 F3:192 F3:192 F3:192 E3:192 E3:192
+  E3:192 E3:192 E3:192 F3:192 F3:192 F3:96 D3:192 D3:192 D3:96 E3:192 E3:192
+  E3:96 F3:192 F3:192 F3:96 D3:192 D3:192 D3:96 E3:192 E3:192 E3:192 E3:192
+  E3:192 F3:192 F3:192 F3:96 E3:192 E3:192 E3:192 E3:192 E3:192 E3:192
+  E3:192 E3:96
 
-# An inner pedal on E, one bar, under every chord.
+# An inner voice held on a tone each chord shares with the next where it
+# can: A through Am F Dm, the G# of E, B through G and E.
 channel 4 saw gain 5 pan 50 send 35
-  E4:180 E4:180 E4:110 r:10
+  A4:192 A4:192 A4:192 A4:192 A4:192 A4:192 A4:192 A4:96 G#4:192 G#4:192
+  G#4:96 A4:192 A4:192 A4:192 A4:192 A4:192 B4:192 B4:192 B4:192 B4:192
+  B4:192 A4:192 A4:192 A4:96 B4:192 B4:192 B4:192 B4:192 B4:192 A4:192
+  A4:192 A4:192 A4:192 A4:192 B4:192 B4:192 B4:96 A4:192 A4:192 A4:96 B4:192
+  B4:192 B4:86 r:10
 
 # The chords held, the top voice.
 channel 5 saw gain 5 pan 70 send 35
-  C4:180 C4:180 C4:110 r:10 C4:180 C4:180 C4:110 r:10 D4:180 D4:180 D4:110 r:10 B3:180 B3:180 B3:110 r:10
-  C4:180 C4:180 C4:110 r:10 C4:180 C4:180 C4:110 r:10 B3:180 B3:180 B3:110 r:10 B3:180 B3:180 B3:110 r:10
-  C4:180 C4:180 C4:110 r:10 B3:180 B3:180 B3:110 r:10 B3:180 B3:180 B3:110 r:10 C4:180 C4:180 C4:110 r:10
-  D4:180 D4:180 D4:110 r:10 B3:180 B3:180 B3:110 r:10 C4:180 C4:180 C4:110 r:10 B3:180 B3:180 B3:110 r:10
+  C4:192 C4:192 C4:192 C4:192 C4:192 D4:192 D4:192 D4:96 B3:192 B3:192 B3:96
+  C4:192 C4:192 C4:192 C4:192 C4:192 B3:192 B3:192 B3:192 B3:192 B3:192
+  C4:192 C4:192 C4:96 B3:192 B3:192 B3:192 B3:192 B3:192 C4:192 C4:192 C4:96
+  D4:192 D4:192 D4:96 B3:192 B3:192 B3:96 C4:192 C4:192 C4:96 B3:192 B3:192
+  B3:96
 
 # Arpeggio in eighths, rising and falling, on the left; an octave wider
 # in the second half.
@@ -140,12 +147,13 @@ channel 9 saw gain 5 pan 36 send 30
   C5:180 r:60 A4:180 r:60 D5:180 r:60 B4:180 r:60 B4:180 r:60 G4:180 r:60 E5:180 r:60 C5:180 r:60
   A5:180 r:60 F5:180 r:60 E5:180 r:60 B4:180 r:60 E5:180 r:60 C5:180 r:60 B4:180 r:60 G#4:180 r:60
 
-# A high shimmer on E, one bar.
+# A high shimmer on D, one bar: the one tone that meets no chord here a
+# semitone away.
 channel 10 saw gain 5 pan 64 send 60
-  E6:180 E6:180 E6:110 r:10
+  D6:180 D6:180 D6:110 r:10
 
 # A low answer in the fourth of every four bars: the motif's head on E.
-channel 11 saw gain 5 pan 44 send 25
+channel 11 saw gain 10 pan 44 send 25
   r:180 r:180 r:180 r:180 r:180 r:180 r:180 r:180
   r:180 r:60 E3:54 r:6 B3:54 r:6 C4:54 r:6 B3:54 r:6
 
@@ -168,17 +176,17 @@ channel 12 square gain 11 pan 50 send 30
   A5:112 r:8 E5:112 r:8 F5:60 E5:60 C5:112 r:8   # Am
   B4:60 A4:172 r:8 E4:112 r:8 G#4:112 r:8   # E
 
-# Bright plucks on the beats, an E over every chord, left; one bar.
-channel 13 square25 gain 5 pan 24 send 40
-  [ E6:10 r:110 ]x4
+# Bright plucks on the beats, a D over every chord, left; one bar.
+channel 13 square25 gain 5 pan 24 send 15
+  [ D6:10 r:110 ]x4
 
-# Off-beat plucks on E, right; one bar.
-channel 14 square12 gain 5 pan 76 send 45
-  r:60 E5:12 r:108 E5:12 r:108 E5:12 r:108 E6:60
+# Off-beat plucks on D, right; one bar.
+channel 14 square12 gain 5 pan 76 send 15
+  r:60 D5:12 r:108 D5:12 r:108 D5:12 r:108 D6:60
 
 # Bells in the fourth of every four bars: the motif's head on E,
 # three octaves over the low answer.
-channel 15 square12 gain 5 pan 60 send 70
+channel 15 square12 gain 9 pan 60 send 25
   r:180 r:180 r:180 r:180 r:180 r:180 r:180 r:180
   r:180 r:60 E6:20 r:40 B6:20 r:40 C7:20 r:40 B6:20 r:40
 

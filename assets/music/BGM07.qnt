@@ -30,7 +30,7 @@ channel 2 square12 gain 12 pan 70 send 0
   A2:1 r:7 C#3:1 r:7  D2:1 r:7 F#2:1 r:7    E2:1 r:7 G#2:1 r:7  A2:1 r:7 A2:1 r:7
 
 # The music box: off-beat plucks of the chord, left.
-channel 3 square25 gain 6 pan 28 send 45
+channel 3 square25 gain 6 pan 28 send 15
   r:2 C#5:1 r:3 E5:1 r:3 A5:1 r:5
   r:2 C#5:1 r:3 F#5:1 r:3 A5:1 r:5
   r:2 D5:1 r:3 F#5:1 r:3 A5:1 r:5

@@ -37,9 +37,6 @@ struct Output {
     int head = 0;
     int count = 0;
     uint32_t offset = 0;  // bytes of the front block already played
-    uint64_t played = 0;
-    EmuPlayedHook hook = nullptr;
-    void* hook_user = nullptr;
 };
 
 Output out;
@@ -58,7 +55,6 @@ void close_device() {
     out.head = 0;
     out.count = 0;
     out.offset = 0;
-    out.played = 0;
 }
 
 }  // namespace
@@ -67,8 +63,6 @@ void emu_audio_reset() {
     close_device();
     std::lock_guard<std::mutex> hold(out.lock);
     out.device = WaveDevice{};
-    out.hook = nullptr;
-    out.hook_user = nullptr;
 }
 
 uint32_t wave_open(WaveDevice** device, const WaveFormat* format, WaveCallback callback,
@@ -121,8 +115,6 @@ uint32_t emu_audio_pull(void* buffer, uint32_t bytes) {
         WaveBlock* done = nullptr;
         WaveCallback callback = nullptr;
         uintptr_t instance = 0;
-        EmuPlayedHook hook = nullptr;
-        void* hook_user = nullptr;
         uint32_t frame_bytes = 1;
         {
             std::lock_guard<std::mutex> hold(out.lock);
@@ -142,17 +134,15 @@ uint32_t emu_audio_pull(void* buffer, uint32_t bytes) {
                 out.head = (out.head + 1) % QUEUE_SLOTS;
                 --out.count;
                 out.offset = 0;
-                ++out.played;
                 done = block;
                 callback = out.device.callback;
                 instance = out.device.instance;
-                hook = out.hook;
-                hook_user = out.hook_user;
                 frame_bytes = out.device.format.block_align ? out.device.format.block_align : 1;
             }
         }
         if (!done) continue;
-        if (hook) hook(done, frame_bytes, hook_user);
+        if (const EmuObserver* watch = emu_observer())
+            if (watch->block_played) watch->block_played(watch->user, done, frame_bytes);
         if (callback)
             callback(&out.device, WAVE_MSG_DONE, instance, reinterpret_cast<uintptr_t>(done), 0);
     }
@@ -160,22 +150,4 @@ uint32_t emu_audio_pull(void* buffer, uint32_t bytes) {
     if (dest && remaining > 0)
         std::memset(dest, out.device.format.bits_per_sample == 8 ? 0x80 : 0, remaining);
     return from_blocks;
-}
-
-void emu_audio_set_played_hook(EmuPlayedHook hook, void* user) {
-    std::lock_guard<std::mutex> hold(out.lock);
-    out.hook = hook;
-    out.hook_user = user;
-}
-
-bool emu_audio_format(uint32_t* sample_rate, uint32_t* frame_bytes) {
-    std::lock_guard<std::mutex> hold(out.lock);
-    if (sample_rate) *sample_rate = out.open ? out.device.format.samples_per_sec : 0;
-    if (frame_bytes) *frame_bytes = out.open ? out.device.format.block_align : 0;
-    return out.open;
-}
-
-uint64_t emu_audio_blocks_played() {
-    std::lock_guard<std::mutex> hold(out.lock);
-    return out.played;
 }

@@ -97,8 +97,6 @@ struct HostPaint {
 // wait for it, and otherwise after sleeping out the rest of one display
 // period, so that the message loop paints at the display's rate.
 void host_present(const HostPaint& paint, bool frame_ran);
-// Whether host_present waits for the display's vertical refresh.
-bool host_present_waits_for_refresh();
 
 // ---- Sound ------------------------------------------------------------------
 

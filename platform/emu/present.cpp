@@ -11,13 +11,9 @@
 // screen and enlarges it itself, and the finished image is built, in one
 // pass, only when a host asks for it (emu_paint_image) or another drawing
 // call touches the target. Any other stretch or line draws at once.
-#include <atomic>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -71,29 +67,6 @@ struct PresentBrush {
 };
 
 namespace {
-
-std::atomic<uint32_t> presents{0};
-std::atomic<uint32_t> failures{EMU_FAIL_NONE};
-std::atomic<int32_t> live_objects{0};
-
-bool failing(uint32_t what) { return (failures.load() & what) != 0; }
-
-constexpr size_t LOG_LIMIT = 64 * 1024;
-std::mutex log_mutex;
-std::string present_log;
-std::atomic<bool> log_full{false};
-
-void log_entry(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-void log_entry(const char* format, ...) {
-    if (log_full.load(std::memory_order_relaxed)) return;  // skip the formatting too
-    char entry[128];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(entry, sizeof entry, format, args);
-    va_end(args);
-    emu_present_log_add(entry);
-}
 
 // Whether a draw is open on this thread, and whether a frame began inside it.
 thread_local bool draw_open = false;
@@ -337,51 +310,19 @@ bool take_line(PresentTarget* t, float x0, float y0, float x1, float y1, const P
 
 }  // namespace
 
-void emu_present_reset() {
-    presents.store(0);
-    failures.store(EMU_FAIL_NONE);
-    std::lock_guard<std::mutex> hold(log_mutex);
-    present_log.clear();
-    log_full.store(false, std::memory_order_relaxed);
-}
-
-void emu_fail_present(uint32_t what) { failures.store(what); }
-
-void emu_present_log_add(const char* entry) {
-    std::lock_guard<std::mutex> hold(log_mutex);
-    if (present_log.size() >= LOG_LIMIT) return;
-    present_log += entry;
-    present_log += ';';
-    if (present_log.size() >= LOG_LIMIT) log_full.store(true, std::memory_order_relaxed);
-}
-
-size_t emu_present_log(char* out, size_t size) {
-    std::lock_guard<std::mutex> hold(log_mutex);
-    if (out && size) {
-        size_t n = present_log.size() < size - 1 ? present_log.size() : size - 1;
-        std::memcpy(out, present_log.data(), n);
-        out[n] = '\0';
-    }
-    return present_log.size();
-}
-
-int32_t emu_present_live_objects() { return live_objects.load(); }
-uint32_t emu_presents() { return presents.load(); }
-
 void emu_present_note_frame() {
     if (draw_open) frame_in_draw = true;
 }
 
 PresentFactory* present_create_factory() {
-    if (failing(EMU_FAIL_FACTORY)) return nullptr;
-    live_objects.fetch_add(1);
-    log_entry("factory");
+    if (emu_told_to_fail(EMU_FAIL_FACTORY)) return nullptr;
+    emu_tell_present(1, "factory");
     return new PresentFactory{0};
 }
 
 PresentTarget* present_create_target(PresentFactory* factory, PlatformWindow* window,
                                      uint32_t width, uint32_t height) {
-    if (!factory || !window || width == 0 || height == 0 || failing(EMU_FAIL_TARGET))
+    if (!factory || !window || width == 0 || height == 0 || emu_told_to_fail(EMU_FAIL_TARGET))
         return nullptr;
     auto* t = new PresentTarget{};
     t->width = static_cast<int32_t>(width);
@@ -400,40 +341,36 @@ PresentTarget* present_create_target(PresentFactory* factory, PlatformWindow* wi
     t->owed_picture.target = t;
     raster_defer(t->bitmap, &t->owed_picture);
     ++factory->targets;
-    live_objects.fetch_add(1);
-    log_entry("target %ux%u", width, height);
+    emu_tell_present(1, "target %ux%u", width, height);
     return t;
 }
 
 PresentInterop* present_query_interop(PresentTarget* target) {
-    if (!target || failing(EMU_FAIL_INTEROP)) return nullptr;
-    live_objects.fetch_add(1);
-    log_entry("interop");
+    if (!target || emu_told_to_fail(EMU_FAIL_INTEROP)) return nullptr;
+    emu_tell_present(1, "interop");
     return new PresentInterop{target};
 }
 
 PresentBrush* present_create_brush(PresentTarget* target, float red, float green, float blue,
                                    float alpha) {
     if (!target) return nullptr;
-    live_objects.fetch_add(1);
-    log_entry("brush %g,%g,%g,%g", red, green, blue, alpha);
+    emu_tell_present(1, "brush %g,%g,%g,%g", red, green, blue, alpha);
     return new PresentBrush(make_brush(red, green, blue, alpha));
 }
 
 void present_begin_draw(PresentTarget* target) {
     if (!target) return;
-    log_entry("begin");
+    emu_tell_present(0, "begin");
     draw_open = true;
     frame_in_draw = false;
 }
 
 void present_end_draw(PresentTarget* target) {
     if (!target) return;
-    log_entry("end");
+    emu_tell_present(0, "end");
     const bool frame_ran = frame_in_draw;
     draw_open = false;
     frame_in_draw = false;
-    presents.fetch_add(1);
     PresentTarget* t = target;
     HostPaint paint{};
     paint.width = t->width;
@@ -451,19 +388,20 @@ void present_end_draw(PresentTarget* target) {
 
 GfxContext* present_get_dc(PresentInterop* interop) {
     GfxContext* dc =
-        interop && interop->target && !failing(EMU_FAIL_DC) ? interop->target->dc : nullptr;
-    log_entry(dc ? "dc" : "dc failed");
+        interop && interop->target && !emu_told_to_fail(EMU_FAIL_DC) ? interop->target->dc
+                                                                     : nullptr;
+    emu_tell_present(0, "%s", dc ? "dc" : "dc failed");
     return dc;
 }
 
 void present_release_dc(PresentInterop* interop) {
-    if (interop) log_entry("release_dc");
+    if (interop) emu_tell_present(0, "release_dc");
 }
 
 void present_draw_line(PresentTarget* target, float x0, float y0, float x1, float y1,
                        PresentBrush* brush, float width) {
     if (!target || !brush) return;
-    log_entry("line %g,%g-%g,%g %g", x0, y0, x1, y1, width);
+    emu_tell_present(0, "line %g,%g-%g,%g %g", x0, y0, x1, y1, width);
     PresentTarget* t = target;
     if (take_line(t, x0, y0, x1, y1, *brush, width)) return;
     settle_target(t);
@@ -493,22 +431,19 @@ void present_draw_line(PresentTarget* target, float x0, float y0, float x1, floa
 
 void present_release_brush(PresentBrush* brush) {
     if (!brush) return;
-    live_objects.fetch_sub(1);
-    log_entry("release brush");
+    emu_tell_present(-1, "release brush");
     delete brush;
 }
 
 void present_release_interop(PresentInterop* interop) {
     if (!interop) return;
-    live_objects.fetch_sub(1);
-    log_entry("release interop");
+    emu_tell_present(-1, "release interop");
     delete interop;
 }
 
 void present_release_target(PresentTarget* target) {
     if (!target) return;
-    live_objects.fetch_sub(1);
-    log_entry("release target");
+    emu_tell_present(-1, "release target");
     if (painted_target == target) painted_target = nullptr;
     raster_defer(target->bitmap, nullptr);
     gfx_select(target->dc, target->initial_bitmap);
@@ -519,8 +454,7 @@ void present_release_target(PresentTarget* target) {
 
 void present_release_factory(PresentFactory* factory) {
     if (!factory) return;
-    live_objects.fetch_sub(1);
-    log_entry("release factory");
+    emu_tell_present(-1, "release factory");
     delete factory;
 }
 
@@ -544,15 +478,4 @@ void emu_compose_picture(const HostPicture& picture, uint32_t* out, ptrdiff_t ou
 
 void emu_scanline_tables(float strength, uint8_t full[256], uint8_t edge[256]) {
     scanline_tables(strength, full, edge);
-}
-
-void emu_compose_window(const uint32_t* surface, int32_t surface_width, int32_t surface_height,
-                        int32_t width, int32_t height, int32_t scale, float strength,
-                        uint32_t* out) {
-    if (!surface || width < 1 || height < 1) return;
-    // Picture row r sits at memory row surface_height - 1 - r.
-    const HostPicture picture{surface + static_cast<size_t>(surface_height - 1) * surface_width,
-                              width, height, -static_cast<ptrdiff_t>(surface_width), scale,
-                              strength};
-    emu_compose_picture(picture, out, static_cast<ptrdiff_t>(width) * scale);
 }

@@ -1,10 +1,23 @@
-// The display queries, the frame and exit services and the reset, for
-// every host but Windows.
+// The display queries, the frame and exit services, the observer and the
+// reset, for every host but Windows.
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+
 #include "platform/display.h"
 #include "platform/emu/emu.h"
 #include "platform/emu/emu_internal.h"
 #include "platform/emu/host.h"
 #include "platform/system.h"
+
+namespace {
+
+std::atomic<const EmuObserver*> observer{nullptr};
+// Cleared once the observer takes no more presentation calls, so that they
+// are not formatted for nothing.
+std::atomic<bool> present_calls_wanted{true};
+
+}  // namespace
 
 int32_t display_refresh_rate() {
     HostDisplay display{};
@@ -31,8 +44,41 @@ void sys_frame_end() { host_frame_end(); }
 // instead of a silent 0.
 int32_t sys_exit_status() { return emu_window_failed() ? 1 : 0; }
 
+void emu_observe(const EmuObserver* watch) {
+    present_calls_wanted.store(true);
+    observer.store(watch);
+}
+
+const EmuObserver* emu_observer() { return observer.load(std::memory_order_acquire); }
+
+void emu_tell_present(int32_t objects, const char* format, ...) {
+    const EmuObserver* watch = emu_observer();
+    if (!watch || !watch->present_call) return;
+    char entry[128] = "";
+    if (present_calls_wanted.load(std::memory_order_relaxed)) {
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(entry, sizeof entry, format, args);
+        va_end(args);
+    } else if (objects == 0) {
+        return;  // nothing to log and nothing to count
+    }
+    if (!watch->present_call(watch->user, entry, objects))
+        present_calls_wanted.store(false, std::memory_order_relaxed);
+}
+
+bool emu_told_to_fail(EmuPresentFailure service) {
+    const EmuObserver* watch = emu_observer();
+    return watch && watch->present_fails && watch->present_fails(watch->user, service);
+}
+
+void emu_tell_window(EmuWindowEvent event, int32_t size, const char* name) {
+    const EmuObserver* watch = emu_observer();
+    if (watch && watch->window_event) watch->window_event(watch->user, event, size, name);
+}
+
 void emu_reset() {
     emu_window_reset();
-    emu_present_reset();
     emu_audio_reset();
+    present_calls_wanted.store(true);
 }

@@ -25,6 +25,7 @@
 #include "platform/emu/emu.h"
 #include "platform/emu/emu_internal.h"
 #include "platform/emu/host.h"
+#include "platform/keys.h"
 #include "platform/window.h"
 
 struct PlatformWindow {
@@ -68,12 +69,8 @@ int32_t close_pending = 0;
 int32_t display_change_pending = 0;
 int32_t quit_pending = 0;
 int32_t posts = 0;  // posts of any kind, for emu_wait
-int32_t arrow_cursor_sets = 0;
-int32_t quit_posted = 0;
-int32_t icon_loads = 0;
-int32_t icons_set = 0;
-char icon_log[sizeof EmuWindowInfo::icon_log] = {};
-// Icons loaded for the window, reused oldest first once all are taken.
+// Icons loaded for the window, reused oldest first once all are taken. The
+// host's handles are freed outside the lock.
 Icon icons[ICON_SLOTS] = {};
 int32_t next_icon = 0;
 
@@ -105,18 +102,18 @@ int32_t client_h(const PlatformWindow& w) { return w.outer_height - frame_height
 
 bool is_live(PlatformWindow* window) { return window_exists && window == &engine_window_record; }
 
-void icon_log_add(const char* what, int32_t size, const char* name) {
-    size_t used = strnlen(icon_log, sizeof icon_log);
-    std::snprintf(icon_log + used, sizeof icon_log - used, "%s %d %s;", what, size,
-                  name ? name : "(null)");
-}
-
 void free_icons() {
-    for (Icon& icon : icons) {
-        if (icon.host) host_icon_free(icon.host);
-        icon = Icon{};
+    void* handles[ICON_SLOTS] = {};
+    {
+        std::lock_guard<std::mutex> hold(state_mutex);
+        for (int32_t i = 0; i < ICON_SLOTS; ++i) {
+            handles[i] = icons[i].host;
+            icons[i] = Icon{};
+        }
+        next_icon = 0;
     }
-    next_icon = 0;
+    for (void* handle : handles)
+        if (handle) host_icon_free(handle);
 }
 
 void report_window_failure(const char* reason) {
@@ -171,9 +168,9 @@ bool take_message(WindowMessage* msg) {
 }
 
 int32_t generic_of(int32_t code) {
-    if (code == 0xA0 || code == 0xA1) return 0x10;  // either Shift
-    if (code == 0xA2 || code == 0xA3) return 0x11;  // either Control
-    if (code == 0xA4 || code == 0xA5) return 0x12;  // either Alt
+    if (code == WIN_VK_LSHIFT || code == WIN_VK_RSHIFT) return WIN_VK_SHIFT;
+    if (code == WIN_VK_LCONTROL || code == WIN_VK_RCONTROL) return WIN_VK_CONTROL;
+    if (code == WIN_VK_LMENU || code == WIN_VK_RMENU) return WIN_VK_MENU;
     return 0;
 }
 
@@ -199,11 +196,6 @@ void emu_window_reset() {
         display_change_pending = 0;
         quit_pending = 0;
         posts = 0;
-        arrow_cursor_sets = 0;
-        quit_posted = 0;
-        icon_loads = 0;
-        icons_set = 0;
-        icon_log[0] = '\0';
         window_failed = false;
     }
     free_icons();
@@ -259,8 +251,13 @@ void emu_keys_release_all() {
     for (std::atomic<bool>& key : keys_down) key.store(false);
 }
 
-void emu_set_focus(bool engine_window_in_front) { engine_in_front.store(engine_window_in_front); }
-bool emu_focused() { return engine_in_front.load(); }
+// Keys held when the foreground moves away are never seen going up here, so
+// they are let go now; the host reports again whatever is held when the
+// window is back in front.
+void emu_set_focus(bool engine_window_in_front) {
+    if (!engine_window_in_front) emu_keys_release_all();
+    engine_in_front.store(engine_window_in_front);
+}
 
 // ---- The window services -------------------------------------------------
 
@@ -341,7 +338,7 @@ bool win_destroy(PlatformWindow* window) {
         if (!is_live(window)) return false;
         proc = window->proc;
     }
-    emu_present_log_add("destroy_window");
+    emu_tell_present(0, "destroy_window");
     proc(window, WIN_MSG_DESTROY, 0, 0);
     host_window_destroy();
     free_icons();
@@ -424,10 +421,12 @@ void win_invalidate(PlatformWindow* window) {
 }
 
 void win_post_quit(int32_t) {
-    std::lock_guard<std::mutex> hold(state_mutex);
-    ++quit_posted;
-    ++quit_pending;
-    queue_wake.notify_all();
+    {
+        std::lock_guard<std::mutex> hold(state_mutex);
+        ++quit_pending;
+        queue_wake.notify_all();
+    }
+    emu_tell_window(EMU_QUIT_POSTED, 0, nullptr);
 }
 
 intptr_t win_default_proc(PlatformWindow*, uint32_t, uintptr_t, intptr_t) { return 0; }
@@ -455,42 +454,42 @@ intptr_t win_dispatch(const WindowMessage* msg) {
 }
 
 void win_set_arrow_cursor() {
-    {
-        std::lock_guard<std::mutex> hold(state_mutex);
-        ++arrow_cursor_sets;
-    }
+    emu_tell_window(EMU_ARROW_CURSOR, 0, nullptr);
     host_set_arrow_cursor();
 }
 
-// Every attempt is counted and logged; only the module's own icons load.
+// Only the module's own icons load.
 void* win_load_icon(void* instance, const char* name, int32_t size) {
-    {
-        std::lock_guard<std::mutex> hold(state_mutex);
-        ++icon_loads;
-        icon_log_add("load", size, name);
-    }
+    emu_tell_window(EMU_ICON_LOAD, size, name);
     if (instance != &module_marker || !name) return nullptr;
     void* loaded = host_icon_load(name, size);
     if (!loaded) return nullptr;
-    Icon& icon = icons[next_icon];
-    next_icon = (next_icon + 1) % ICON_SLOTS;
-    if (icon.host) host_icon_free(icon.host);
-    copy_text(icon.name, sizeof icon.name, name);
-    icon.size = size;
-    icon.host = loaded;
-    return &icon;
+    void* replaced = nullptr;
+    Icon* icon = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(state_mutex);
+        icon = &icons[next_icon];
+        next_icon = (next_icon + 1) % ICON_SLOTS;
+        replaced = icon->host;
+        copy_text(icon->name, sizeof icon->name, name);
+        icon->size = size;
+        icon->host = loaded;
+    }
+    if (replaced) host_icon_free(replaced);
+    return icon;
 }
 
 void win_set_icon(PlatformWindow* window, int32_t which, void* icon) {
-    const auto* record = static_cast<const Icon*>(icon);
+    const auto* slot = static_cast<const Icon*>(icon);
+    Icon given{};
     {
         std::lock_guard<std::mutex> hold(state_mutex);
-        if (!is_live(window) || !record || !record->host) return;
-        ++icons_set;
-        icon_log_add(which == WIN_ICON_SMALL ? "set small" : "set big", record->size,
-                     record->name);
+        if (!is_live(window) || !slot || !slot->host) return;
+        given = *slot;
     }
-    host_window_set_icon(which, record->host);
+    emu_tell_window(which == WIN_ICON_SMALL ? EMU_ICON_SET_SMALL : EMU_ICON_SET_BIG, given.size,
+                    given.name);
+    host_window_set_icon(which, given.host);
 }
 
 PlatformWindow* win_foreground() {
@@ -502,10 +501,10 @@ int16_t win_async_key_state(int32_t code) {
     return keys_down[code].load() ? static_cast<int16_t>(0x8000) : 0;
 }
 
-void emu_window_info(EmuWindowInfo* info) {
+void emu_window_record(EmuWindowRecord* info) {
     if (!info) return;
     std::lock_guard<std::mutex> hold(state_mutex);
-    *info = EmuWindowInfo{};
+    *info = EmuWindowRecord{};
     info->class_registered = window_class.registered;
     copy_text(info->class_name, sizeof info->class_name, window_class.name);
     info->class_styles = window_class.styles;
@@ -520,11 +519,6 @@ void emu_window_info(EmuWindowInfo* info) {
     info->client_width = w.outer_width ? client_w(w) : 0;
     info->client_height = w.outer_height ? client_h(w) : 0;
     info->visible = window_exists && (w.style & WIN_STYLE_VISIBLE) != 0;
-    info->arrow_cursor_sets = arrow_cursor_sets;
-    info->quit_posted = quit_posted;
-    info->icon_loads = icon_loads;
-    info->icons_set = icons_set;
-    std::memcpy(info->icon_log, icon_log, sizeof info->icon_log);
 }
 
 size_t emu_window_caption(char* out, size_t size) {

@@ -1,5 +1,7 @@
 // The headless backend's control panel: what a test or a tool sets and
 // reads instead of a real display, window manager, keyboard and screen.
+// The host (host.cpp) fills in platform/emu/host.h; its instruments
+// (instruments.cpp) are the emulation's one observer (observer.h).
 //
 // The virtual display defaults to 60 Hz and 1920 x 1080. The virtual window
 // records what the engine asked of it; its client image is built in memory
@@ -11,8 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/emu/emu.h"
 #include "platform/emu/host.h"
+#include "platform/emu/observer.h"
 
 // Back to the defaults: 60 Hz, 1920 x 1080, no window, no class registered,
 // every key up, the engine's window in the foreground once it exists,
@@ -26,6 +28,8 @@ void hl_set_timestamp(uint64_t value);
 // Physical key state of a virtual-key code (0..255). Any thread.
 void hl_set_key(int32_t code, bool down);
 // true: the engine's window is the foreground window; false: another one is.
+// Keys still held when the window comes back read as held, as the physical
+// state says.
 void hl_set_focus(bool engine_window_in_front);
 
 // An icon resource of the executable's module: loads of this name at this
@@ -38,12 +42,20 @@ void hl_add_icon(const char* name, int32_t size);
 void hl_request_close();
 void hl_request_display_change();
 
-// What the window manager was asked (the shared window manager's record).
-using HlWindowInfo = EmuWindowInfo;
+// What the window manager was asked: its record of the class and the window
+// (the whole caption: emu_window_caption), and what this host's instruments
+// counted since the last hl_reset.
+struct HlWindowInfo : EmuWindowRecord {
+    int32_t arrow_cursor_sets;
+    int32_t quit_posted;
+    int32_t icon_loads;  // icon loads attempted
+    int32_t icons_set;   // icons given to the window
+    // Icon traffic, oldest first, each entry ended by ';': "load <size>
+    // <name>" per load attempted, "set small|big <size> <name>" per icon
+    // given to the window. Cut short past its size.
+    char icon_log[1024];
+};
 void hl_window_info(HlWindowInfo* info);
-// The window's whole caption (info.caption is cut to its size): copies at
-// most size - 1 bytes and a terminator into out; returns the full length.
-size_t hl_window_caption(char* out, size_t size);
 
 // The window's client image after the last present: width x height pixels
 // 0x00RRGGBB, top row first, built when first asked for. Null before the
@@ -75,17 +87,9 @@ using HlPaintHook = void (*)(uint32_t last_frame, void* user);
 void hl_set_paint_hook(HlPaintHook hook, void* user);
 uint32_t hl_presents();
 
-// Presentation services that fail while switched on (tests of the engine's
-// failure paths): creating the factory, the window's render target or its
-// GDI face, or borrowing the drawing context at a paint. Cleared by hl_reset.
-enum HlPresentFailure : uint32_t {
-    HL_FAIL_NONE = EMU_FAIL_NONE,
-    HL_FAIL_FACTORY = EMU_FAIL_FACTORY,
-    HL_FAIL_TARGET = EMU_FAIL_TARGET,
-    HL_FAIL_INTEROP = EMU_FAIL_INTEROP,
-    HL_FAIL_DC = EMU_FAIL_DC,
-};
-void hl_fail_present(uint32_t failures);  // a set of HlPresentFailure bits
+// Presentation services that fail while switched on (a set of
+// EmuPresentFailure bits). Cleared by hl_reset.
+void hl_fail_present(uint32_t failures);
 // Presentation objects (factories, targets, GDI faces, brushes) that exist.
 int32_t hl_present_live_objects();
 // The presentation calls made since the last hl_reset, each entry ended by

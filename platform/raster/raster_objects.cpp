@@ -11,6 +11,7 @@
 // Thread safety: the stock objects are constant after static initialisation
 // and never counted; the registry and the holder counts are guarded by one
 // mutex. Drawing itself touches only the contexts and bitmaps it is given.
+#include <cstdlib>
 #include <mutex>
 #include <new>
 #include <unordered_set>
@@ -78,7 +79,7 @@ Registry& registry() {
 
 void free_object(Registry& r, GfxObject* o) {
     r.objects.erase(o);
-    delete[] o->bits;
+    std::free(o->bits);
     delete o;
 }
 
@@ -129,11 +130,13 @@ bool raster_canvas(const GfxContext* dc, RasterCanvas* canvas) {
 GfxObject* gfx_create_bitmap(int32_t width, int32_t height, uint32_t** bits) {
     if (bits) *bits = nullptr;
     if (width <= 0 || height <= 0 || int64_t(width) * height > MAX_BITMAP_PIXELS) return nullptr;
-    uint32_t* memory = new (std::nothrow) uint32_t[size_t(width) * size_t(height)]();
+    // Zeroed by the system as it hands large blocks over: pages nobody
+    // draws on are never touched.
+    auto* memory = static_cast<uint32_t*>(std::calloc(size_t(width) * size_t(height), sizeof(uint32_t)));
     if (!memory) return nullptr;
     GfxObject* o = raster_new_object(RASTER_BITMAP);
     if (!o) {
-        delete[] memory;
+        std::free(memory);
         return nullptr;
     }
     o->bits = memory;
@@ -143,18 +146,18 @@ GfxObject* gfx_create_bitmap(int32_t width, int32_t height, uint32_t** bits) {
     return o;
 }
 
-GfxObject* gfx_create_pen(int32_t width, uint32_t colour) {
+GfxObject* gfx_create_pen(int32_t width, uint32_t color) {
     GfxObject* o = raster_new_object(RASTER_PEN);
     if (!o) return nullptr;
     o->pen_width = width < 1 ? 1 : width;  // width 0 is the one-pixel pen
-    o->pixel = raster_pixel_from_colour(colour);
+    o->pixel = raster_pixel_from_colour(color);
     return o;
 }
 
-GfxObject* gfx_create_brush(uint32_t colour) {
+GfxObject* gfx_create_brush(uint32_t color) {
     GfxObject* o = raster_new_object(RASTER_BRUSH);
     if (!o) return nullptr;
-    o->pixel = raster_pixel_from_colour(colour);
+    o->pixel = raster_pixel_from_colour(color);
     return o;
 }
 
@@ -218,17 +221,17 @@ bool raster_context_bitmap(GfxContext* dc, uint32_t** bits, int32_t* width, int3
     return true;
 }
 
-uint32_t gfx_set_text_color(GfxContext* dc, uint32_t colour) {
+uint32_t gfx_set_text_color(GfxContext* dc, uint32_t color) {
     if (!dc) return COLOUR_INVALID;
     const uint32_t previous = dc->text_colour;
-    dc->text_colour = colour;
+    dc->text_colour = color;
     return previous;
 }
 
-uint32_t gfx_set_bk_color(GfxContext* dc, uint32_t colour) {
+uint32_t gfx_set_bk_color(GfxContext* dc, uint32_t color) {
     if (!dc) return COLOUR_INVALID;
     const uint32_t previous = dc->bk_colour;
-    dc->bk_colour = colour;
+    dc->bk_colour = color;
     return previous;
 }
 

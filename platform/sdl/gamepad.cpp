@@ -11,6 +11,7 @@
 #include <atomic>
 
 #include "platform/emu/emu.h"
+#include "platform/keys.h"
 #include "platform/sdl/sdl.h"
 #include "platform/sdl/sdl_host.h"
 
@@ -19,15 +20,11 @@ namespace {
 constexpr int PADS = 4;
 constexpr int32_t PRESS = 16384;    // half the stick's travel
 constexpr int32_t RELEASE = 10923;  // a third
-constexpr int32_t VK_SPACE = 0x20;
-constexpr int32_t VK_LEFT = 0x25;
-constexpr int32_t VK_UP = 0x26;
-constexpr int32_t VK_RIGHT = 0x27;
-constexpr int32_t VK_DOWN = 0x28;
 
 enum Hold { UP, DOWN, LEFT, RIGHT, A, START, STICK_LEFT, STICK_RIGHT, STICK_UP, STICK_DOWN, HOLDS };
-constexpr int32_t HOLD_CODE[HOLDS] = {VK_UP,    VK_DOWN,  VK_LEFT,  VK_RIGHT, VK_SPACE,
-                                      VK_SPACE, VK_LEFT,  VK_RIGHT, VK_UP,    VK_DOWN};
+constexpr int32_t HOLD_CODE[HOLDS] = {
+    WIN_VK_UP,    WIN_VK_DOWN, WIN_VK_LEFT,  WIN_VK_RIGHT, WIN_VK_SPACE,
+    WIN_VK_SPACE, WIN_VK_LEFT, WIN_VK_RIGHT, WIN_VK_UP,    WIN_VK_DOWN};
 
 struct Pad {
     SDL_GameController* controller;

@@ -7,6 +7,7 @@
 // auto-repeat is no new press. F11 and Alt+Enter belong to the host (they
 // toggle fullscreen) and reach no key table.
 #include "platform/emu/emu.h"
+#include "platform/keys.h"
 #include "platform/sdl/sdl_host.h"
 
 namespace {
@@ -22,11 +23,11 @@ uint8_t code_of_scancode(SDL_Scancode sc) {
     if (sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_9) return static_cast<uint8_t>(0x61 + (sc - SDL_SCANCODE_KP_1));
     switch (sc) {
         case SDL_SCANCODE_0: return 0x30;
-        case SDL_SCANCODE_RETURN: return 0x0D;
-        case SDL_SCANCODE_ESCAPE: return 0x1B;
+        case SDL_SCANCODE_RETURN: return WIN_VK_RETURN;
+        case SDL_SCANCODE_ESCAPE: return WIN_VK_ESCAPE;
         case SDL_SCANCODE_BACKSPACE: return 0x08;
         case SDL_SCANCODE_TAB: return 0x09;
-        case SDL_SCANCODE_SPACE: return 0x20;
+        case SDL_SCANCODE_SPACE: return WIN_VK_SPACE;
         case SDL_SCANCODE_MINUS: return 0xBD;
         case SDL_SCANCODE_EQUALS: return 0xBB;
         case SDL_SCANCODE_LEFTBRACKET: return 0xDB;
@@ -50,27 +51,27 @@ uint8_t code_of_scancode(SDL_Scancode sc) {
         case SDL_SCANCODE_DELETE: return 0x2E;
         case SDL_SCANCODE_END: return 0x23;
         case SDL_SCANCODE_PAGEDOWN: return 0x22;
-        case SDL_SCANCODE_RIGHT: return 0x27;
-        case SDL_SCANCODE_LEFT: return 0x25;
-        case SDL_SCANCODE_DOWN: return 0x28;
-        case SDL_SCANCODE_UP: return 0x26;
+        case SDL_SCANCODE_RIGHT: return WIN_VK_RIGHT;
+        case SDL_SCANCODE_LEFT: return WIN_VK_LEFT;
+        case SDL_SCANCODE_DOWN: return WIN_VK_DOWN;
+        case SDL_SCANCODE_UP: return WIN_VK_UP;
         case SDL_SCANCODE_NUMLOCKCLEAR: return 0x90;
         case SDL_SCANCODE_KP_DIVIDE: return 0x6F;
         case SDL_SCANCODE_KP_MULTIPLY: return 0x6A;
         case SDL_SCANCODE_KP_MINUS: return 0x6D;
         case SDL_SCANCODE_KP_PLUS: return 0x6B;
-        case SDL_SCANCODE_KP_ENTER: return 0x0D;
+        case SDL_SCANCODE_KP_ENTER: return WIN_VK_RETURN;
         case SDL_SCANCODE_KP_0: return 0x60;
         case SDL_SCANCODE_KP_PERIOD: return 0x6E;
         case SDL_SCANCODE_KP_COMMA: return 0x6C;
         case SDL_SCANCODE_APPLICATION: return 0x5D;
         case SDL_SCANCODE_MENU: return 0x5D;
-        case SDL_SCANCODE_LCTRL: return 0xA2;
-        case SDL_SCANCODE_RCTRL: return 0xA3;
-        case SDL_SCANCODE_LSHIFT: return 0xA0;
-        case SDL_SCANCODE_RSHIFT: return 0xA1;
-        case SDL_SCANCODE_LALT: return 0xA4;
-        case SDL_SCANCODE_RALT: return 0xA5;
+        case SDL_SCANCODE_LCTRL: return WIN_VK_LCONTROL;
+        case SDL_SCANCODE_RCTRL: return WIN_VK_RCONTROL;
+        case SDL_SCANCODE_LSHIFT: return WIN_VK_LSHIFT;
+        case SDL_SCANCODE_RSHIFT: return WIN_VK_RSHIFT;
+        case SDL_SCANCODE_LALT: return WIN_VK_LMENU;
+        case SDL_SCANCODE_RALT: return WIN_VK_RMENU;
         case SDL_SCANCODE_LGUI: return 0x5B;
         case SDL_SCANCODE_RGUI: return 0x5C;
         case SDL_SCANCODE_MUTE: return 0xAD;
@@ -118,6 +119,25 @@ void sdl_keys_event(const SDL_KeyboardEvent& key) {
         uint8_t code = scancode_code[sc];
         scancode_code[sc] = 0;
         if (code) emu_key(code, false);
+    }
+}
+
+// Where the window system tells SDL which keys are down as the focus comes
+// back, its keyboard state has them now; where it does not (an X server
+// without a keymap notice), a key still held is reported by its first
+// auto-repeat instead, a fresh press to SDL.
+void sdl_keys_resume() {
+    int count = 0;
+    const Uint8* held = SDL_GetKeyboardState(&count);
+    if (!held) return;
+    for (int sc = SDL_SCANCODE_UNKNOWN + 1; sc < count && sc < SDL_NUM_SCANCODES; ++sc) {
+        if (!held[sc] || scancode_code[sc]) continue;
+        SDL_Keysym key{};
+        key.scancode = static_cast<SDL_Scancode>(sc);
+        key.sym = SDL_GetKeyFromScancode(key.scancode);
+        const uint8_t code = code_of_key(key);
+        scancode_code[sc] = code;
+        if (code) emu_key(code, true);
     }
 }
 

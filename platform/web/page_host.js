@@ -1,4 +1,4 @@
-// The page's side of the browser host (web_host.cpp calls it through
+// The page's side of the browser host (host.cpp calls it through
 // host_library.js): the canvas, the keys from the keyboard, the fingers and
 // the game controllers, focus, the frame pacing and the sound output.
 // Included in the module ahead of the program, after pacer.js,
@@ -264,18 +264,11 @@ var webHost = (function () {
     window.addEventListener('resize', fitCanvas);
   };
 
-  // A key that went down or up since the last frame began keeps its next
-  // change queued until another frame has begun, so a tap shorter than a
-  // frame is still seen as a press.
-  var keyChangedAt = new Int32Array(256).fill(-1);
-
+  // Events go to the program in the order they came, all that wait at each
+  // pump: a key reads as it physically is when the frame polls it, so a tap
+  // that goes down and up between two polls is not seen, as on every host.
   host.nextEvent = function (codePtr, downPtr) {
     if (host.events.length === 0) return 0;
-    if (host.events[0] === EVENT_KEY) {
-      var code = host.events[1];
-      if (keyChangedAt[code] === host.frames) return 0;
-      keyChangedAt[code] = host.frames;
-    }
     var type = host.events.shift();
     HEAP32[codePtr >> 2] = host.events.shift();
     HEAP32[downPtr >> 2] = host.events.shift();

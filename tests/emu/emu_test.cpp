@@ -9,6 +9,8 @@
 
 #include "platform/audio.h"
 #include "platform/emu/emu.h"
+#include "platform/emu/emu_internal.h"
+#include "platform/emu/observer.h"
 #include "platform/headless/headless.h"
 #include "platform/window.h"
 
@@ -106,7 +108,10 @@ TEST_F(Emu, PressesAreCountedAndSidesHoldTheGenericCode) {
             if (win_async_key_state(c) & 0x8000) held.push_back(c);
         EXPECT_EQ(held, s.held) << "after " << s.code << (s.down ? " down" : " up");
     }
-    emu_keys_release_all();
+    // Losing the foreground lets every key go.
+    emu_set_focus(false);
+    EXPECT_EQ(win_async_key_state(0x0D), 0);
+    emu_set_focus(true);
     EXPECT_EQ(win_async_key_state(0x0D), 0);
     emu_key(0x0D, true);  // counts start again from nothing
     emu_key(0x0D, false);
@@ -141,6 +146,7 @@ TEST_F(Emu, CaptionsTurnFromCodePage1252IntoUtf8) {
 
 struct Played {
     std::vector<std::string> events;
+    int blocks = 0;
 };
 Played played;
 
@@ -150,7 +156,9 @@ void on_done(WaveDevice*, uint32_t message, uintptr_t, uintptr_t block, uintptr_
                                 reinterpret_cast<void*>(block))->length));
 }
 
-void on_played(const WaveBlock* block, uint32_t frame_bytes, void*) {
+// The observer sees each block whole before the device's callback gets it.
+void on_played(void*, const WaveBlock* block, uint32_t frame_bytes) {
+    ++played.blocks;
     played.events.push_back("seen " + std::to_string(block->length / frame_bytes));
 }
 
@@ -159,7 +167,8 @@ TEST_F(Emu, DevicePullsBlocksInOrderThenSilence) {
     const WaveFormat format{WAVE_FORMAT_PCM, 2, 192000, 192000 * 4, 4, 16, 0};
     WaveDevice* device = nullptr;
     ASSERT_EQ(wave_open(&device, &format, on_done, 0), 0u);
-    emu_audio_set_played_hook(on_played, nullptr);
+    const EmuObserver watch{nullptr, nullptr, nullptr, nullptr, on_played};
+    emu_observe(&watch);
     std::vector<int16_t> a(8, 1000), b(4, -7);  // 4 and 2 sample frames
     WaveBlock blocks[2]{};
     blocks[0] = {a.data(), 16, 0, 0, nullptr};
@@ -179,7 +188,8 @@ TEST_F(Emu, DevicePullsBlocksInOrderThenSilence) {
     EXPECT_EQ(std::vector<int16_t>(out, out + 16), expect);
     const std::vector<std::string> events = {"seen 4", "done 957 16", "seen 2", "done 957 8"};
     EXPECT_EQ(played.events, events);
-    EXPECT_EQ(emu_audio_blocks_played(), 2u);
+    EXPECT_EQ(played.blocks, 2);
+    emu_observe(nullptr);
 }
 
 TEST_F(Emu, WaveQueueRefusals) {

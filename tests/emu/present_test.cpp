@@ -226,7 +226,7 @@ TEST_F(Paints, DeferredAndDrawnPaintsEqualTheRule) {
         ASSERT_NE(shown, nullptr);
         EXPECT_EQ(std::vector<uint32_t>(shown, shown + want.size()), want) << "headless window";
         std::vector<uint32_t> from_surface(want.size());
-        emu_compose_window(screen.bits, screen.width, screen.height, c.screen_width,
+        hl_compose_window(screen.bits, screen.width, screen.height, c.screen_width,
                            c.screen_height, s, lined ? c.strength : 0.0f, from_surface.data());
         EXPECT_EQ(from_surface, want) << "composed from the surface";
         close();

@@ -65,7 +65,7 @@ TEST_F(ThreadedTest, FrameThatEndsAtOnceRunsOnce) {
 
 TEST_F(ThreadedTest, FailedPresentationStartsNoThread) {
     portrait_screen();
-    hl_fail_present(HL_FAIL_INTEROP);
+    hl_fail_present(EMU_FAIL_INTEROP);
     frame_thread = std::thread::id();
     hl_set_frame_begin_hook(note_frame_thread, nullptr);
     run([](uint32_t) { return 1; });
@@ -145,7 +145,7 @@ TEST_F(ThreadedTest, LongCaptionsReachTheWindowWhole) {
         return frame < 5 ? 1 : 0;
     });
     std::string caption(4096, '\0');
-    caption.resize(hl_window_caption(caption.data(), caption.size()));
+    caption.resize(emu_window_caption(caption.data(), caption.size()));
     EXPECT_EQ(caption, std::string(3000, 'q') + 'f');
 }
 

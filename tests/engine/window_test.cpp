@@ -192,11 +192,11 @@ TEST_F(EngineTest, FailedPresentationRunsNoFrameAndReleasesEverything) {
     };
     // What was made is released, then presentation_close destroys the window.
     const Row rows[] = {
-        {"no factory", HL_FAIL_FACTORY, false, "destroy_window;"},
-        {"no render target", HL_FAIL_TARGET, false, "factory;release factory;destroy_window;"},
-        {"no GDI face", HL_FAIL_INTEROP, false,
+        {"no factory", EMU_FAIL_FACTORY, false, "destroy_window;"},
+        {"no render target", EMU_FAIL_TARGET, false, "factory;release factory;destroy_window;"},
+        {"no GDI face", EMU_FAIL_INTEROP, false,
          "factory;target 576x960;release target;release factory;destroy_window;"},
-        {"no window: the render target cannot be made", HL_FAIL_NONE, true,
+        {"no window: the render target cannot be made", EMU_FAIL_NONE, true,
          "factory;release factory;"},
     };
     for (const Row& row : rows) {
@@ -220,7 +220,7 @@ TEST_F(EngineTest, FailedPresentationRunsNoFrameAndReleasesEverything) {
         EXPECT_EQ(hl_presents(), 0u);
         EXPECT_EQ(present_log(), row.log);
         // presentation_close has run: window gone, objects released, the
-        // loop's stop raised and frame_lock deleted.
+        // loop's stop raised; and run deleted frame_lock with it.
         EXPECT_EQ(hl_present_live_objects(), 0);
         EXPECT_FALSE(harness::window_info().exists);
         EXPECT_EQ(engine_window(), nullptr);
@@ -254,12 +254,12 @@ TEST_F(EngineTest, PaintWithoutADrawingContextIsSkipped) {
     hl_set_frame_end_hook([](uint32_t frame, void* user) {
         // Inside paint 2, after its context was borrowed: from paint 3 on.
         if (frame == static_cast<SkippedPaints*>(user)->fail_after_frame)
-            hl_fail_present(HL_FAIL_DC);
+            hl_fail_present(EMU_FAIL_DC);
     }, &script);
     hl_set_present_hook([](uint32_t last_frame, const uint32_t*, int32_t, int32_t, void* user) {
         auto* s = static_cast<SkippedPaints*>(user);
         if (last_frame != s->fail_after_frame) return;
-        if (++s->presents_of_that_frame == 1 + s->skipped_wanted) hl_fail_present(HL_FAIL_NONE);
+        if (++s->presents_of_that_frame == 1 + s->skipped_wanted) hl_fail_present(EMU_FAIL_NONE);
     }, &script);
     // Should the skipped paints never reach the present hook, this ends the
     // failure anyway, so that the test fails instead of painting forever.
@@ -267,7 +267,7 @@ TEST_F(EngineTest, PaintWithoutADrawingContextIsSkipped) {
     std::thread watchdog([&finished] {
         for (int i = 0; i < 500 && !finished.load(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        hl_fail_present(HL_FAIL_NONE);
+        hl_fail_present(EMU_FAIL_NONE);
     });
     run_frames(4);
     finished.store(true);

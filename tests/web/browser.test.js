@@ -170,9 +170,9 @@ describe('picture', () => {
       window.addEventListener('keydown', (e) => { if (!e.defaultPrevented) unhandledKeys.push(e.code); });
     });
     await h.waitFrame(page, INTRO_FIRST + REVEAL_FRAMES + 5);
-    await page.keyboard.press(' ');
+    await h.press(page, ' ');
     await h.waitForScreen(page, isTitle(GREEN));
-    await page.keyboard.press('ArrowDown');
+    await h.press(page, 'ArrowDown');
     await h.waitForScreen(page, isTitle(BLUE), 5000);
     const shot = await h.snapshot(page);
     assert.ok(isTitle(BLUE)(shot));
@@ -239,7 +239,7 @@ describe('picture', () => {
     assertRows(waiting, 290, h.SCREEN_H, BLACK, 'ground');
     // Back in focus, the next press counts: the figure sinks and rises,
     // and the title follows.
-    await page.keyboard.press(' ');
+    await h.press(page, ' ');
     await h.waitForScreen(page, isTitle(GREEN));
     assert.deepEqual(page.problems, []);
     await page.close();
@@ -296,7 +296,7 @@ describe('sound', () => {
     const warnings = [];
     page.on('console', (m) => { if (m.type() === 'warn' || m.type() === 'warning') warnings.push(m.text()); });
     await h.waitFrame(page, INTRO_FIRST + REVEAL_FRAMES + 5);
-    await page.keyboard.press(' ');
+    await h.press(page, ' ');
     await h.waitForScreen(page, isTitle(GREEN));
     assert.equal(await page.evaluate(() => window.quillar.host.audio.playing), false);
     assert.ok(warnings.some((w) => /https/.test(w)), JSON.stringify(warnings));

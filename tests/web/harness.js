@@ -11,9 +11,11 @@ const puppeteer = require('puppeteer-core');
 
 const ROOT = path.resolve(__dirname, '../..');
 const DIST = path.resolve(process.env.QUILLAR_WEB_DIST || path.join(ROOT, 'build/web/dist'));
-// The tests' own bundle (tests/web/CMakeLists.txt), served as /render/.
+// The tests' own bundles (tests/web/CMakeLists.txt), served as /render/
+// and /probe/.
 const RENDER = path.resolve(process.env.QUILLAR_WEB_RENDER ||
     path.join(DIST, '../tests/web/bundle'));
+const PROBE = path.resolve(process.env.QUILLAR_WEB_PROBE || path.join(DIST, '../tests/web/probe'));
 // The browser: Debian's chromium, or with QUILLAR_BROWSER=firefox its
 // firefox-esr (puppeteer-core drives it over WebDriver BiDi).
 const FIREFOX = process.env.QUILLAR_BROWSER === 'firefox';
@@ -33,7 +35,8 @@ const PHONE = { width: 412, height: 915, deviceScaleFactor: 3, isMobile: true, h
 // server again where a page knew it).
 async function startServer(mounts = {}, options = {}) {
   const args = [path.join(ROOT, 'tools/web/serve.js'), options.dir || DIST,
-    '--mount', '/test=' + path.join(__dirname, 'pages'), '--mount', '/render=' + RENDER];
+    '--mount', '/test=' + path.join(__dirname, 'pages'), '--mount', '/render=' + RENDER,
+    '--mount', '/probe=' + PROBE];
   if (options.port) args.push('--port', String(options.port));
   for (const [prefix, dir] of Object.entries(mounts)) args.push('--mount', prefix + '=' + dir);
   const child = spawn(process.execPath, args, { stdio: ['ignore', 'pipe', 'inherit'] });
@@ -97,6 +100,15 @@ async function openGame(browser, baseUrl, query = '', viewport = VIEWPORT) {
 // Waits until the game has begun at least frame n.
 function waitFrame(page, n, timeout = 20000) {
   return page.waitForFunction((f) => window.quillar.host.frames >= f, { timeout, polling: 'raf' }, n);
+}
+
+// A player's press: the key held while two frames begin, so that a frame's
+// poll finds it down (a tap between two polls is never seen), then let go.
+async function press(page, key) {
+  await page.keyboard.down(key);
+  const f = await page.evaluate(() => window.quillar.host.frames);
+  await waitFrame(page, f + 2);
+  await page.keyboard.up(key);
 }
 
 // The window image as the page shows it now, with the number of the frame
@@ -216,5 +228,5 @@ const hex = (c) => '0x' + c.toString(16).padStart(6, '0');
 
 module.exports = {
   ROOT, DIST, SCREEN_W, SCREEN_H, SCALE, VIEWPORT, PHONE,
-  startServer, launchBrowser, openGame, waitFrame, snapshot, waitForScreen, touch, swipe, hex,
+  startServer, launchBrowser, openGame, waitFrame, press, snapshot, waitForScreen, touch, swipe, hex,
 };

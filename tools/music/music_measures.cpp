@@ -46,17 +46,17 @@ Biquad k_highpass(double rate) {
     return {1.0, -2.0, 1.0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0};
 }
 
-// Power of the mid signal per FFT bin, summed over Hann-windowed frames of
-// 8192 samples (23.4 Hz bins), each frame's mean removed.
-std::vector<double> mid_power_spectrum(const std::vector<int16_t>& frames) {
-    constexpr int N = 8192;
+}  // namespace
+
+std::vector<double> mid_power_spectrum(const std::vector<int16_t>& frames, size_t from) {
+    constexpr int N = MUSIC_SPECTRUM_FRAME;
     const size_t count = frames.size() / 2;
     std::vector<double> power(N / 2 + 1, 0.0);
-    if (count < N) return power;
+    if (count < from + N) return power;
     double* in = fftw_alloc_real(N);
     fftw_complex* out = fftw_alloc_complex(N / 2 + 1);
     fftw_plan plan = fftw_plan_dft_r2c_1d(N, in, out, FFTW_ESTIMATE);
-    for (size_t at = 0; at + N <= count; at += N) {
+    for (size_t at = from; at + N <= count; at += N) {
         double mean = 0;
         for (int i = 0; i < N; ++i) {
             in[i] = (frames[2 * (at + i)] + frames[2 * (at + i) + 1]) / (2 * MUSIC_FULL_SCALE);
@@ -72,8 +72,6 @@ std::vector<double> mid_power_spectrum(const std::vector<int16_t>& frames) {
     fftw_free(in);
     return power;
 }
-
-}  // namespace
 
 double loudness_lufs(const std::vector<int16_t>& frames, size_t from, size_t to) {
     const size_t count = std::min(frames.size() / 2, to);
@@ -112,7 +110,7 @@ double longest_dead_air(const std::vector<int16_t>& frames, double* at) {
 
 SpectrumPower spectrum_power(const std::vector<int16_t>& frames) {
     const std::vector<double> power = mid_power_spectrum(frames);
-    const double bin_hz = static_cast<double>(SAMPLE_RATE) / 8192;
+    const double bin_hz = static_cast<double>(SAMPLE_RATE) / MUSIC_SPECTRUM_FRAME;
     SpectrumPower p;
     for (size_t b = 1; b < power.size(); ++b) {
         p.total += power[b];
@@ -248,7 +246,6 @@ Overlap track_overlap(int a, int b) {
         for (int ka = 0; ka < TRACK_CHANNELS; ++ka) {
             if (ta->waveform[ka] == WAVE_NOISE) continue;
             const std::vector<int> sa = melodic_steps(ba, size_a, ka);
-            if (sa.size() < MELODIC_PART_MIN_STEPS) continue;
             const double share = step_run_overlap(sa, sb);
             if (share > best.share) best = {share, ka, kb};
         }

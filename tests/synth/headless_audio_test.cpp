@@ -118,7 +118,42 @@ TEST_F(HeadlessAudio, FailedOpenAndUnpreparedBlocks) {
 TEST_F(HeadlessAudio, NoDeviceNoTime) {
     hl_audio_frame();
     hl_audio_advance_samples(1 << 20);
+    int16_t out[4] = {};
+    EXPECT_EQ(hl_audio_pull(out, 2), 0u);
     EXPECT_EQ(hl_audio_blocks_played(), 0u);
+}
+
+TEST_F(HeadlessAudio, PullCopiesWhatIsPlayed) {
+    // Block 0 holds 1s, block 1 2s; each pull plays on from where the last
+    // one stopped, the played hook and the callback running as blocks end.
+    open();
+    wave_write(device, &blocks[0], sizeof(WaveBlock));
+    wave_write(device, &blocks[1], sizeof(WaveBlock));
+    const struct {
+        const char* name;
+        uint32_t frames;
+        bool copy;
+        uint32_t from_blocks;
+        int16_t first, last;  // of the copy
+        uint64_t played;
+    } rows[] = {
+        {"half of block 0", 8192, true, 8192, 1, 1, 0},
+        {"the rest of block 0, then half of block 1", 16384, true, 16384, 1, 2, 1},
+        {"the rest of block 1, dropped", 8192, false, 8192, 0, 0, 2},
+        {"past the queue: silence", 100, true, 0, 0, 0, 2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<int16_t> out(2 * row.frames, 0x7777);
+        EXPECT_EQ(hl_audio_pull(row.copy ? out.data() : nullptr, row.frames), row.from_blocks);
+        EXPECT_EQ(hl_audio_blocks_played(), row.played);
+        if (!row.copy) continue;
+        EXPECT_EQ(out.front(), row.first);
+        EXPECT_EQ(out.back(), row.last);
+    }
+    const std::vector<std::string> expect = {"sink 1 16384", "done 957 7", "sink 2 16384",
+                                             "done 957 7"};
+    EXPECT_EQ(log_.events, expect);
 }
 
 }  // namespace

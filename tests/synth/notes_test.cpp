@@ -8,6 +8,7 @@
 #include "platform/headless/headless_audio.h"
 #include "synth/mixer.h"
 #include "synth/notes.h"
+#include "synth/render.h"
 #include "synth/synth.h"
 #include "synth/synth_test.h"
 #include "tests/synth/synth_fixture.h"
@@ -273,6 +274,34 @@ TEST_F(AudioCalls, WithoutADeviceRequestsStillDecode) {
     EXPECT_TRUE(music_active.load());
     hl_audio_advance_samples(10 * BLOCK_FRAMES);
     EXPECT_EQ(hl_audio_blocks_played(), 0u);
+}
+
+TEST_F(AudioCalls, RenderRecipe) {
+    const Block silence(RENDER_BLOCK_SAMPLES, 0);
+    const struct {
+        const char* name;
+        bool device_refused;
+        RenderRequest request;
+        bool primed;
+        bool heard;  // the first block after the priming ones sounds
+    } rows[] = {
+        {"no device: the priming blocks never come", true, {1, 9, -1}, false, false},
+        {"nothing asked: silence after the priming blocks", false, {1, -1, -1}, true, false},
+        {"a track asked: heard in the first block mixed", false, {1, 9, -1}, true, true},
+        {"an effect asked: heard in the first block mixed", false, {1, -1, 3}, true, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        synth_reset();
+        hl_audio_reset();
+        hl_audio_fail_open(row.device_refused);
+        render_open(row.request);
+        EXPECT_EQ(synth_current_track(), row.request.music);
+        EXPECT_EQ(render_skip_priming(hl_audio_pull), row.primed);
+        EXPECT_EQ(hl_audio_blocks_played(), row.primed ? PRIMING_BLOCKS : 0u);
+        if (!row.primed) continue;
+        EXPECT_EQ(synth_play_block() != silence, row.heard);
+    }
 }
 
 }  // namespace

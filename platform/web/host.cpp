@@ -65,8 +65,6 @@ enum : int32_t {
     WEB_EVENT_NONE = 0,
     WEB_EVENT_KEY = 1,
     WEB_EVENT_FOCUS = 2,  // code 1 gained, 0 lost
-    WEB_EVENT_CLOSE = 3,
-    WEB_EVENT_EXPOSE = 4,
 };
 
 // The window image in the canvas's byte order (R, G, B, A); reallocated
@@ -167,13 +165,6 @@ void host_pump(uint32_t wait_ms) {
             break;
         case WEB_EVENT_FOCUS:
             emu_set_focus(code != 0);
-            if (!code) emu_keys_release_all();
-            break;
-        case WEB_EVENT_CLOSE:
-            emu_post_close();
-            break;
-        case WEB_EVENT_EXPOSE:
-            emu_post_expose();
             break;
         default:
             break;
@@ -224,8 +215,6 @@ void host_present(const HostPaint& paint, bool frame_ran) {
     web_wait_frame(frame_ran ? 1 : 0);
     service_audio();
 }
-
-bool host_present_waits_for_refresh() { return true; }
 
 // ---- Sound ------------------------------------------------------------------
 

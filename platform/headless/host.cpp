@@ -20,6 +20,7 @@
 #include "platform/emu/host.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_audio.h"
+#include "platform/headless/instruments.h"
 #include "platform/system.h"
 
 namespace {
@@ -36,6 +37,12 @@ std::atomic<int32_t> desktop_height{DEFAULT_DESKTOP_HEIGHT};
 std::atomic<uint64_t> timestamp{0};
 
 std::atomic<uint32_t> frames_run{0};
+std::atomic<uint32_t> presents{0};
+
+// The virtual keyboard's physical state, which the emulation is told again
+// whenever the engine's window comes back to the foreground.
+constexpr int32_t KEY_CODES = 256;
+std::atomic<bool> keys_held[KEY_CODES];
 std::atomic<HlFrameHook> begin_hook{nullptr};
 std::atomic<void*> begin_user{nullptr};
 std::atomic<HlFrameHook> end_hook{nullptr};
@@ -90,28 +97,24 @@ struct Device {
     bool open = false;
     bool fail_open = false;
     uint32_t rate = 0;
+    uint32_t frame_bytes = 0;
     uint32_t frame_rate = DEFAULT_FRAME_RATE;
     uint64_t remainder = 0;  // sample-rate units carried between frames
-    HlAudioSink sink = nullptr;
-    void* sink_user = nullptr;
 };
 Device device;
 
-void on_played(const WaveBlock* block, uint32_t frame_bytes, void*) {
-    HlAudioSink sink = nullptr;
-    void* user = nullptr;
-    {
-        std::lock_guard<std::mutex> hold(device.lock);
-        sink = device.sink;
-        user = device.sink_user;
-    }
-    if (sink) sink(static_cast<const int16_t*>(block->data), block->length / frame_bytes, user);
-}
+// The instruments watch every run, whether or not a test resets first.
+[[maybe_unused]] const bool instruments_installed = (hl_instruments_install(), true);
 
 // Plays samples sample frames of device time.
 void advance(uint64_t samples) {
     uint32_t frame_bytes = 0;
-    if (!emu_audio_format(nullptr, &frame_bytes) || frame_bytes == 0) return;
+    {
+        std::lock_guard<std::mutex> hold(device.lock);
+        if (!device.open) return;
+        frame_bytes = device.frame_bytes;
+    }
+    if (frame_bytes == 0) return;
     constexpr uint64_t CHUNK = 1u << 20;
     while (samples > 0) {
         const uint64_t n = samples < CHUNK ? samples : CHUNK;
@@ -163,6 +166,7 @@ void host_pump(uint32_t wait_ms) {
 }
 
 void host_present(const HostPaint& paint, bool frame_ran) {
+    presents.fetch_add(1);
     last_paint = paint;
     painted = true;
     image_stale = true;
@@ -175,14 +179,16 @@ void host_present(const HostPaint& paint, bool frame_ran) {
     if (!frame_ran) sys_sleep(1);
 }
 
-bool host_present_waits_for_refresh() { return false; }
-
-bool host_audio_open(uint32_t sample_rate, uint16_t, uint16_t) {
-    std::lock_guard<std::mutex> hold(device.lock);
-    if (device.fail_open) return false;
-    device.open = true;
-    device.rate = sample_rate;
-    device.remainder = 0;
+bool host_audio_open(uint32_t sample_rate, uint16_t channels, uint16_t bits_per_sample) {
+    {
+        std::lock_guard<std::mutex> hold(device.lock);
+        if (device.fail_open) return false;
+        device.open = true;
+        device.rate = sample_rate;
+        device.frame_bytes = static_cast<uint32_t>(channels) * bits_per_sample / 8;
+        device.remainder = 0;
+    }
+    hl_instruments_device_opened();
     return true;
 }
 
@@ -213,6 +219,8 @@ void hl_reset() {
     desktop_height.store(DEFAULT_DESKTOP_HEIGHT);
     timestamp.store(0);
     frames_run.store(0);
+    presents.store(0);
+    for (std::atomic<bool>& key : keys_held) key.store(false);
     hl_set_frame_begin_hook(nullptr, nullptr);
     hl_set_frame_end_hook(nullptr, nullptr);
     hl_set_present_hook(nullptr, nullptr);
@@ -227,6 +235,8 @@ void hl_reset() {
     painted = false;
     image_stale = false;
     hl_audio_reset();
+    hl_instruments_reset();
+    hl_instruments_install();
     emu_reset();
 }
 
@@ -238,8 +248,18 @@ void hl_set_desktop(int32_t width, int32_t height) {
 }
 
 void hl_set_timestamp(uint64_t value) { timestamp.store(value); }
-void hl_set_key(int32_t code, bool down) { emu_key_set(code, down); }
-void hl_set_focus(bool engine_window_in_front) { emu_set_focus(engine_window_in_front); }
+void hl_set_key(int32_t code, bool down) {
+    if (code < 0 || code >= KEY_CODES) return;
+    keys_held[code].store(down);
+    emu_key_set(code, down);
+}
+
+void hl_set_focus(bool engine_window_in_front) {
+    emu_set_focus(engine_window_in_front);
+    if (!engine_window_in_front) return;
+    for (int32_t code = 0; code < KEY_CODES; ++code)
+        if (keys_held[code].load()) emu_key_set(code, true);
+}
 
 void hl_add_icon(const char* name, int32_t size) {
     std::lock_guard<std::mutex> hold(icon_mutex);
@@ -254,9 +274,6 @@ void hl_add_icon(const char* name, int32_t size) {
 void hl_request_close() { emu_post_close(); }
 void hl_request_display_change() { emu_post_display_change(); }
 
-void hl_window_info(HlWindowInfo* info) { emu_window_info(info); }
-
-size_t hl_window_caption(char* out, size_t size) { return emu_window_caption(out, size); }
 
 const uint32_t* hl_window_image(int32_t* width, int32_t* height) {
     const bool ready = painted && build_window_image();
@@ -292,16 +309,17 @@ void hl_set_paint_hook(HlPaintHook hook, void* user) {
     paint_hook.store(hook);
 }
 
-uint32_t hl_presents() { return emu_presents(); }
-void hl_fail_present(uint32_t failures) { emu_fail_present(failures); }
-int32_t hl_present_live_objects() { return emu_present_live_objects(); }
-size_t hl_present_log(char* out, size_t size) { return emu_present_log(out, size); }
+uint32_t hl_presents() { return presents.load(); }
 
 void hl_compose_window(const uint32_t* surface, int32_t surface_width, int32_t surface_height,
                        int32_t width, int32_t height, int32_t scale, float strength,
                        uint32_t* out) {
-    emu_compose_window(surface, surface_width, surface_height, width, height, scale, strength,
-                       out);
+    if (!surface || width < 1 || height < 1) return;
+    // Picture row r sits at memory row surface_height - 1 - r.
+    const HostPicture picture{surface + static_cast<size_t>(surface_height - 1) * surface_width,
+                              width, height, -static_cast<ptrdiff_t>(surface_width), scale,
+                              strength};
+    emu_compose_picture(picture, out, static_cast<ptrdiff_t>(width) * scale);
 }
 
 // ---- The sound device's controls ----------------------------------------------
@@ -333,22 +351,14 @@ void hl_audio_advance_samples(uint64_t samples) {
 }
 
 uint32_t hl_audio_pull(int16_t* out, uint32_t frames) {
+    uint32_t frame_bytes = 0;
     {
         std::lock_guard<std::mutex> hold(device.lock);
         if (!device.open) return 0;
+        frame_bytes = device.frame_bytes;
     }
-    uint32_t frame_bytes = 0;
-    if (!emu_audio_format(nullptr, &frame_bytes) || frame_bytes == 0) return 0;
+    if (frame_bytes == 0) return 0;
     return emu_audio_pull(out, frames * frame_bytes) / frame_bytes;
-}
-
-void hl_audio_set_sink(HlAudioSink sink, void* user) {
-    {
-        std::lock_guard<std::mutex> hold(device.lock);
-        device.sink = sink;
-        device.sink_user = user;
-    }
-    emu_audio_set_played_hook(sink ? on_played : nullptr, nullptr);
 }
 
 void hl_audio_fail_open(bool fail) {
@@ -356,16 +366,13 @@ void hl_audio_fail_open(bool fail) {
     device.fail_open = fail;
 }
 
-uint64_t hl_audio_blocks_played() { return emu_audio_blocks_played(); }
-
 void hl_audio_reset() {
     {
         std::lock_guard<std::mutex> hold(device.lock);
         device.fail_open = false;
         device.frame_rate = DEFAULT_FRAME_RATE;
         device.remainder = 0;
-        device.sink = nullptr;
-        device.sink_user = nullptr;
     }
+    hl_audio_set_sink(nullptr, nullptr);
     emu_audio_reset();
 }

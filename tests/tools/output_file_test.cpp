@@ -1,10 +1,12 @@
 // Output files of the tools: every kind of target, every way writing can
 // fail, and the PNG and WAV writers on top.
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sndfile.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -98,6 +100,79 @@ TEST(OutputFile, EveryKindOfTarget) {
     // Nothing else was left beside the targets.
     EXPECT_EQ(s.names(), (std::vector<std::string>{"folder", "link", "linked.txt", "new.txt",
                                                    "old.txt"}));
+}
+
+// Names of every length the file system takes: the temporary name beside
+// the target is shortened to fit, and the file keeps its whole name.
+TEST(OutputFile, NamesUpToTheLimit) {
+    const Scratch s("long");
+    for (size_t length : {1u, 200u, 243u, 244u, 250u, 254u, 255u}) {
+        SCOPED_TRACE(length);
+        const std::string name(length, 'n');
+        bool ok = false;
+        const std::string error = write_through((s.dir / name).string(), "long", &ok);
+        EXPECT_TRUE(ok) << error;
+        EXPECT_EQ(read_text(s.dir / name), "long");
+        EXPECT_EQ(s.names(), std::vector<std::string>{name});
+        fs::remove(s.dir / name);
+    }
+    bool ok = true;
+    const std::string error = write_through((s.dir / std::string(256, 'n')).string(), "x", &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_NE(error.find("File name too long"), std::string::npos) << error;
+    EXPECT_TRUE(s.names().empty());
+}
+
+// A name goes into a message escaped and cut, never raw.
+TEST(OutputFile, NamesInMessagesAreEscaped) {
+    const Scratch s("escaped");
+    const struct {
+        const char* name;
+        std::string target;
+        std::string shown;
+    } cases[] = {
+        {"a newline", (s.dir / "none" / "a\nb").string(), (s.dir / "none").string() + "/a\\x0Ab"},
+        {"an escape sequence", (s.dir / "none" / "\x1b[2J").string(),
+         (s.dir / "none").string() + "/\\x1B[2J"},
+        {"a backslash", (s.dir / "none" / "a\\b").string(), (s.dir / "none").string() + "/a\\x5Cb"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool ok = true;
+        const std::string error = write_through(c.target, "x", &ok);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(error.rfind("cannot write " + c.shown + ": No such file", 0), 0u) << error;
+    }
+    bool ok = true;
+    const std::string error =
+        write_through((s.dir / "none" / std::string(2000, 'x')).string(), "x", &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_LT(error.size(), 700u) << error;
+    EXPECT_NE(error.find("more bytes)"), std::string::npos) << error;
+}
+
+// Whether an output would take the place of an input.
+TEST(OutputFile, OutputsThatNameAnInput) {
+    const Scratch s("inputs");
+    std::ofstream(s.dir / "in.txt") << "input";
+    fs::create_symlink(s.dir / "in.txt", s.dir / "link");
+    fs::create_directory(s.dir / "sub");
+    const std::string in = (s.dir / "in.txt").string();
+    const struct {
+        const char* name;
+        std::string target;
+        bool same;
+    } cases[] = {
+        {"the same path", in, true},
+        {"through a folder and back", (s.dir / "sub" / ".." / "in.txt").string(), true},
+        {"through a link", (s.dir / "link").string(), true},
+        {"another file", (s.dir / "out.txt").string(), false},
+        {"a device", "/dev/null", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(output_names_input(c.target, in), c.same);
+    }
 }
 
 TEST(OutputFile, ReadOnlyFileIsRefusedAndKept) {
@@ -240,6 +315,54 @@ TEST(WavOut, FailedWriteLeavesNoFile) {
     EXPECT_FALSE(wav_open(&wav, (s.dir / "none" / "a.wav").string(), 192000, 10, &error));
     EXPECT_NE(error.find("No such file"), std::string::npos) << error;
     EXPECT_TRUE(s.names().empty());
+}
+
+// What a reader gets back from a written picture: every pixel as it was
+// (the top byte, which pictures do not hold, left out), for pictures of
+// the kinds the tools write: flat areas, repeated rows and busy ones.
+TEST(PngWrite, ReadsBackPixelForPixel) {
+    const Scratch s("png-read");
+    struct Picture {
+        const char* name;
+        int32_t width, height;
+        uint32_t (*pixel)(int32_t x, int32_t y);
+    };
+    const Picture pictures[] = {
+        {"flat", 9, 7, [](int32_t, int32_t) { return 0xFF102030u; }},
+        {"rows repeated in threes, darker first rows",
+         48, 30,
+         [](int32_t x, int32_t y) {
+             const uint32_t c = static_cast<uint32_t>((x / 3) * 37 + (y / 3) * 11) & 0xFF;
+             return y % 3 == 0 ? c / 2 << 8 : c << 16 | c << 8 | (255 - c);
+         }},
+        {"busy", 31, 17,
+         [](int32_t x, int32_t y) {
+             return (static_cast<uint32_t>(x * 2654435761u) ^ static_cast<uint32_t>(y * 40503u)) |
+                    0xAB000000u;
+         }},
+    };
+    for (const Picture& p : pictures) {
+        SCOPED_TRACE(p.name);
+        std::vector<uint32_t> pixels;
+        for (int32_t y = 0; y < p.height; ++y)
+            for (int32_t x = 0; x < p.width; ++x) pixels.push_back(p.pixel(x, y));
+        const std::string path = (s.dir / "p.png").string();
+        std::string error;
+        ASSERT_TRUE(png_write(path, pixels.data(), p.width, p.height, &error)) << error;
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
+        image.format = PNG_FORMAT_RGB;
+        std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+        ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+        ASSERT_EQ(image.width, static_cast<uint32_t>(p.width));
+        ASSERT_EQ(image.height, static_cast<uint32_t>(p.height));
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            const uint32_t got = static_cast<uint32_t>(rgb[3 * i]) << 16 | rgb[3 * i + 1] << 8 |
+                                 rgb[3 * i + 2];
+            ASSERT_EQ(got, pixels[i] & 0xFFFFFF) << "pixel " << i;
+        }
+    }
 }
 
 TEST(PngWrite, WritesWholePicturesAndReportsFailures) {
