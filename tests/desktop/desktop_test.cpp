@@ -592,6 +592,48 @@ TEST_F(Desktop, FullscreenTogglesBothWays) {
     }
 }
 
+// Return and Alt in either order: the fullscreen toggle takes Return's
+// press with Alt held and reaches no key table, but every key-up does, so
+// a Return that went down before Alt is up once let go.
+struct ReturnCase {
+    const char* name;
+    const char* steps[4];  // xdotool commands, a few frames apart
+    bool return_seen_down;
+    bool fullscreen_after;
+};
+
+TEST_F(Desktop, ReturnLetGoWhileAltIsHeldReadsUp) {
+    const ReturnCase cases[] = {
+        {"Return, then Alt, Return let go first",
+         {"keydown Return", "keydown alt", "keyup Return", "keyup alt"}, true, false},
+        {"Alt, then Return: the toggle",
+         {"keydown alt", "keydown Return", "keyup Return", "keyup alt"}, false, true},
+    };
+    for (const ReturnCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        DemoRun run;
+        ASSERT_TRUE(run.start("QUILLAR DESKTOP RETURN", {"--log-keys"})) << run.err();
+        run.take_focus();
+        run.wait_frames(5);
+        const size_t mark = run.frames_logged();
+        for (const char* step : c.steps) {
+            ASSERT_TRUE(xdotool(step));
+            run.wait_frames(4);
+        }
+        run.wait_frames(4);
+        const std::vector<std::set<int>> held = run.held_log();
+        bool seen_down = false;
+        for (size_t i = mark; i < held.size(); ++i) seen_down = seen_down || held[i].count(0x0D);
+        EXPECT_EQ(seen_down, c.return_seen_down);
+        ASSERT_FALSE(held.empty());
+        EXPECT_EQ(held.back().count(0x0D), 0u) << "Return still reads down";
+        XWindowFacts f{};
+        ASSERT_TRUE(run.x().facts(run.window(), &f));
+        EXPECT_EQ(f.width == run.x().screen_width(), c.fullscreen_after);
+        EXPECT_EQ(run.close(), 0) << run.err();
+    }
+}
+
 struct CloseCase {
     const char* name;
     int signal;  // 0: the window manager's close request
