@@ -7,6 +7,7 @@
 // multiple that fits, centred on black); toggling back restores the window
 // at its place and size.
 #include <SDL2/SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -24,7 +25,11 @@ uint32_t window_id = 0;
 int window_display = -1;
 // Where the window is meant to be (its client area) while windowed.
 SDL_Rect placed{0, 0, 1, 1};
+// The frame the window manager gives the window (X11), as reported.
+HostFrame frame{};
 bool fullscreen = false;
+
+void* x11_library();
 
 // The X11 class of a window not yet shown: both parts the class name, as
 // the window system the program stands on would give it.
@@ -32,7 +37,7 @@ void set_x11_class(SDL_Window* w, const char* name) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return;
-    static void* lib = dlopen("libX11.so.6", RTLD_LAZY);
+    void* lib = x11_library();
     if (!lib) return;
     struct ClassHint {
         char* res_name;
@@ -45,6 +50,108 @@ void set_x11_class(SDL_Window* w, const char* name) {
     std::snprintf(text, sizeof text, "%s", name);
     ClassHint hint{text, text};
     set(info.info.x11.display, info.info.x11.window, &hint);
+}
+
+// libX11, opened once for the calls SDL does not make itself.
+void* x11_library() {
+    static void* lib = dlopen("libX11.so.6", RTLD_LAZY);
+    return lib;
+}
+
+// What the window manager's frame adds around the client area on X11, asked
+// before the window is shown (_NET_REQUEST_FRAME_EXTENTS): the manager sets
+// _NET_FRAME_EXTENTS on the window to the frame it will give it. Nothing is
+// asked where no manager offers that (and there is no frame to wait for),
+// and the wait for an answer is short.
+HostFrame x11_frame(SDL_Window* w) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    void* lib = x11_library();
+    if (!lib || !SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return {};
+    using InternAtom = Atom (*)(Display*, const char*, Bool);
+    using GetProperty = int (*)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*,
+                                unsigned long*, unsigned long*, unsigned char**);
+    using Free = int (*)(void*);
+    using SendEvent = Status (*)(Display*, Window, Bool, long, XEvent*);
+    using Sync = int (*)(Display*, Bool);
+    using RootWindow = Window (*)(Display*);
+    auto intern = reinterpret_cast<InternAtom>(dlsym(lib, "XInternAtom"));
+    auto get = reinterpret_cast<GetProperty>(dlsym(lib, "XGetWindowProperty"));
+    auto release = reinterpret_cast<Free>(dlsym(lib, "XFree"));
+    auto send = reinterpret_cast<SendEvent>(dlsym(lib, "XSendEvent"));
+    auto sync = reinterpret_cast<Sync>(dlsym(lib, "XSync"));
+    auto root_of = reinterpret_cast<RootWindow>(dlsym(lib, "XDefaultRootWindow"));
+    if (!intern || !get || !release || !send || !sync || !root_of) return {};
+    Display* display = info.info.x11.display;
+    const Window xwindow = info.info.x11.window;
+    const Window root = root_of(display);
+    const Atom request = intern(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+    const Atom extents = intern(display, "_NET_FRAME_EXTENTS", False);
+    // The list of what the manager supports, one property of atoms.
+    auto read = [&](Window from, Atom property, Atom type, unsigned long* count) {
+        Atom actual = 0;
+        int format = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        *count = 0;
+        if (get(display, from, property, 0, 1024, False, type, &actual, &format, count, &after,
+                &data) != Success ||
+            format != 32) {
+            if (data) release(data);
+            *count = 0;
+            return static_cast<long*>(nullptr);
+        }
+        return reinterpret_cast<long*>(data);
+    };
+    unsigned long count = 0;
+    long* supported = read(root, intern(display, "_NET_SUPPORTED", False), XA_ATOM, &count);
+    bool offered = false;
+    for (unsigned long i = 0; i < count; ++i) offered |= static_cast<Atom>(supported[i]) == request;
+    if (supported) release(supported);
+    if (!offered) return {};
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = xwindow;
+    event.xclient.message_type = request;
+    event.xclient.format = 32;
+    send(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    for (int i = 0; i < 50; ++i) {
+        sync(display, False);
+        long* frame = read(xwindow, extents, XA_CARDINAL, &count);
+        if (frame && count == 4) {
+            // left, right, top, bottom
+            const HostFrame f{static_cast<int32_t>(frame[0]), static_cast<int32_t>(frame[2]),
+                              static_cast<int32_t>(frame[1]), static_cast<int32_t>(frame[3])};
+            release(frame);
+            return f;
+        }
+        if (frame) release(frame);
+        SDL_Delay(2);
+    }
+    return {};
+}
+
+// Puts the client area at (x, y). On X11 a window manager places the frame
+// where a window is moved to (its default gravity), so there the frame's
+// corner is asked for, the frame being known; SDL itself would move the
+// window by a frame it learns only once the window is shown.
+void move_to(int32_t x, int32_t y) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    void* lib = x11_library();
+    if (lib && (frame.left || frame.top) && SDL_GetWindowWMInfo(window, &info) &&
+        info.subsystem == SDL_SYSWM_X11) {
+        using Move = int (*)(Display*, Window, int, int);
+        using Flush = int (*)(Display*);
+        auto move = reinterpret_cast<Move>(dlsym(lib, "XMoveWindow"));
+        auto flush = reinterpret_cast<Flush>(dlsym(lib, "XFlush"));
+        if (move && flush) {
+            move(info.info.x11.display, info.info.x11.window, x - frame.left, y - frame.top);
+            flush(info.info.x11.display);
+            return;
+        }
+    }
+    SDL_SetWindowPosition(window, x, y);
 }
 
 }  // namespace
@@ -79,7 +186,7 @@ void sdl_toggle_fullscreen() {
         if (wayland) SDL_SetWindowFullscreen(window, 0);
         else SDL_SetWindowBordered(window, SDL_TRUE);
         SDL_SetWindowSize(window, placed.w, placed.h);
-        SDL_SetWindowPosition(window, placed.x, placed.y);
+        move_to(placed.x, placed.y);
     }
     emu_post_expose();
 }
@@ -117,6 +224,7 @@ bool host_window_create(const char* class_name, const char* title, const char** 
     }
     window_id = SDL_GetWindowID(window);
     window_display = -1;
+    frame = HostFrame{};
     fullscreen = false;
     // Keys are read as keys: no text input and no input-method window.
     SDL_StopTextInput();
@@ -132,7 +240,7 @@ void host_window_place(int32_t x, int32_t y, int32_t width, int32_t height) {
     placed = {x, y, width > 1 ? width : 1, height > 1 ? height : 1};
     if (!window || fullscreen) return;
     SDL_SetWindowSize(window, placed.w, placed.h);
-    SDL_SetWindowPosition(window, placed.x, placed.y);
+    move_to(placed.x, placed.y);
 }
 
 void host_window_show(bool shown) {
@@ -143,7 +251,7 @@ void host_window_show(bool shown) {
     }
     SDL_ShowWindow(window);
     // Some window systems place a window anew when it is first mapped.
-    SDL_SetWindowPosition(window, placed.x, placed.y);
+    move_to(placed.x, placed.y);
     SDL_RaiseWindow(window);
     window_display = SDL_GetWindowDisplayIndex(window);
 }
@@ -163,7 +271,13 @@ void host_window_destroy() {
     sdl_lose_focus();
 }
 
-HostFrame host_window_frame() { return {0, 0, 0, 0}; }
+// The frame is known on X11 with a window manager that tells it; elsewhere
+// (Wayland, where the compositor places windows itself) there is none to
+// report.
+HostFrame host_window_frame() {
+    frame = window ? x11_frame(window) : HostFrame{};
+    return frame;
+}
 
 // ---- Icons and the cursor ------------------------------------------------------
 

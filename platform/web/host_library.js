@@ -1,4 +1,4 @@
-// The imports web_host.cpp calls: each hands over to webHost
+// The imports host.cpp calls: each hands over to webHost
 // (page_host.js). web_wait_frame is the one that may suspend the program
 // (it is in ASYNCIFY_IMPORTS); every other call returns at once.
 mergeInto(LibraryManager.library, {

@@ -1,4 +1,4 @@
-// The page's side of the browser host (web_host.cpp calls it through
+// The page's side of the browser host (host.cpp calls it through
 // host_library.js): the canvas, the key and focus events, the frame pacing
 // and the sound output. Included in the module ahead of the program, after
 // pacer.js and resampler.js.

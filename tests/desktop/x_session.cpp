@@ -101,6 +101,42 @@ bool XSession::facts(unsigned long window, XWindowFacts* out) {
     return true;
 }
 
+namespace {
+
+// A property of 32-bit items (which Xlib hands over as longs).
+std::vector<long> long_property(Display* display, Window window, const char* name) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> items;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1024, False,
+                           AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+        data && format == 32) {
+        const long* words = reinterpret_cast<const long*>(data);
+        items.assign(words, words + count);
+    }
+    if (data) XFree(data);
+    return items;
+}
+
+}  // namespace
+
+bool XSession::frame_extents(unsigned long window, int* left, int* right, int* top, int* bottom) {
+    const std::vector<long> e = long_property(display_, window, "_NET_FRAME_EXTENTS");
+    if (e.size() != 4) return false;
+    *left = static_cast<int>(e[0]);
+    *right = static_cast<int>(e[1]);
+    *top = static_cast<int>(e[2]);
+    *bottom = static_cast<int>(e[3]);
+    return true;
+}
+
+bool XSession::window_manager_running() {
+    return !long_property(display_, DefaultRootWindow(display_), "_NET_SUPPORTED").empty();
+}
+
 bool XSession::icon_size(unsigned long window, int* width, int* height) {
     Atom icon = XInternAtom(display_, "_NET_WM_ICON", False);
     Atom type = 0;

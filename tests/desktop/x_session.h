@@ -34,6 +34,12 @@ public:
     bool facts(unsigned long window, XWindowFacts* out);
     // The size of the first icon in _NET_WM_ICON; false when it has none.
     bool icon_size(unsigned long window, int* width, int* height);
+    // What a window manager's frame adds on each side (_NET_FRAME_EXTENTS);
+    // false when the window has no such record.
+    bool frame_extents(unsigned long window, int* left, int* right, int* top, int* bottom);
+    // Whether a window manager that follows the desktop conventions runs
+    // (_NET_SUPPORTED on the root window).
+    bool window_manager_running();
     // The window's picture, 0x00RRGGBB, top row first.
     bool capture(unsigned long window, int* width, int* height, std::vector<uint32_t>* pixels);
     void focus(unsigned long window);

@@ -11,9 +11,11 @@ const puppeteer = require('puppeteer-core');
 
 const ROOT = path.resolve(__dirname, '../..');
 const DIST = path.resolve(process.env.QUILLAR_WEB_DIST || path.join(ROOT, 'build/web/dist'));
-// The tests' own bundle (tests/web/CMakeLists.txt), served as /render/.
+// The tests' own bundles (tests/web/CMakeLists.txt), served as /render/
+// and /probe/.
 const RENDER = path.resolve(process.env.QUILLAR_WEB_RENDER ||
     path.join(DIST, '../tests/web/bundle'));
+const PROBE = path.resolve(process.env.QUILLAR_WEB_PROBE || path.join(DIST, '../tests/web/probe'));
 // The browser: Debian's chromium, or with QUILLAR_BROWSER=firefox its
 // firefox-esr (puppeteer-core drives it over WebDriver BiDi).
 const FIREFOX = process.env.QUILLAR_BROWSER === 'firefox';
@@ -29,7 +31,8 @@ const VIEWPORT = { width: 800, height: 1100, deviceScaleFactor: 1 };
 // mounts: more folders to serve, { '/prefix': dir }.
 async function startServer(mounts = {}) {
   const args = [path.join(ROOT, 'tools/web/serve.js'), DIST,
-    '--mount', '/test=' + path.join(__dirname, 'pages'), '--mount', '/render=' + RENDER];
+    '--mount', '/test=' + path.join(__dirname, 'pages'), '--mount', '/render=' + RENDER,
+    '--mount', '/probe=' + PROBE];
   for (const [prefix, dir] of Object.entries(mounts)) args.push('--mount', prefix + '=' + dir);
   const child = spawn(process.execPath, args, { stdio: ['ignore', 'pipe', 'inherit'] });
   const url = await new Promise((resolve, reject) => {

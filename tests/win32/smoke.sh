@@ -25,6 +25,8 @@
 set -u
 
 if [ "${1:-}" = "--help" ]; then
+    echo "usage: tests/win32/smoke.sh [BUILD_DIR]"
+    echo
     sed -n '2,/^set -u/p' "$0" | sed -e '/^set -u/d' -e 's/^# \{0,1\}//'
     exit 0
 fi

@@ -185,17 +185,8 @@ bool record_parse(int argc, const char* const* argv, RecordOptions* o, std::stri
     cli.text("--out", "DIR", &out_dir, "the folder for the shots, made when missing (default .)");
     cli.text("--wav", "FILE", &o->wav_path, "write the sound the device played");
     cli.require("--frames");
-    switch (cli.parse(argc, argv, error)) {
-    case CLI_DONE:
-        o->help = true;
-        o->answer = *error;
-        error->clear();
-        return true;
-    case CLI_ERROR:
-        return false;
-    case CLI_RUN:
-        break;
-    }
+    if (!cli.parse_or_answer(argc, argv, &o->help, &o->answer, error)) return false;
+    if (o->help) return true;
     o->refresh = static_cast<int32_t>(refresh);
     if (cli.given("--out")) o->out_dir = out_dir;
     if (cli.given("--desktop") && !parse_size(desktop, &o->desktop_w, &o->desktop_h)) {

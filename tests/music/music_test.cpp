@@ -622,6 +622,33 @@ TEST(QuillarMusic, ScheduleNeverTakesTheUsersFile) {
     std::system(("rm -rf " + dir).c_str());
 }
 
+// In an address space too small for the render or the synthesizer the
+// program says so in one line and ends with status 1: it never waits for
+// blocks that cannot come.
+TEST(QuillarMusic, TooLittleMemoryIsOneLine) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "sanitizers need more address space than the limits";
+#endif
+    const std::string wav = scratch("small.wav"), out = scratch("small.txt");
+    for (int kib : {60000, 150000, 200000, 250000, 280000}) {
+        SCOPED_TRACE(kib);
+        std::remove(wav.c_str());
+        const std::string command = "ulimit -v " + std::to_string(kib) + "; exec timeout 60 " +
+                                    QUILLAR_MUSIC_PATH + " --schedule " + wav;
+        const int raw = std::system(("sh -c '" + command + "' > /dev/null 2> " + out).c_str());
+        const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        const std::string text = read_text(out);
+        if (status == 0) {
+            EXPECT_EQ(text, "");
+            continue;
+        }
+        EXPECT_EQ(status, 1) << text;  // not 124, the timeout's
+        EXPECT_EQ(text.rfind("quillar-music: ", 0), 0u) << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+        EXPECT_NE(::access(wav.c_str(), F_OK), 0) << "a file was left";
+    }
+}
+
 TEST(QuillarMusic, ScheduleIsTheGameInOrder) {
     uint32_t frames = 0;
     const std::vector<MusicCue> cues = music_schedule(&frames);

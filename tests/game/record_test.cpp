@@ -440,9 +440,53 @@ TEST(RecordRun, SignalEndsTheRunCleanly) {
     }
 }
 
+// A FIFO as the sound's output waits for its reader: SIGTERM or SIGINT
+// still ends the program, with the signal's status, whether it waits in the
+// open (nobody has the FIFO open) or in a write (nobody reads what it holds).
+TEST(RecordRun, SignalEndsAWaitOnAFifo) {
+    const Scratch scratch_dir("fifo");
+    const fs::path& dir = scratch_dir;
+    ASSERT_EQ(std::system(("mkfifo " + (dir / "sound").string()).c_str()), 0);
+    const struct {
+        const char* name;
+        std::string prefix;
+        int sig;
+    } cases[] = {
+        {"waiting in the open", "timeout -k 3 --preserve-status -s TERM 1 ", SIGTERM},
+        {"waiting in a write",
+         "(exec 3<> sound; sleep 6) & sleep 0.2; timeout -k 3 --preserve-status -s INT 2 ", SIGINT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome o = run_tool("--frames 100000 --wav sound", dir, c.prefix);
+        EXPECT_EQ(o.status, 128 + c.sig) << o.err;
+    }
+}
+
 // Memory follows the work, not the length asked for: the longest run there
 // is, in a 400 MB address space, runs until it is stopped. (Sanitizer
 // builds reserve far more address space than that, so they skip it.)
+// An allocation that cannot be had (a keys script of 16 MiB in a small
+// address space) ends the program with one line and status 1, leaving no
+// file behind.
+TEST(RecordRun, ExhaustedMemoryIsOneLine) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "sanitizers need more address space than the limit";
+#endif
+    const Scratch scratch_dir("oom");
+    const fs::path& dir = scratch_dir;
+    {
+        std::ofstream keys(dir / "big.keys");
+        for (uint32_t f = 1; keys.tellp() < (16 << 20) - 64; ++f) keys << f << " space tap\n";
+    }
+    fs::create_directories(dir / "out");
+    const Outcome o = run_tool("--frames 100 --keys big.keys --shots all --out out --wav out/run.wav",
+                               dir, "ulimit -v 80000; ");
+    EXPECT_EQ(o.status, 1) << o.err;
+    EXPECT_EQ(o.err, "quillar-record: out of memory\n");
+    EXPECT_TRUE(fs::is_empty(dir / "out"));
+}
+
 TEST(RecordRun, LongestRunFitsInLittleMemory) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "sanitizers need more address space than the limit";

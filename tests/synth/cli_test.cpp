@@ -255,12 +255,12 @@ TEST(SynthCli, SpecialTargets) {
              "/fifo; wait",
          0, got, nullptr},
         {"a FIFO nobody opens, stopped by SIGTERM",
-         "timeout --preserve-status -s TERM 1 " + synth + " --sfx 1 --blocks 2 --out " + dir +
+         "timeout -k 3 --preserve-status -s TERM 1 " + synth + " --sfx 1 --blocks 2 --out " + dir +
              "/fifo",
          128 + SIGTERM, "",
          nullptr},
         {"a FIFO nobody reads, stopped by SIGINT",
-         "(exec 3<> " + dir + "/fifo; sleep 3) & sleep 0.2; timeout --preserve-status -s INT 1 " +
+         "(exec 3<> " + dir + "/fifo; sleep 5) & sleep 0.2; timeout -k 3 --preserve-status -s INT 1 " +
              synth + " --sfx 1 --blocks 400 --out " + dir + "/fifo",
          128 + SIGINT, "", nullptr},
         {"a name of 255 bytes", synth + " --sfx 1 --blocks 2 --out " + long_name, 0, long_name, nullptr},
