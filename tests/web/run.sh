@@ -24,8 +24,11 @@ record=$native/tools/record/quillar-record
 cmake --build "$native" -j2 --target quillar-synth quillar-record >/dev/null
 web=${QUILLAR_WEB_BUILD:-build/web}
 QUILLAR_WEB_BUILD=$web tools/web.sh --build-only
-# The tests' render bundle, which the game's bundle does not carry.
-cmake --build "$web" -j2 --target quillar_web_render
+# The tests' render bundle, which the game's bundle does not carry. Its link
+# runs emscripten's optimiser on node-acorn, which lives in /usr/share/nodejs,
+# where a node from elsewhere does not look by itself (tools/web.sh says the
+# same for its own build).
+NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH} cmake --build "$web" -j2 --target quillar_web_render
 
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 start=$(date +%s)
