@@ -251,6 +251,9 @@ describe('sound', () => {
   const rates = [
     { name: 'at the synthesizer\'s 192 kHz', query: '', rate: 192000, resampled: false },
     { name: 'resampled to 48 kHz', query: '?audioRate=48000', rate: 48000, resampled: true },
+    // Above the synthesizer's rate the resampler goes up (it once failed
+    // from 228571 Hz on).
+    { name: 'resampled up to 256 kHz', query: '?audioRate=256000', rate: 256000, resampled: true },
     // A rate the browser refuses: its own default instead, resampled.
     { name: 'at the browser\'s own rate when 1 MHz is refused', query: '?audioRate=1000000',
       rate: 'default', resampled: true },
@@ -258,6 +261,8 @@ describe('sound', () => {
   for (const c of rates) {
     test(`after the first key the output plays the music, ${c.name}`, { skip: SOUND }, async () => {
       const page = await h.openGame(chromium.browser, server.url + c.query);
+      const warnings = [];
+      page.on('console', (m) => { if (m.type() === 'warn' || m.type() === 'warning') warnings.push(m.text()); });
       // The intro's music starts at the end of the reveal.
       await h.waitFrame(page, INTRO_FIRST + REVEAL_FRAMES + 30);
       const before = await page.evaluate(() => window.quillar.host.audio.playing);
@@ -285,6 +290,8 @@ describe('sound', () => {
       assert.equal(got.rate, c.rate === 'default' ? got.ownRate : c.rate);
       assert.equal(got.resampled, c.resampled);
       assert.ok(got.peak > 0.01, 'peak ' + got.peak);
+      // A refused rate is said, not passed over.
+      if (c.rate === 'default') assert.ok(warnings.some((w) => /refused 1000000 Hz/.test(w)), JSON.stringify(warnings));
       assert.deepEqual(page.problems, []);
       await page.close();
     });

@@ -288,6 +288,10 @@ CliOutcome CliParser::parse(int argc, const char* const* argv, std::string* text
         if (arg.size() < 2 || arg[0] != '-') continue;
         const size_t eq = arg.find('=');
         const std::string name = arg.substr(0, eq);
+        if (name == "--help" || name == "--version") {
+            *text = name + " takes no value";
+            return CLI_ERROR;
+        }
         Spec* s = st.find(name);
         if (!s) {
             *text = "unknown option " + cli_shown(name, 64);

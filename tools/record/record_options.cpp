@@ -129,8 +129,9 @@ namespace {
 
 const CliProgram PROGRAM = {
     "quillar-record",
-    "--frames N [--seed N] [--keys FILE] [--refresh HZ] [--desktop WxH]\n"
-    " [--shots LIST|all] [--window] [--out DIR] [--wav FILE]",
+    "--frames N [--seed N] [--keys FILE] [--refresh HZ]\n"
+    " [--desktop WxH] [--shots LIST|all] [--window]\n"
+    " [--out DIR] [--wav FILE]",
     "Runs the game itself on the headless backend for N frames, pressing keys from a "
     "script, and writes screenshots and the sound the device played. Every run with the "
     "same options gives the same frames and the same sound.",

@@ -6,7 +6,7 @@ namespace {
 
 const CliProgram PROGRAM = {
     "quillar-synth",
-    "[--seed N] [--blocks N] [--music N] [--sfx N] --out FILE.wav\n--dump NAME > FILE",
+    "[--seed N] [--blocks N] [--music N] [--sfx N]\n --out FILE.wav\n--dump NAME > FILE",
     "Plays the game's tracks and effects outside the game: renders them on the headless "
     "output exactly as the game would after start-up, skips the two silent priming blocks "
     "and writes the next blocks as a 192000 Hz stereo 16-bit WAV file, each block as it is "
