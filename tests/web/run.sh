@@ -23,10 +23,10 @@ record=$native/tools/record/quillar-record
   cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release -DQUILLAR_HOST=headless >/dev/null
 cmake --build "$native" -j2 --target quillar-synth quillar-record >/dev/null
 web=${QUILLAR_WEB_BUILD:-build/web}
-QUILLAR_WEB_BUILD=$web tools/web.sh --build-only
-# The tests' render bundle and host probe, which the game's bundle does
-# not carry. Emscripten's optimiser needs Debian's node-acorn, which lives
-# where a node from elsewhere does not look (as in tools/web.sh).
+QUILLAR_WEB_BUILD=$web QUILLAR_NATIVE_BUILD=$native tools/web.sh --build-only
+# The tests' render bundle and host probe, which the game's bundle does not
+# carry (their link runs emscripten's optimiser, which needs Debian's
+# node-acorn on the path, as tools/web.sh gives it).
 NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH} \
   cmake --build "$web" -j2 --target quillar_web_render quillar_web_probe
 

@@ -120,6 +120,13 @@ struct CliParser::State {
         s.kind = kind;
         return s;
     }
+    Spec& add_number(const char* name, const char* value_name, const char* help, uint64_t lo,
+                     uint64_t hi) {
+        Spec& s = add(name, value_name, help, NUMBER);
+        s.lo = lo;
+        s.hi = hi;
+        return s;
+    }
 };
 
 CliParser::CliParser(const CliProgram& program) : state_(new State) { state_->program = program; }
@@ -132,26 +139,19 @@ void CliParser::flag(const char* name, bool* value, const char* help) {
 
 void CliParser::number(const char* name, const char* value_name, uint64_t lo, uint64_t hi,
                        uint64_t* value, const char* help) {
-    Spec& s = state_->add(name, value_name, help, NUMBER);
-    s.lo = lo;
-    s.hi = hi;
-    s.u64 = value;
+    state_->add_number(name, value_name, help, lo, hi).u64 = value;
 }
 
 void CliParser::number(const char* name, const char* value_name, uint32_t lo, uint32_t hi,
                        uint32_t* value, const char* help) {
-    Spec& s = state_->add(name, value_name, help, NUMBER);
-    s.lo = lo;
-    s.hi = hi;
-    s.u32 = value;
+    state_->add_number(name, value_name, help, lo, hi).u32 = value;
 }
 
 void CliParser::number(const char* name, const char* value_name, int32_t lo, int32_t hi,
                        int32_t* value, const char* help) {
-    Spec& s = state_->add(name, value_name, help, NUMBER);
-    s.lo = lo < 0 ? 0 : static_cast<uint64_t>(lo);
-    s.hi = hi < 0 ? 0 : static_cast<uint64_t>(hi);
-    s.i32 = value;
+    // Negative numbers are not taken: the range starts at 0 at the lowest.
+    state_->add_number(name, value_name, help, lo < 0 ? 0 : static_cast<uint64_t>(lo),
+                       hi < 0 ? 0 : static_cast<uint64_t>(hi)).i32 = value;
 }
 
 void CliParser::fraction(const char* name, const char* value_name, double lo, double hi,
@@ -288,6 +288,10 @@ CliOutcome CliParser::parse(int argc, const char* const* argv, std::string* text
         if (arg.size() < 2 || arg[0] != '-') continue;
         const size_t eq = arg.find('=');
         const std::string name = arg.substr(0, eq);
+        if (name == "--help" || name == "--version") {
+            *text = name + " takes no value";
+            return CLI_ERROR;
+        }
         Spec* s = st.find(name);
         if (!s) {
             *text = "unknown option " + cli_shown(name, 64);
@@ -396,6 +400,16 @@ CliOutcome CliParser::parse(int argc, const char* const* argv, std::string* text
     if (st.args) *st.args = args;
     text->clear();
     return CLI_RUN;
+}
+
+bool CliParser::parse_or_answer(int argc, const char* const* argv, bool* answered,
+                                std::string* answer, std::string* error) {
+    std::string text;
+    const CliOutcome outcome = parse(argc, argv, &text);
+    *answered = outcome == CLI_DONE;
+    if (outcome == CLI_DONE) *answer = text;
+    if (outcome == CLI_ERROR) *error = text;
+    return outcome != CLI_ERROR;
 }
 
 std::string CliParser::usage_line(const std::string& why) const {

@@ -60,6 +60,11 @@ public:
     // Parses argv[1..argc-1]. Writes nothing; text gets the help, the
     // version line or the error.
     CliOutcome parse(int argc, const char* const* argv, std::string* text);
+    // parse for a program's own parser: false with the one-line error;
+    // true with *answered set and the help or version in *answer when one
+    // was asked for (nothing else is parsed then).
+    bool parse_or_answer(int argc, const char* const* argv, bool* answered, std::string* answer,
+                         std::string* error);
     // parse, then: help and version on standard output (returns 0), an
     // error as "NAME: REASON (see NAME --help)" on standard error (returns
     // 2); -1 when the program should run.

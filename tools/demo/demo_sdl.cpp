@@ -103,8 +103,8 @@ int32_t demo_frame() {
 
 const CliProgram PROGRAM = {
     "quillar-demo",
-    "[--title TEXT] [--scanlines S] [--icon NAME] [--sfx N] [--log-keys]\n"
-    " [--log-frames] [--virtual-pad]",
+    "[--title TEXT] [--scanlines S] [--icon NAME] [--sfx N]\n"
+    " [--log-keys] [--log-frames] [--virtual-pad]",
     "The engine's demonstration scene on the Linux desktop: the real window, centred, at "
     "the automatic scale. The arrow keys move the ball; Space also plays a sound effect. "
     "Runs until the window is closed.",

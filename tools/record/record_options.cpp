@@ -129,8 +129,9 @@ namespace {
 
 const CliProgram PROGRAM = {
     "quillar-record",
-    "--frames N [--seed N] [--keys FILE] [--refresh HZ] [--desktop WxH]\n"
-    " [--shots LIST|all] [--window] [--out DIR] [--wav FILE]",
+    "--frames N [--seed N] [--keys FILE] [--refresh HZ]\n"
+    " [--desktop WxH] [--shots LIST|all] [--window]\n"
+    " [--out DIR] [--wav FILE]",
     "Runs the game itself on the headless backend for N frames, pressing keys from a "
     "script, and writes screenshots and the sound the device played. Every run with the "
     "same options gives the same frames and the same sound.",
@@ -185,17 +186,8 @@ bool record_parse(int argc, const char* const* argv, RecordOptions* o, std::stri
     cli.text("--out", "DIR", &out_dir, "the folder for the shots, made when missing (default .)");
     cli.text("--wav", "FILE", &o->wav_path, "write the sound the device played");
     cli.require("--frames");
-    switch (cli.parse(argc, argv, error)) {
-    case CLI_DONE:
-        o->help = true;
-        o->answer = *error;
-        error->clear();
-        return true;
-    case CLI_ERROR:
-        return false;
-    case CLI_RUN:
-        break;
-    }
+    if (!cli.parse_or_answer(argc, argv, &o->help, &o->answer, error)) return false;
+    if (o->help) return true;
     o->refresh = static_cast<int32_t>(refresh);
     if (cli.given("--out")) o->out_dir = out_dir;
     if (cli.given("--desktop") && !parse_size(desktop, &o->desktop_w, &o->desktop_h)) {

@@ -6,7 +6,7 @@ namespace {
 
 const CliProgram PROGRAM = {
     "quillar-synth",
-    "[--seed N] [--blocks N] [--music N] [--sfx N] --out FILE.wav\n--dump NAME > FILE",
+    "[--seed N] [--blocks N] [--music N] [--sfx N]\n --out FILE.wav\n--dump NAME > FILE",
     "Plays the game's tracks and effects outside the game: renders them on the headless "
     "output exactly as the game would after start-up, skips the two silent priming blocks "
     "and writes the next blocks as a 192000 Hz stereo 16-bit WAV file, each block as it is "
@@ -34,17 +34,8 @@ bool synth_parse(int argc, const char* const* argv, SynthOptions* o, std::string
                "the effect to play (SFX00 to SFX03)");
     cli.text("--out", "FILE.wav", &o->out, "the WAV file to write");
     cli.text("--dump", "NAME", &o->dump, "copy the resource NAME to standard output");
-    switch (cli.parse(argc, argv, error)) {
-    case CLI_DONE:
-        o->help = true;
-        o->answer = *error;
-        error->clear();
-        return true;
-    case CLI_ERROR:
-        return false;
-    case CLI_RUN:
-        break;
-    }
+    if (!cli.parse_or_answer(argc, argv, &o->help, &o->answer, error)) return false;
+    if (o->help) return true;
     if (cli.given("--dump")) {
         for (const char* other : {"--seed", "--blocks", "--music", "--sfx", "--out"})
             if (cli.given(other)) {
