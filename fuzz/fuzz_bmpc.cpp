@@ -13,7 +13,7 @@
 #include "picture_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool opened = surface_store_init() && image_store_init();
+    static const bool opened = surface_store_open() && image_store_open();
     (void)opened;
     const std::string text(reinterpret_cast<const char*>(data), size);
     Picture p;

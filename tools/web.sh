@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the browser bundle (index.html, quillar.js, quillar.wasm) into
+# Builds the browser bundle (index.html, quillar.js, quillar.wasm, the
+# manifest, its icons and the service worker) into
 # build/web/dist and serves it on http://127.0.0.1:8060/ until interrupted.
 #   tools/web.sh                 build and serve
 #   tools/web.sh --build-only    build, then stop
@@ -60,10 +61,19 @@ quillar_install $QUILLAR_WEB_PKGS
 # Debian's node-acorn lives in /usr/share/nodejs, which a node from
 # elsewhere does not search by itself.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-  emcmake cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DQUILLAR_WERROR=ON >/dev/null
+# The page's icons are drawn by the native icon program, built first in a
+# native build folder (QUILLAR_NATIVE_BUILD, default build/release).
+native_dir=${QUILLAR_NATIVE_BUILD:-build/release}
+[ -f "$native_dir/CMakeCache.txt" ] ||
+  cmake -S . -B "$native_dir" -DCMAKE_BUILD_TYPE=Release -DQUILLAR_HOST=headless >/dev/null
+cmake --build "$native_dir" -j4 --target icon >/dev/null
+icon_tool=$(cd "$native_dir" && pwd)/tools/icon/icon
+if [ ! -f "$build_dir/CMakeCache.txt" ] ||
+   ! grep -qxF "QUILLAR_ICON_TOOL:FILEPATH=$icon_tool" "$build_dir/CMakeCache.txt"; then
+  emcmake cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DQUILLAR_WERROR=ON \
+    -DQUILLAR_ICON_TOOL="$icon_tool" >/dev/null
 fi
-cmake --build "$build_dir" -j2 --target quillar
+cmake --build "$build_dir" -j4 --target quillar_page
 dist=$build_dir/dist
 wasm=$(stat -c %s "$dist/quillar.wasm")
 js=$(stat -c %s "$dist/quillar.js")

@@ -5,7 +5,7 @@
 # before the output takes the next track) falls in the turn's rest. Chords
 # Em C D Bm, then B. The motif in E on the square lead (E B C-B G | F#-E),
 # up to the top D in bar 3; the turn holds a B, a pitch of the next
-# level's key, while the rest falls silent. The sine bass plays two
+# level's key, and lets it go before the level's end. The sine bass plays two
 # sixteenths a beat, low then high, this level's own cell, each pair timed
 # to end on a zero crossing so the rest after it starts without a click;
 # the saws stab a syncopated chord cell; the drums run four bars with a

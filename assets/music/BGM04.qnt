@@ -1,9 +1,11 @@
 # BGM04: the seventh and fastest level, also heard while the intro waits.
 # F# minor, 240 beats a minute: a beat is 10 units of 25 ms, an eighth 5, a
 # bar 40. Four bars and a bar of turn, 200 units (5.0 s), twice to the
-# level. Chords F#m D E C#, then F#m. The motif in F# on the square lead
-# (F# C# D-C# A | G#-F#), up to the top E in bar 3; the turn ends in half
-# a bar of rest. The stepped-triangle bass drives eighths accented 3 + 3
+# level; the lead alone runs 400 units, so the level's second half has a
+# tune of its own. Chords F#m D E C#, then F#m. The motif in F# on the
+# square lead (F# C# D-C# A | G#-F#), up to the top E in bar 3; the
+# second time an answer an octave up in falling thirds; each turn ends in
+# half a bar of rest. The stepped-triangle bass drives eighths accented 3 + 3
 # + 2 by the octave above, this level's own cell; it only ever leaps down
 # or after a rest, since a stepped triangle leaping up through a carried
 # phase would spike. Swung sixteenth hats over everything. Every channel

@@ -35,13 +35,13 @@ std::vector<uint8_t> make_bitmap(int32_t width, int32_t height, uint16_t bpp) {
 }
 
 void open_stores() {
-    surface_store_init();
-    image_store_init();
+    surface_store_open();
+    image_store_open();
 }
 
 void close_stores() {
-    image_free_all();
-    surface_destroy_all();
+    image_store_close();
+    surface_store_close();
 }
 
 // The figure: a keyed 64 x 56 picture onto the enlarged screen.

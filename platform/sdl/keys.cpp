@@ -122,7 +122,10 @@ void sdl_keys_event(const SDL_KeyboardEvent& key) {
     }
 }
 
-// SDL brings its keyboard state up to date when the window gains the focus.
+// Where the window system tells SDL which keys are down as the focus comes
+// back, its keyboard state has them now; where it does not (an X server
+// without a keymap notice), a key still held is reported by its first
+// auto-repeat instead, a fresh press to SDL.
 void sdl_keys_resume() {
     int count = 0;
     const Uint8* held = SDL_GetKeyboardState(&count);

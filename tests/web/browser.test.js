@@ -97,30 +97,69 @@ describe('picture', () => {
     await page.close();
   });
 
-  test('the canvas equals the native recorder\'s window image at the same frame', async (t) => {
-    const record = process.env.QUILLAR_RECORD;
-    assert.ok(record && fs.existsSync(record), 'QUILLAR_RECORD must name the native quillar-record');
-    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quillar-web-'));
-    t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
-    const page = await h.openGame(chromium.browser, server.url);
-    // Revealing, then waiting with the head bobbing and the prompt blinking.
-    for (const from of [60, 200, 300]) {
-      await h.waitFrame(page, from);
-      const shot = await h.snapshot(page);
-      const desktop = `${h.VIEWPORT.width}x${h.VIEWPORT.height}`;
-      execFileSync(record, ['--frames', String(shot.frame), '--shots', String(shot.frame), '--window',
-        '--desktop', desktop, '--out', dir]);
-      const png = path.join(dir, `frame-${String(shot.frame).padStart(6, '0')}.png`);
-      const rgb = execFileSync('convert', [png, 'rgb:-'], { maxBuffer: 64 << 20 });
-      assert.equal(rgb.length, shot.pixels.length * 3);
-      for (let i = 0; i < shot.pixels.length; ++i) {
-        const native = rgb[3 * i] << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2];
-        if (native !== shot.pixels[i])
-          assert.fail(`frame ${shot.frame}, window (${i % shot.width}, ${Math.floor(i / shot.width)}): ` +
-              `web ${h.hex(shot.pixels[i])}, native ${h.hex(native)}`);
+  // The canvas, however the page draws it, against the recorder's window
+  // image of the same frame on the same desktop (the page's size in device
+  // pixels, less what is shown below the picture), at scales 2, 3 and 6.
+  const EQUALITY = [
+    { renderer: 'layers', scale: 3, viewport: h.VIEWPORT, frames: [60, 200, 300] },
+    { renderer: 'layers', scale: 2, viewport: { width: 1000, height: 800, deviceScaleFactor: 1 }, frames: [200] },
+    { renderer: 'layers', scale: 6, viewport: h.PHONE, frames: [60, 300] },
+    { renderer: 'webgl', scale: 3, viewport: h.VIEWPORT, frames: [60, 300] },
+    { renderer: 'webgl', scale: 2, viewport: { width: 1000, height: 800, deviceScaleFactor: 1 }, frames: [200] },
+    { renderer: 'webgl', scale: 6, viewport: h.PHONE, frames: [60, 300] },
+    { renderer: '2d', scale: 3, viewport: h.VIEWPORT, frames: [60, 300] },
+    { renderer: '2d', scale: 2, viewport: { width: 1000, height: 800, deviceScaleFactor: 1 }, frames: [200] },
+    { renderer: '2d', scale: 6, viewport: h.PHONE, frames: [300] },
+    { renderer: 'image', scale: 3, viewport: h.VIEWPORT, frames: [200] },
+    { renderer: 'image', scale: 6, viewport: h.PHONE, frames: [300] },
+  ];
+  for (const c of EQUALITY) {
+    const name = `the canvas (${c.renderer}) equals the native recorder's window image at scale ${c.scale}`;
+    test(name, { skip: c.viewport.hasTouch && CHROMIUM_ONLY }, async (t) => {
+      const record = process.env.QUILLAR_RECORD;
+      assert.ok(record && fs.existsSync(record), 'QUILLAR_RECORD must name the native quillar-record');
+      const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quillar-web-'));
+      t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
+      const page = await h.openGame(chromium.browser, server.url, '?renderer=' + c.renderer, c.viewport);
+      const got = await page.evaluate(() => [window.quillar.host.renderer, window.quillar.host.displaySize]);
+      assert.equal(got[0], c.renderer);
+      const desktop = got[1].join('x');
+      for (const from of c.frames) {
+        await h.waitFrame(page, from);
+        const shot = await h.snapshot(page);
+        assert.equal(shot.scale, c.scale);
+        execFileSync(record, ['--frames', String(shot.frame), '--shots', String(shot.frame), '--window',
+          '--desktop', desktop, '--out', dir]);
+        const png = path.join(dir, `frame-${String(shot.frame).padStart(6, '0')}.png`);
+        const rgb = execFileSync('convert', [png, 'rgb:-'], { maxBuffer: 64 << 20 });
+        assert.equal(rgb.length, shot.pixels.length * 3);
+        for (let i = 0; i < shot.pixels.length; ++i) {
+          const native = rgb[3 * i] << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2];
+          if (native !== shot.pixels[i])
+            assert.fail(`frame ${shot.frame}, window (${i % shot.width}, ${Math.floor(i / shot.width)}): ` +
+                `web ${h.hex(shot.pixels[i])}, native ${h.hex(native)}`);
+        }
       }
-    }
-    assert.deepEqual(page.problems, []);
+      assert.deepEqual(page.problems, []);
+      await page.close();
+    });
+  }
+
+  test('each way of drawing the canvas equals the emulation\'s window image, at any scale and strength', async () => {
+    // A screen through every channel value, in column 0 and elsewhere,
+    // its rows given stride pixels apart, enlarged with the emulation's
+    // tables and held against the emulation's own image of it.
+    const page = await chromium.browser.newPage();
+    await page.goto(server.url + 'test/present.html');
+    for (const renderer of ['webgl', '2d'])
+      for (const scale of [1, 2, 3, 5, 6])
+        for (const strength of [1, 0.5, 0.37, 0])
+          for (const stride of [24, 31]) {
+            const got = await page.evaluate((...a) => window.present(...a), renderer, scale, strength, stride);
+            const what = `${renderer}, scale ${scale}, strength ${strength}, stride ${stride}`;
+            assert.equal(got.error, undefined, what);
+            assert.equal(got.differ, 0, `${what}: ${got.differ} of ${got.pixels} pixels differ: ${got.first.join('; ')}`);
+          }
     await page.close();
   });
 
@@ -134,7 +173,9 @@ describe('picture', () => {
     await h.press(page, ' ');
     await h.waitForScreen(page, isTitle(GREEN));
     await h.press(page, 'ArrowDown');
-    const shot = await h.waitForScreen(page, isTitle(BLUE), 5000);
+    await h.waitForScreen(page, isTitle(BLUE), 5000);
+    const shot = await h.snapshot(page);
+    assert.ok(isTitle(BLUE)(shot));
     assertRows(shot, 0, 16, BLACK, 'band');
     assertComposed(shot);
     const scrolled = await page.evaluate(() => [window.scrollX, window.scrollY, unhandledKeys]);
@@ -159,8 +200,8 @@ describe('picture', () => {
       await page.goto(server.url);
       await page.waitForFunction(() => window.quillar && window.quillar.host.presents > 0);
       const got = await page.evaluate(() => {
-        const canvas = document.querySelector('canvas');
-        return [canvas.width, canvas.height, canvas.getBoundingClientRect().width];
+        const host = window.quillar.host;
+        return [...host.window, host.canvas.getBoundingClientRect().width];
       });
       assert.deepEqual(got, [h.SCREEN_W * c.scale, h.SCREEN_H * c.scale, c.css], JSON.stringify(c.viewport));
       // A page made smaller later shows the whole canvas, proportions kept.

@@ -141,6 +141,24 @@ LevelFigures level_figures(int n) {
     return f;
 }
 
+DcSpread dc_over_seeds(int n, unsigned seeds) {
+    DcSpread d;
+    for (unsigned seed = 1; seed <= seeds; ++seed) {
+        music_reseed(seed);
+        const std::vector<int16_t> r = music_render_track(n, LEVEL_FRAMES);
+        const size_t count = r.size() / 2;
+        double mean[2] = {0, 0};
+        for (size_t i = 0; i < count; ++i)
+            for (int c = 0; c < 2; ++c) mean[c] += r[2 * i + c];
+        const double dc = (std::fabs(mean[0]) > std::fabs(mean[1]) ? mean[0] : mean[1]) / count / MUSIC_FULL_SCALE;
+        if (seed == 1 || dc < d.low) d.low = dc;
+        if (seed == 1 || dc > d.high) d.high = dc;
+        d.worst = std::max(d.worst, std::fabs(dc));
+    }
+    music_reseed(1);
+    return d;
+}
+
 int music_lead_channel(int n) {
     // The tune of each track; the rise is one scale on one channel.
     switch (n) {
@@ -261,8 +279,8 @@ int music_previous_level(int n) {
 }
 
 void music_print_listening(int only, bool stems) {
-    std::printf("\n%-5s %7s %6s %7s %6s %8s %12s\n", "track", "lufs", "dead_s", "dead_at", ">20k%",
-                "headroom", "overlap");
+    std::printf("\n%-5s %7s %6s %7s %6s %8s %12s %16s\n", "track", "lufs", "dead_s", "dead_at", ">20k%",
+                "headroom", "overlap", "dc seeds 1-8");
     for (int n = 1; n <= 10; ++n) {
         if (only >= 0 && n != only) continue;
         const LevelFigures f = level_figures(n);
@@ -272,8 +290,9 @@ void music_print_listening(int only, bool stems) {
             const Overlap o = track_overlap(before, n);
             std::snprintf(overlap, sizeof(overlap), "%.2f ch%d/%d", o.share, o.channel_a, o.channel_b);
         }
-        std::printf("BGM%02X %7.2f %6.2f %7.2f %6.2f %8.2f %12s\n", n, f.lufs, f.dead_air_s,
-                    f.dead_air_at, 100 * f.above_20k, f.headroom_db, overlap);
+        const DcSpread dc = dc_over_seeds(n, MUSIC_DC_SEEDS);
+        std::printf("BGM%02X %7.2f %6.2f %7.2f %6.2f %8.2f %12s %7.4f..%7.4f\n", n, f.lufs, f.dead_air_s,
+                    f.dead_air_at, 100 * f.above_20k, f.headroom_db, overlap, dc.low, dc.high);
         if (!stems) continue;
         const std::vector<Stem> all = track_stems(n);
         const int lead = music_lead_channel(n);

@@ -59,6 +59,18 @@ struct LevelFigures {
 };
 LevelFigures level_figures(int n);
 
+// The DC (the channel mean of larger magnitude) over a level's span with
+// the noise tables of seeds 1 to `seeds`: every noise note after a rest
+// reads the table from its start again, so the table's first entries add
+// an offset of their own, different in every run. The synthesizer is left
+// open with seed 1.
+struct DcSpread {
+    double low = 0, high = 0;  // the lowest and highest DC met
+    double worst = 0;          // the largest magnitude
+};
+DcSpread dc_over_seeds(int n, unsigned seeds);
+constexpr unsigned MUSIC_DC_SEEDS = 8;
+
 // One channel of a track heard alone (every other channel's gain set to
 // 0, its echo kept), or all of its noise channels together (the kit).
 struct Stem {

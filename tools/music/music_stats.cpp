@@ -12,6 +12,7 @@
 #include "platform/resource.h"
 #include "synth/notes.h"
 #include "synth/synth.h"
+#include "synth/synth_test.h"
 #include "synth/voice.h"
 #include "tools/music/music_measures.h"
 
@@ -164,6 +165,16 @@ void music_open(unsigned seed) {
     hl_audio_set_sink(capture_block, &capture);
     std::srand(seed);
     audio_open();
+}
+
+void music_reseed(unsigned seed) {
+    if (opened) {
+        hl_audio_reset();
+        synth_reset();
+        capture = Capture{};
+    }
+    opened = false;
+    music_open(seed);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 // chords.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -163,6 +164,22 @@ TEST(Melody, SharedRunsAsAShareOfTheLaterPart) {
         SCOPED_TRACE(c.name);
         EXPECT_DOUBLE_EQ(step_run_overlap(c.a, c.b), c.share);
     }
+}
+
+TEST(DcOverSeeds, OnlyTheNoiseMovesWithTheSeed) {
+    // Level 1's sines read no noise table: one DC whatever the seed. Level
+    // 6 has tonal parts without an offset and a kit of noise, whose hits
+    // each read the table from its start: its DC moves with the table.
+    const DcSpread sines = dc_over_seeds(9, 3);
+    EXPECT_EQ(sines.low, sines.high);
+    EXPECT_GT(sines.worst, 0);
+    const DcSpread kit = dc_over_seeds(2, 3);
+    EXPECT_LT(kit.low, kit.high);
+    EXPECT_EQ(kit.worst, std::max(-kit.low, kit.high));
+    // The synthesizer is left as seed 1 leaves it: the same render again.
+    const std::vector<int16_t> a = music_render_track(2, SAMPLE_RATE / 4);
+    music_reseed(1);
+    EXPECT_EQ(music_render_track(2, SAMPLE_RATE / 4), a);
 }
 
 // --- The levels ------------------------------------------------------------------------

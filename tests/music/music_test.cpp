@@ -165,7 +165,7 @@ struct Level {
     int tonic;  // semitones above A
 };
 const Level LEVELS[] = {
-    {1, 12, 1, 1, 2, 0, 0},      // A minor
+    {1, 12, 0, 1, 2, 0, 0},      // A minor
     {8, 48, 4, 2, 1, 0, 2},      // B minor
     {10, 416, 52, 1, 0, 2, 3},   // C minor
     {3, 32, 0, 5, 6, 0, 5},      // D minor
@@ -185,6 +185,8 @@ TEST(ComposedTracks, CleanSignal) {
                                       << (f.signal.spike_at.empty() ? 0.0 : f.signal.spike_at[0] / double(SAMPLE_RATE))
                                       << " s";
         EXPECT_EQ(f.signal.clamps, 0);
+        // 1 dB or more under the output's clamp at the loudest peak.
+        EXPECT_LE(f.signal.peak, MUSIC_CLAMPED_SAMPLE / MUSIC_FULL_SCALE * std::pow(10.0, -1.0 / 20));
         EXPECT_GE(f.shape.lowest_tonal_hz, 55);
         EXPECT_GT(f.signal.ac_rms_db, -40);  // and it is heard at all
     }
@@ -357,6 +359,25 @@ TEST(ComposedTracks, EachLevelEndsIntoTheNextKey) {
     }
 }
 
+TEST(ComposedTracks, TheLeadRestsWhenTheLevelChanges) {
+    // A held note of the tune cut by the next level's track is heard as a
+    // note broken off: the lead is silent from the earliest cut to the latest.
+    for (const Level& l : LEVELS) {
+        SCOPED_TRACE(music_moment(l.track));
+        const double unit = figures().at(l.track).shape.unit_ms / 1000.0;
+        const Stream lead = streams(l.track, nullptr)[l.lead];
+        double t = 0;
+        while (t < CUT_LATEST)
+            for (auto [f, d] : lead) {
+                const double end = t + d * unit;
+                if (f) {
+                    EXPECT_FALSE(t < CUT_LATEST && end > CUT_EARLIEST) << f << " Hz from " << t << " s to " << end;
+                }
+                t = end;
+            }
+    }
+}
+
 TEST(ComposedTracks, SineNotesEndNearAZeroCrossing) {
     // A sine note that runs into a rest decays from its last sample within
     // a millisecond: from near a peak that is a click. Each sine channel is
@@ -481,9 +502,22 @@ std::string read_text(const std::string& path) {
     return text;
 }
 
+// Named for this process: the temporary folder is shared with every other
+// run of these tests on the machine, which may be going on at the same
+// time.
 std::string scratch(const char* name) {
-    return (::testing::TempDir() + "quillar_music_" + name);
+    return ::testing::TempDir() + "quillar_music_" + std::to_string(getpid()) + "_" + name;
 }
+
+// The files the tests below leave are removed when the tests end (the
+// schedule's WAV is 100 MB).
+struct ScratchCleanup : ::testing::Environment {
+    void TearDown() override {
+        for (const char* n : {"stats.txt", "bad.txt", "schedule.wav", "schedule.txt"})
+            std::remove(scratch(n).c_str());
+    }
+};
+::testing::Environment* const scratch_cleanup = ::testing::AddGlobalTestEnvironment(new ScratchCleanup);
 
 TEST(QuillarMusic, StatsPrintALinePerTrack) {
     const std::string out = scratch("stats.txt");
