@@ -311,6 +311,12 @@ CliOutcome CliParser::parse(int argc, const char* const* argv, std::string* text
         }
         if (eq != std::string::npos) {
             s->raw = arg.substr(eq + 1);
+            // "--name=" gives nothing (CLI11 would say so in words of its own).
+            if (s->raw.empty()) {
+                *text = s->kind == TEXT ? name + " needs a value"
+                                        : name + " takes " + range_text(*s) + ", not ''";
+                return CLI_ERROR;
+            }
             continue;
         }
         // A value may not look like an option ("-" alone is a value).
