@@ -332,8 +332,8 @@ CliOutcome CliParser::parse(int argc, const char* const* argv, std::string* text
             return CLI_ERROR;
         }
 
-    // CLI11 reads the line itself: the options into their texts, the
-    // arguments in order.
+    // CLI11 reads the line itself: each option's value (as given after a
+    // space or an =), the arguments in order, anything left over.
     CLI::App app(st.program.about ? st.program.about : "", st.program.name);
     app.set_help_flag();
     app.allow_extras(false);
@@ -372,7 +372,8 @@ CliOutcome CliParser::parse(int argc, const char* const* argv, std::string* text
     for (size_t k = 0; k < st.specs.size(); ++k) {
         Spec& s = st.specs[k];
         if (!s.given) continue;
-        const std::string& v = s.raw;
+        // The value as CLI11 read it.
+        const std::string& v = values[k];
         switch (s.kind) {
         case FLAG:
             *s.flag = true;
