@@ -213,22 +213,41 @@ inline uint32_t through(const uint8_t table[256], uint32_t p) {
            static_cast<uint32_t>(table[p >> 8 & 0xFF]) << 8 | table[p & 0xFF];
 }
 
-// One screen row enlarged into a window row, each pixel through the table
-// (null: as it is), and column 0 through edge where given.
-void expand_row(uint32_t* out, const uint32_t* src, int32_t width, int32_t scale,
-                const uint8_t* table, const uint8_t* edge) {
+// A screen row enlarged into a window row: each pixel (top byte dropped)
+// repeated scale times, through the table on a scanline row (each run of
+// equal pixels looked up once) with column 0 through edge. The common
+// scales get loops of a fixed length, which the compiler turns into
+// straight stores.
+template <int SCALE, bool DARK>
+void expand_fixed(uint32_t* out, const uint32_t* src, int32_t width, int32_t scale,
+                  const uint8_t* table) {
+    const int32_t n = SCALE > 0 ? SCALE : scale;
     uint32_t last_in = ~0u;
     uint32_t last_out = 0;
     for (int32_t x = 0; x < width; ++x) {
-        const uint32_t in = src[x] & 0xFFFFFF;
-        if (in != last_in) {
-            last_in = in;
-            last_out = table ? through(table, in) : in;
+        uint32_t p = src[x] & 0xFFFFFF;
+        if (DARK) {
+            if (p != last_in) {
+                last_in = p;
+                last_out = through(table, p);
+            }
+            p = last_out;
         }
-        for (int32_t i = 0; i < scale; ++i) out[i] = last_out;
-        out += scale;
+        for (int32_t i = 0; i < n; ++i) out[i] = p;
+        out += n;
     }
-    if (edge && width > 0) out[-static_cast<ptrdiff_t>(width) * scale] = through(edge, src[0] & 0xFFFFFF);
+}
+
+template <bool DARK>
+void expand_scaled(uint32_t* out, const uint32_t* src, int32_t width, int32_t scale,
+                   const uint8_t* table) {
+    switch (scale) {
+        case 1: expand_fixed<1, DARK>(out, src, width, scale, table); return;
+        case 2: expand_fixed<2, DARK>(out, src, width, scale, table); return;
+        case 3: expand_fixed<3, DARK>(out, src, width, scale, table); return;
+        case 4: expand_fixed<4, DARK>(out, src, width, scale, table); return;
+        default: expand_fixed<0, DARK>(out, src, width, scale, table); return;
+    }
 }
 
 // The window image of a screen (top row first, rows stride apart) enlarged
@@ -250,10 +269,13 @@ void compose(const uint32_t* top_row, ptrdiff_t stride, int32_t width, int32_t h
         // below it to hold the plain copy).
         const bool dark = lined && r >= 1 && r <= lines && scanline_row(r * scale, scale);
         uint32_t* plain = dark ? first + out_stride : first;
-        expand_row(plain, src, width, scale, nullptr, nullptr);
+        expand_scaled<false>(plain, src, width, scale, nullptr);
         for (int32_t j = dark ? 2 : 1; j < scale; ++j)
             std::memcpy(first + j * out_stride, plain, row_bytes);
-        if (dark) expand_row(first, src, width, scale, full, edge);
+        if (dark) {
+            expand_scaled<true>(first, src, width, scale, full);
+            first[0] = through(edge, src[0] & 0xFFFFFF);
+        }
     }
 }
 
