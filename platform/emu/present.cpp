@@ -254,15 +254,20 @@ void expand_scaled(uint32_t* out, const uint32_t* src, int32_t width, int32_t sc
 // by scale, with scanlines 1..lines at the given opacity, into out (rows
 // out_stride apart), in one pass: every window row is written once, a plain
 // row of each enlarged row built once and the others copied from it.
+// Screen rows [from, to) only, when given: out is then still the window
+// image's top row.
 void compose(const uint32_t* top_row, ptrdiff_t stride, int32_t width, int32_t height,
-             int32_t scale, int32_t lines, float alpha, uint32_t* out, ptrdiff_t out_stride) {
+             int32_t scale, int32_t lines, float alpha, uint32_t* out, ptrdiff_t out_stride,
+             int32_t from = 0, int32_t to = -1) {
     if (!top_row || !out || width < 1 || height < 1 || scale < 1) return;
+    if (to < 0 || to > height) to = height;
+    if (from < 0) from = 0;
     const bool lined = scale > 1 && lines > 0 && alpha > 0.0f;
     uint8_t full[256];
     uint8_t edge[256];
     if (lined) scanline_tables(alpha, full, edge);
     const size_t row_bytes = static_cast<size_t>(width) * scale * sizeof(uint32_t);
-    for (int32_t r = 0; r < height; ++r) {
+    for (int32_t r = from; r < to; ++r) {
         const uint32_t* src = top_row + r * stride;
         uint32_t* first = out + static_cast<ptrdiff_t>(r) * scale * out_stride;
         // Window row r * scale carries line r (a scale above 1 has rows
@@ -496,6 +501,14 @@ void emu_compose_picture(const HostPicture& picture, uint32_t* out, ptrdiff_t ou
     compose(picture.top_row, picture.stride, picture.width, picture.height, picture.scale,
             scanline_count(picture.height, picture.scale), picture.scanline_strength, out,
             out_stride);
+}
+
+void emu_compose_rows(const HostPicture& picture, int32_t first, int32_t count, uint32_t* out,
+                      ptrdiff_t out_stride) {
+    if (count < 1) return;
+    compose(picture.top_row, picture.stride, picture.width, picture.height, picture.scale,
+            scanline_count(picture.height, picture.scale), picture.scanline_strength, out,
+            out_stride, first, first + count);
 }
 
 void emu_scanline_tables(float strength, uint8_t full[256], uint8_t edge[256]) {

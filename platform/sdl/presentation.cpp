@@ -151,6 +151,70 @@ bool draw_picture(const HostPaint& paint) {
     return true;
 }
 
+// What the window's own pixels show (the window-pixels path): the screen
+// and how it was composed there, so that a paint redraws only the screen
+// rows that changed. Anything that may have spoilt the pixels (exposure, a
+// new size, fullscreen) makes the next paint draw everything.
+struct Shown {
+    bool valid = false;
+    SDL_Surface* surface = nullptr;
+    void* pixels = nullptr;
+    int pitch = 0;
+    SDL_Rect to{0, 0, 0, 0};
+    int32_t width = 0, height = 0, scale = 0;
+    float strength = 0.0f;
+    std::vector<uint32_t> screen;
+};
+Shown shown;
+std::vector<SDL_Rect> changed_rects;
+
+// The paint composed into the window's pixels at to (no further
+// enlargement): all of it, or only the rows that changed, and sent on.
+void compose_into_window(SDL_Surface* surface, const SDL_Rect& to, const HostPicture& p) {
+    const ptrdiff_t pitch = surface->pitch / 4;
+    uint32_t* origin = static_cast<uint32_t*>(surface->pixels) + to.y * pitch + to.x;
+    const bool same = shown.valid && shown.surface == surface && shown.pixels == surface->pixels &&
+                      shown.pitch == surface->pitch && shown.to.x == to.x && shown.to.y == to.y &&
+                      shown.width == p.width && shown.height == p.height &&
+                      shown.scale == p.scale && shown.strength == p.scanline_strength;
+    const size_t row_bytes = static_cast<size_t>(p.width) * 4;
+    if (!same) {
+        emu_compose_picture(p, origin, pitch);
+        shown.screen.resize(static_cast<size_t>(p.width) * p.height);
+        for (int32_t r = 0; r < p.height; ++r)
+            std::memcpy(shown.screen.data() + static_cast<size_t>(r) * p.width,
+                        p.top_row + r * p.stride, row_bytes);
+        shown = Shown{true, surface, surface->pixels, surface->pitch, to, p.width, p.height,
+                      p.scale, p.scanline_strength, std::move(shown.screen)};
+        SDL_UpdateWindowSurface(target_window);
+        return;
+    }
+    changed_rects.clear();
+    for (int32_t r = 0; r < p.height;) {
+        const uint32_t* src = p.top_row + r * p.stride;
+        uint32_t* kept = shown.screen.data() + static_cast<size_t>(r) * p.width;
+        if (std::memcmp(src, kept, row_bytes) == 0) {
+            ++r;
+            continue;
+        }
+        // A run of changed rows, drawn and sent as one band.
+        int32_t end = r;
+        while (end < p.height &&
+               std::memcmp(p.top_row + end * p.stride,
+                           shown.screen.data() + static_cast<size_t>(end) * p.width, row_bytes) != 0) {
+            std::memcpy(shown.screen.data() + static_cast<size_t>(end) * p.width,
+                        p.top_row + end * p.stride, row_bytes);
+            ++end;
+        }
+        emu_compose_rows(p, r, end - r, origin, pitch);
+        changed_rects.push_back({to.x, to.y + r * p.scale, p.width * p.scale, (end - r) * p.scale});
+        r = end;
+    }
+    if (!changed_rects.empty())
+        SDL_UpdateWindowSurfaceRects(target_window, changed_rects.data(),
+                                     static_cast<int>(changed_rects.size()));
+}
+
 // The paint straight into the window's own pixels, where the processor
 // draws anyway: the window image composed in place in one pass (or, in a
 // fullscreen that enlarges it further, built and enlarged by a blit).
@@ -168,7 +232,9 @@ bool draw_into_window(const HostPaint& paint) {
         if (m < 1) m = 1;
         to = {(surface->w - m * paint.width) / 2, (surface->h - m * paint.height) / 2,
               m * paint.width, m * paint.height};
-        SDL_FillRect(surface, nullptr, 0);
+        // Black around the picture, once for as long as the pixels are kept.
+        if (!shown.valid || shown.surface != surface || shown.to.x != to.x || shown.to.y != to.y)
+            SDL_FillRect(surface, nullptr, 0);
     }
     if (to.x < 0 || to.y < 0 || to.x + to.w > surface->w || to.y + to.h > surface->h) {
         SDL_Rect all{0, 0, surface->w, surface->h};
@@ -177,10 +243,9 @@ bool draw_into_window(const HostPaint& paint) {
     if (xrgb && m == 1 && paint.picture.scale > 0 && paint.picture.top_row &&
         to.w == paint.width && to.h == paint.height) {
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
-        const ptrdiff_t pitch = surface->pitch / 4;
-        emu_compose_picture(paint.picture,
-                            static_cast<uint32_t*>(surface->pixels) + to.y * pitch + to.x, pitch);
+        compose_into_window(surface, to, paint.picture);
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        return true;
     } else {
         const HostImage image = emu_paint_image(paint);
         if (!image.top_row) return false;
@@ -194,6 +259,7 @@ bool draw_into_window(const HostPaint& paint) {
                         image.top_row + r * image.stride, static_cast<size_t>(image.width) * 4);
         SDL_BlitScaled(upright, nullptr, surface, &to);
         SDL_FreeSurface(upright);
+        shown.valid = false;
     }
     SDL_UpdateWindowSurface(target_window);
     return true;
@@ -257,6 +323,8 @@ void sdl_present_open(SDL_Window* window) {
     period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
 }
 
+void sdl_present_spoilt() { shown.valid = false; }
+
 void sdl_present_close() {
     image_texture.drop();
     rows_texture.drop();
@@ -264,6 +332,7 @@ void sdl_present_close() {
     renderer = nullptr;
     window_pixels = false;
     target_window = nullptr;
+    shown = Shown{};
 }
 
 void host_present(const HostPaint& paint, bool) {
