@@ -37,11 +37,15 @@ constexpr int32_t VK_UP = WIN_VK_UP;
 constexpr int32_t VK_RIGHT = WIN_VK_RIGHT;
 constexpr int32_t VK_DOWN = WIN_VK_DOWN;
 
+// The low 24 bits of a flags word that carries a key colour.
+constexpr uint32_t FLAGS_COLOUR_BITS = 0x00FFFFFF;
+
 // surface_create flags: bit 24 makes the surface keyed, its low 24 bits
 // the key colour.
 constexpr uint32_t SURFACE_KEYED = 0x1000000;
 
 // image_load key modes (bits 24-31; a given colour in the low 24 bits).
+constexpr uint32_t IMAGE_KEY_MODE_BITS = 0xFF000000;
 constexpr uint32_t IMAGE_KEY_NONE = 0x0000000;     // no colour key
 constexpr uint32_t IMAGE_KEY_CURRENT = 0x1000000;  // the colour key in force at loading
 constexpr uint32_t IMAGE_KEY_COLOUR = 0x2000000;   // the colour in the low 24 bits

@@ -84,16 +84,16 @@ int32_t query_reserved() { return reserved_value; }
 void engine_shutdown() {
     presentation_close();
     frame_store_close();
-    image_free_all();
-    surface_destroy_all();
+    image_store_close();
+    surface_store_close();
     engine_set_open(false);
 }
 
 const EngineApi* engine_open() {
     if (engine_is_open()) return nullptr;
-    config_open();
-    bool opened = surface_store_init() == 1;
-    opened = opened && image_store_init() == 1;
+    config_store_open();
+    bool opened = surface_store_open() == 1;
+    opened = opened && image_store_open() == 1;
     if (opened) {
         frame_store_open();
         presentation_store_open();

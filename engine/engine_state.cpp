@@ -25,7 +25,7 @@ char icon_name[ICON_NAME_MAX + 1] = {};
 
 }  // namespace
 
-void config_open() {
+void config_store_open() {
     config_locked.store(false);
     std::memset(&config, 0, sizeof config);
     config.frame_rate = 60;

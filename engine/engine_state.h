@@ -15,7 +15,7 @@
 
 // Open step of the configuration (engine_open): unlocked, every field zero,
 // then frame rate 60, 320 x 240, scale 1.
-void config_open();
+void config_store_open();
 // The configuration as it stands (locked once run has begun).
 const EngineConfig& engine_config();
 bool engine_is_open();

@@ -1,7 +1,9 @@
 // The text picture compiler on arbitrary text. A picture it accepts is
 // encoded as a bitmap and read back by the engine's own loader
 // (image_load, an independent decoder): the size, the two colours and every
-// pixel must come back as parsed.
+// pixel must come back as parsed. The bitmap is bounded by the rule bmpc
+// states: a plain picture has no more pixels than its source has
+// characters, a glyph sheet at most 1024 x 1024 of them.
 #include <cstdint>
 #include <string>
 
@@ -11,7 +13,7 @@
 #include "picture_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool opened = surface_store_init() && image_store_init();
+    static const bool opened = surface_store_open() && image_store_open();
     (void)opened;
     const std::string text(reinterpret_cast<const char*>(data), size);
     Picture p;
@@ -23,7 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (p.width < 1 || p.height < 1 ||
         p.indices.size() != static_cast<size_t>(p.width) * static_cast<size_t>(p.height))
         __builtin_trap();
+    // A sheet's header says "font"; a plain picture's pixels are all in the text.
+    const bool sheet = text.find("font") != std::string::npos;
+    const size_t pixels = static_cast<size_t>(p.width) * static_cast<size_t>(p.height);
+    if (pixels > (sheet ? 1024u * 1024u : size)) __builtin_trap();
     const std::vector<uint8_t> bmp = bitmap_encode(p);
+    const size_t row_bytes = (static_cast<size_t>(p.width) + 31) / 32 * 4;
+    if (bmp.size() > 62 + row_bytes * static_cast<size_t>(p.height)) __builtin_trap();
     const ImageId id = image_load(bmp.data(), 0, 1);
     if (id < 0) __builtin_trap();
     int32_t w = 0, h = 0;

@@ -41,7 +41,7 @@ constexpr uint64_t FUZZ_MAX_PIXELS = 1u << 16;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool opened = surface_store_init() && image_store_init();
+    static const bool opened = surface_store_open() && image_store_open();
     (void)opened;
     Reader in{data, size};
     // Mostly the three key modes, now and then any top byte.

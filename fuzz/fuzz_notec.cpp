@@ -1,7 +1,8 @@
 // The note compiler on arbitrary source text. Whatever it accepts must pass
 // the resource check (an independent reading of the compiled bytes) as a
 // track, and as an effect when channel 0 is declared; whatever it refuses
-// must come with at most NOTEC_MAX_MESSAGES printable messages.
+// must come with at most NOTEC_MAX_MESSAGES printable messages, each of a
+// bounded length however long the token or line it names.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,8 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (errors.count == 0 || errors.messages.size() > NOTEC_MAX_MESSAGES ||
         errors.messages.size() > errors.count)
         __builtin_trap();
-    for (const std::string& m : errors.messages)
+    for (const std::string& m : errors.messages) {
+        // The name, the line number, the text of the message and at most
+        // 512 bytes of what it quotes, each written as up to 4 characters.
+        if (m.size() > 4 * 512 + 256) __builtin_trap();
         for (unsigned char c : m)
             if (c < 0x20 || c > 0x7E) __builtin_trap();
+    }
     return 0;
 }

@@ -23,7 +23,10 @@ namespace {
 
 constexpr size_t HEADER = TRACK_HEADER_BYTES;
 constexpr unsigned MAX_COUNT = 48;  // records a channel, to keep inputs quick
-constexpr int BLOCKS = 2;           // mixed blocks compared
+// One mixed block compared (16384 frames, 85 ms: every voice's first notes,
+// the echo's first taps): the per-sample work of both synthesizers is what
+// an input costs, so a second block would halve the inputs tried.
+constexpr int BLOCKS = 1;
 
 std::vector<uint8_t> track, effect;
 
@@ -43,7 +46,11 @@ std::vector<uint8_t> well_formed(const uint8_t* data, size_t size, bool is_effec
     }
     size_t at = HEADER;
     for (int k = 0; k < TRACK_CHANNELS; ++k) {
-        unsigned count = (out[65 + 2 * k] | (out[66 + 2 * k] << 8)) % (MAX_COUNT + 1);
+        // A channel plays when the count's high byte (which the count, at
+        // most MAX_COUNT, does not need) has its two low bits clear: about a
+        // quarter of them on random bytes, all sixteen when the input says so.
+        const bool plays = (out[66 + 2 * k] & 3) == 0;
+        unsigned count = plays ? out[65 + 2 * k] % (MAX_COUNT + 1) : 0;
         if (is_effect && k == 0 && count == 0) count = 1;
         out[65 + 2 * k] = static_cast<uint8_t>(count);
         out[66 + 2 * k] = 0;

@@ -2,7 +2,8 @@
 // at NUL bytes into arguments. A --keys value is first written to a file of
 // its own, so the script reader is reached without opening arbitrary paths
 // (a FIFO or a terminal would block). Accepted command lines must give
-// values in their documented ranges; refused ones a one-line error.
+// values in their documented ranges; refused ones a one-line error of a
+// bounded length with every byte a printable one.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -19,7 +20,14 @@ std::string keys_file() {
     return path;
 }
 
-bool one_line(const std::string& s) { return !s.empty() && s.find('\n') == std::string::npos; }
+// One line of a bounded length, however long the arguments it names, with
+// nothing raw that a terminal would act on.
+bool one_line(const std::string& s) {
+    if (s.empty() || s.size() > 4096) return false;
+    for (unsigned char c : s)
+        if (c < 0x20 || c == 0x7F) return false;
+    return true;
+}
 
 }  // namespace
 

@@ -32,8 +32,15 @@ for t in $targets; do
   work="$dir/fuzz/corpus/$t"
   mkdir -p "$work"
   rm -f "$artifacts/$t-"*
+  # The text readers take inputs long enough for the long tokens and lines
+  # whose messages and outputs must stay bounded; the decoders' inputs are
+  # short by nature.
+  case $t in
+    notec|bmpc|keys|options) max_len=65536 ;;
+    *) max_len=4096 ;;
+  esac
   "$dir/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
-    -max_len=4096 -print_final_stats=1 -artifact_prefix="$artifacts/$t-" \
+    -max_len="$max_len" -print_final_stats=1 -artifact_prefix="$artifacts/$t-" \
     "$work" "fuzz/corpus/$t" </dev/null 2>&1 |
     sed -e '/^#[0-9]*[[:space:]]*\(NEW\|REDUCE\|pulse\)/d' \
         -e '/^###### Recommended dictionary/,/^###### End of recommended dictionary/d'

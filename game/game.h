@@ -1,26 +1,13 @@
-// The game's spine: its copy of the engine table, the scene descriptor, the
-// fixed list of scenes, the frame callback that drives the current scene,
-// and the program's start-up and tear-down.
+// The game's spine: its copies of the engine's and the synthesizer's
+// tables, the fixed list of scenes, the frame callback that drives the
+// current scene, and the program's start-up and tear-down.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/api.h"
+#include "game/scenes.h"
 #include "synth/synth.h"
-
-// A scene is five operations without arguments. update does the frame's
-// logic and all of its drawing and returns the scene for the next frame
-// (itself to stay, null to end the game). The others return 1, ignored.
-struct Scene {
-    int (*init)();     // once at start-up, in scene_list order
-    int (*cleanup)();  // once after the frame loop, in scene_list order
-    int (*enter)();    // first frame in which the scene is current, before update
-    int (*leave)();    // frame whose update chose another scene, after update
-    const Scene* (*update)();
-};
-
-// The operation a scene does not need: does nothing, returns 1.
-int scene_nop();
 
 // Title, ending, play, house, intro, then null: the order of the init and
 // cleanup calls only; play order follows the update results.

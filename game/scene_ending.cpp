@@ -3,6 +3,7 @@
 // under it, and Space leads back to the intro.
 #include <cmath>
 
+#include "game/game.h"
 #include "game/lines.h"
 #include "game/resources.h"
 #include "game/scene_clock.h"

@@ -3,6 +3,7 @@
 // wordings. Space leads back to the intro 60 frames later.
 #include <cmath>
 
+#include "game/game.h"
 #include "game/lines.h"
 #include "game/resources.h"
 #include "game/scene_clock.h"

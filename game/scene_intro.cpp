@@ -4,6 +4,7 @@
 // the title follows.
 #include <algorithm>
 
+#include "game/game.h"
 #include "game/lines.h"
 #include "game/resources.h"
 #include "game/scene_clock.h"

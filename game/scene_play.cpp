@@ -2,6 +2,7 @@
 // barrier row leaving one lane open. Left and Right move the head between
 // lanes, wrapping at the edges. Seven levels of 600 frames, each faster and
 // with its own music; a barred lane in the tested row is a collision.
+#include "game/game.h"
 #include "game/resources.h"
 #include "game/scene_clock.h"
 #include "game/scenes.h"

@@ -1,6 +1,7 @@
 // The title: a blinking heading on a black band and a menu of the three
 // colour themes. Up and Down move the head that serves as the cursor and
 // switch the theme at once; Space starts the game 60 frames later.
+#include "game/game.h"
 #include "game/lines.h"
 #include "game/resources.h"
 #include "game/scene_clock.h"

@@ -1,13 +1,25 @@
-// The five scenes. Each follows the same conventions: an entered flag set by
-// enter and cleared at the end of every update (a set flag makes update
-// start a fresh visit), a state number and a state timer that reads 0 in a
-// state's first frame, and an update that starts its drawing by filling the
-// screen with the theme's background.
+// The scene descriptor and the five scenes. Each scene keeps the clock of
+// scene_clock.h (an entered flag that makes update start a fresh visit, a
+// state number and a state timer that reads 0 in a state's first frame), and
+// its update starts its drawing by filling the screen with the theme's
+// background.
 #pragma once
 
 #include <cstdint>
 
-#include "game/game.h"
+// A scene is five operations without arguments. update does the frame's
+// logic and all of its drawing and returns the scene for the next frame
+// (itself to stay, null to end the game). The others return 1, ignored.
+struct Scene {
+    int (*init)();     // once at start-up, in scene_list order
+    int (*cleanup)();  // once after the frame loop, in scene_list order
+    int (*enter)();    // first frame in which the scene is current, before update
+    int (*leave)();    // frame whose update chose another scene, after update
+    const Scene* (*update)();
+};
+
+// The operation a scene does not need: does nothing, returns 1.
+int scene_nop();
 
 extern const Scene IntroScene;
 extern const Scene TitleScene;

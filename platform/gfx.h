@@ -80,8 +80,8 @@ bool gfx_stretch(GfxContext* dst, int32_t x, int32_t y, int32_t width, int32_t h
 
 // Pens and brushes (CreatePen PS_SOLID, CreateSolidBrush, GetStockObject
 // NULL_BRUSH). The null brush is a stock object and is never deleted.
-GfxObject* gfx_create_pen(int32_t width, uint32_t colour);
-GfxObject* gfx_create_brush(uint32_t colour);
+GfxObject* gfx_create_pen(int32_t width, uint32_t color);
+GfxObject* gfx_create_brush(uint32_t color);
 GfxObject* gfx_null_brush();
 
 // Shapes, drawn with the selected pen and brush.
@@ -100,7 +100,7 @@ bool gfx_polygon(GfxContext* dc, const GfxPoint* points, int32_t count);
 // setters return the previous value. Text is drawn with its top-left corner
 // at (x, y), in the selected font.
 GfxObject* gfx_create_font(const GfxFontDesc* desc);
-uint32_t gfx_set_text_color(GfxContext* dc, uint32_t colour);
-uint32_t gfx_set_bk_color(GfxContext* dc, uint32_t colour);
+uint32_t gfx_set_text_color(GfxContext* dc, uint32_t color);
+uint32_t gfx_set_bk_color(GfxContext* dc, uint32_t color);
 int32_t gfx_set_bk_mode(GfxContext* dc, int32_t mode);
 bool gfx_text_out(GfxContext* dc, int32_t x, int32_t y, const char* text, int32_t length);

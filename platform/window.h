@@ -2,8 +2,9 @@
 // cursor and icons, the foreground window and the physical key states.
 //
 // The engine's window code (engine/present.cpp) calls these in the order a
-// window manager expects; each backend (headless, SDL2, Windows) implements
-// them. Message numbers, style bits and metric indexes use the values of the
+// window manager expects; the Windows backend implements them on the
+// system's calls (platform/win32), and the shared emulation (platform/emu)
+// for every other host. Message numbers, style bits and metric indexes use the values of the
 // Windows window manager, so the Windows backend passes them straight on.
 #pragma once
 

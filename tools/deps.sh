@@ -1,7 +1,7 @@
 # Installs the Debian packages a task needs, when any is missing.
 # Sourced by tools/play.sh and tools/test.sh.
 
-QUILLAR_BUILD_PKGS="cmake make g++ pkg-config libsdl2-dev libpng-dev libsndfile1-dev libfftw3-dev"
+QUILLAR_BUILD_PKGS="cmake make g++ pkg-config libsdl2-dev libpng-dev libsndfile1-dev libfftw3-dev libcli11-dev"
 QUILLAR_PLAY_PKGS="$QUILLAR_BUILD_PKGS"
 QUILLAR_TEST_PKGS="$QUILLAR_BUILD_PKGS libx11-dev libgtest-dev libgmock-dev libbenchmark-dev \
   xvfb xauth xdotool openbox x11-apps x11-utils xserver-xorg-core xserver-xorg-video-dummy imagemagick sox time \

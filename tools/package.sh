@@ -6,27 +6,57 @@
 #   tools/package.sh [--linux-build DIR] [--windows-build DIR] [--out DIR]
 # The build folders default to build/package/linux and build/package/windows,
 # the packages land in build/package (or --out DIR).
+# The command line is read before anything is installed or built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-. tools/deps.sh
 
+fail_usage() { echo "tools/package.sh: $* (see tools/package.sh --help)" >&2; exit 2; }
 linux_build=build/package/linux
 windows_build=build/package/windows
 out=build/package
+given=" "
 while [ $# -gt 0 ]; do
   case "$1" in
-    --linux-build) linux_build=$2; shift 2 ;;
-    --windows-build) windows_build=$2; shift 2 ;;
-    --out) out=$2; shift 2 ;;
-    *) echo "usage: tools/package.sh [--linux-build DIR] [--windows-build DIR] [--out DIR]" >&2; exit 2 ;;
+    --linux-build|--windows-build|--out)
+      case $given in *" $1 "*) fail_usage "$1 given twice" ;; esac
+      given="$given$1 "
+      [ $# -ge 2 ] && [ -n "$2" ] || fail_usage "$1 needs a folder"
+      case "$1" in
+        --linux-build) linux_build=$2 ;;
+        --windows-build) windows_build=$2 ;;
+        *) out=$2 ;;
+      esac
+      shift 2 ;;
+    --help)
+      cat <<'HELP'
+usage: tools/package.sh [--linux-build DIR] [--windows-build DIR] [--out DIR]
+
+Builds what players install: the Debian package of the Linux desktop game and
+the Windows zip (QUILLAR.exe and README.txt), then prints their paths and
+sizes. Installs the Debian packages it needs first (the build packages of
+tools/deps.sh, dpkg-dev, file, zip and the mingw-w64 cross compiler), with
+sudo when not run as root.
+
+Options:
+  --linux-build DIR    the Linux build folder (default build/package/linux)
+  --windows-build DIR  the Windows build folder (default build/package/windows)
+  --out DIR            where the packages go (default build/package)
+  --help               show this help and exit
+HELP
+      exit 0 ;;
+    *) fail_usage "unknown option $(printf '%q' "$1")" ;;
   esac
 done
+
+. tools/deps.sh
 
 # shellcheck disable=SC2086
 quillar_install $QUILLAR_BUILD_PKGS dpkg-dev file zip \
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
 jobs=$(nproc)
 mkdir -p "$out"
+# Absolute from here on: the zip is made from inside a scratch folder.
+out=$(cd "$out" && pwd)
 
 # Linux: the flags Debian builds its packages with (stack protector, fortified
 # calls, full RELRO, bind-now); none of them changes arithmetic.
@@ -56,6 +86,6 @@ cp "$windows_build/QUILLAR.exe" "$stage/"
 sed -e "s/@PROJECT_VERSION@/$version/" -e 's/$/\r/' packaging/windows/README.txt > "$stage/README.txt"
 zipfile=$out/quillar-$version-windows-x86_64.zip
 rm -f "$zipfile"
-(cd "$stage" && zip -q -9 -X "$OLDPWD/$zipfile" QUILLAR.exe README.txt)
+(cd "$stage" && zip -q -9 -X "$zipfile" QUILLAR.exe README.txt)
 
 printf '%s\t%s bytes\n' "$deb" "$(stat -c %s "$deb")" "$zipfile" "$(stat -c %s "$zipfile")"

@@ -6,15 +6,45 @@
 # packages and their checks, and the browser build in headless Chromium.
 #   tools/test.sh            everything
 #   tools/test.sh --quick    the Release suite only
+# The command line is read before anything is installed or built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+fail_usage() { echo "tools/test.sh: $* (see tools/test.sh --help)" >&2; exit 2; }
+quick=0
+while [ $# -gt 0 ]; do
+  case $1 in
+    --quick)
+      [ $quick -eq 0 ] || fail_usage "--quick given twice"
+      quick=1 ;;
+    --help)
+      cat <<'HELP'
+usage: tools/test.sh [--quick]
+
+Builds Quillar and runs every test: the Release suite (unit, threaded, and
+desktop tests on virtual X servers), the whole suite again under ASan+UBSan
+with the long soak, the threaded tests under TSan, every fuzz target for
+QUILLAR_FUZZ_SECONDS (default 60) seconds, the Windows cross-build and its
+smoke test under Wine, the packages and their checks, and the browser build
+in headless Chromium: about 20 minutes on two cores. Installs the Debian
+packages it needs first (QUILLAR_TEST_PKGS of tools/deps.sh, about 40 of
+them on a fresh machine), with sudo when not run as root.
+
+Options:
+  --quick    the Release suite only
+  --help     show this help and exit
+HELP
+      exit 0 ;;
+    *) fail_usage "unknown option $(printf '%q' "$1")" ;;
+  esac
+  shift
+done
+
 . tools/deps.sh
 # shellcheck disable=SC2086
 quillar_install $QUILLAR_TEST_PKGS
 
 jobs=$(nproc)
-quick=0
-[ "${1:-}" = "--quick" ] && quick=1
 
 stage() { printf '\n==== %s ====\n' "$*"; }
 

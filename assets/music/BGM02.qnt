@@ -5,7 +5,7 @@
 # before the output takes the next track) falls in the turn's rest. Chords
 # Em C D Bm, then B. The motif in E on the square lead (E B C-B G | F#-E),
 # up to the top D in bar 3; the turn holds a B, a pitch of the next
-# level's key, while the rest falls silent. The sine bass plays two
+# level's key, and lets it go before the level's end. The sine bass plays two
 # sixteenths a beat, low then high, this level's own cell, each pair timed
 # to end on a zero crossing so the rest after it starts without a click;
 # the saws stab a syncopated chord cell; the drums run four bars with a
@@ -31,14 +31,15 @@ channel 3 saw gain 9 pan 70 send 25
 
 # The kit, four bars and the turn: a crash on the first downbeat; kick
 # on one, snare on two and four, a ghost snare on the and of two, a kick on
-# the and of three, hats between; bar 2 puts kicks on three and its and
-# and a snare after four; bar 4 runs four snares up the last beat.
+# the and of three, hats in pairs between; bar 2 puts kicks on three and
+# its and and a snare after four; bar 4 doubles the kick on three and runs
+# four snares up the last beat.
 channel 4 noise gain 16 pan 50 send 6
   900hz:92                          1300hz:20 r:49 1100hz:8 r:61 100hz:20 r:26 1300hz:20 r:26 1000hz:8 r:15 1000hz:8 r:15   # crash
   100hz:20 r:26 1000hz:8 r:15 1000hz:8 r:15       1300hz:20 r:72 100hz:20 r:26 100hz:20 r:26 1300hz:20 r:26 1250hz:20 r:26  # bar 2
   100hz:20 r:26 1000hz:8 r:15 1000hz:8 r:15       1300hz:20 r:49 1100hz:8 r:61 100hz:20 r:26 1300hz:20 r:26 1000hz:8 r:15 1000hz:8 r:15
-  100hz:20 r:26 1000hz:8 r:15 1000hz:8 r:15       1300hz:20 r:72 100hz:20 r:72 1250hz:20 r:3 1350hz:20 r:3 1300hz:20 r:3 1400hz:20 r:3  # bar 4
-  100hz:20 r:26 1300hz:20 r:26 1250hz:20 r:3 1350hz:20 r:26 1000hz:8 r:39                                                  # the turn
+  100hz:20 r:26 1000hz:8 r:15 1000hz:8 r:15       1300hz:20 r:72 100hz:20 r:26 100hz:20 r:26 1250hz:20 r:3 1350hz:20 r:3 1300hz:20 r:3 1400hz:20 r:3  # bar 4
+  100hz:20 r:26 1300hz:20 r:26 1250hz:20 r:3 1350hz:20 r:73                                                  # the turn
 
 # The lead, four bars and the turn.
 channel 5 square gain 18 pan 46 send 8

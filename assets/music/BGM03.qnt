@@ -41,7 +41,7 @@ channel 3 square25 gain 6 pan 72 send 35
 
 # Open hat on the off-beat and a tick before the beat, one beat.
 channel 4 noise gain 10 pan 58 send 0
-  r:4 1100hz:2 r:1 800hz:1
+  r:4 1200hz:2 r:1 900hz:1
 
 # The lead, four bars and the turn.
 channel 5 saw gain 29 pan 46 send 8

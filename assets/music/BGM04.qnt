@@ -1,9 +1,11 @@
 # BGM04: the seventh and fastest level, also heard while the intro waits.
 # F# minor, 240 beats a minute: a beat is 10 units of 25 ms, an eighth 5, a
 # bar 40. Four bars and a bar of turn, 200 units (5.0 s), twice to the
-# level. Chords F#m D E C#, then F#m. The motif in F# on the square lead
-# (F# C# D-C# A | G#-F#), up to the top E in bar 3; the turn ends in half
-# a bar of rest. The stepped-triangle bass drives eighths accented 3 + 3
+# level; the lead alone runs 400 units, so the level's second half has a
+# tune of its own. Chords F#m D E C#, then F#m. The motif in F# on the
+# square lead (F# C# D-C# A | G#-F#), up to the top E in bar 3; the
+# second time an answer an octave up in falling thirds; each turn ends in
+# half a bar of rest. The stepped-triangle bass drives eighths accented 3 + 3
 # + 2 by the octave above, this level's own cell; it only ever leaps down
 # or after a rest, since a stepped triangle leaping up through a carried
 # phase would spike. Swung sixteenth hats over everything. Every channel
@@ -14,14 +16,14 @@
 unit 25
 
 # The kit in eighths, four bars and the turn: a crash on the first
-# downbeat; kick on one, the and of two and the and of three, snare on two
-# and four; bar 2 moves the middle kick onto three and adds a snare on the
-# last eighth; bar 4 is a bar of eighths, kicks and snares climbing.
+# downbeat; kick on one, the and of two and the and of four, snare on two
+# and four; bar 2 puts kicks on three and its and and a snare on the last
+# eighth; bar 4 is a bar of eighths, kicks and snares climbing.
 channel 0 noise gain 16 pan 50 send 5
   r:10
-  900hz:10 1300hz:2 r:3 100hz:2 r:8 100hz:2 r:3 1300hz:2 r:8                          # crash
+  900hz:10 1300hz:2 r:3 100hz:2 r:13 1300hz:2 r:3 100hz:2 r:3                         # crash
   100hz:2 r:8 1300hz:2 r:8 100hz:2 r:3 100hz:2 r:3 1300hz:2 r:3 1200hz:5               # bar 2
-  100hz:2 r:8 1300hz:2 r:3 100hz:2 r:8 100hz:2 r:3 1300hz:2 r:8
+  100hz:2 r:8 1300hz:2 r:3 100hz:2 r:13 1300hz:2 r:3 100hz:2 r:3
   100hz:2 r:3 100hz:2 r:3 1200hz:2 r:3 1300hz:2 r:3 100hz:2 r:3 1300hz:5 1500hz:10                  # bar 4
   100hz:2 r:8 1300hz:2 r:8 100hz:2 r:8                                                # the turn
 

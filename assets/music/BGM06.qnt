@@ -153,7 +153,7 @@ channel 10 saw gain 5 pan 64 send 60
   D6:180 D6:180 D6:110 r:10
 
 # A low answer in the fourth of every four bars: the motif's head on E.
-channel 11 saw gain 5 pan 44 send 25
+channel 11 saw gain 10 pan 44 send 25
   r:180 r:180 r:180 r:180 r:180 r:180 r:180 r:180
   r:180 r:60 E3:54 r:6 B3:54 r:6 C4:54 r:6 B3:54 r:6
 
@@ -186,7 +186,7 @@ channel 14 square12 gain 5 pan 76 send 15
 
 # Bells in the fourth of every four bars: the motif's head on E,
 # three octaves over the low answer.
-channel 15 square12 gain 5 pan 60 send 25
+channel 15 square12 gain 9 pan 60 send 25
   r:180 r:180 r:180 r:180 r:180 r:180 r:180 r:180
   r:180 r:60 E6:20 r:40 B6:20 r:40 C7:20 r:40 B6:20 r:40
 

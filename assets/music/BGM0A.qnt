@@ -1,7 +1,8 @@
 # BGM0A: the fourth level. C minor, 192 beats a minute: units of 3 ms, a
 # sixteenth 26 units, an eighth 52, a bar 416. Four bars, 1664 units
 # (4.99 s), twice to the level. Chords Cm Ab Eb Bb. The motif in C on the
-# saw (C G Ab-G Eb | D-C), climbing to the top Bb in bar 3. The triangle
+# saw (C G Ab-G Eb | D-C), then a leap up from the G below, a fall from
+# the top Ab and a climb to the top Bb in bar 4. The triangle
 # bass plays the tresillo (3 + 3 + 2 sixteenths), this level's own cell:
 # high root, a step down to the root or fifth below, then up after a
 # breath, since a triangle leaping up through a carried phase would spike;

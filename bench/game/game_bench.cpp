@@ -26,7 +26,8 @@ struct OpenGame {
         hl_reset();
         game_api = *engine_open();
         game_api.cfg_screen(192, 320, 3);
-        audio_open();
+        game_synth = synth_module;
+        game_synth.audio_open();
         res_module.res_init(&game_api);
         figure_load();
         text_module.text_init(&game_api);

@@ -35,13 +35,13 @@ std::vector<uint8_t> make_bitmap(int32_t width, int32_t height, uint16_t bpp) {
 }
 
 void open_stores() {
-    surface_store_init();
-    image_store_init();
+    surface_store_open();
+    image_store_open();
 }
 
 void close_stores() {
-    image_free_all();
-    surface_destroy_all();
+    image_store_close();
+    surface_store_close();
 }
 
 // The figure: a keyed 64 x 56 picture onto the enlarged screen.
@@ -49,7 +49,7 @@ void BM_KeyedImageDraw64x56(benchmark::State& state) {
     open_stores();
     set_target(surface_create(576, 960, 0));
     const std::vector<uint8_t> data = make_bitmap(64, 56, 4);
-    const ImageId image = image_load(data.data(), 0x2000000, 1);
+    const ImageId image = image_load(data.data(), IMAGE_KEY_COLOUR, 1);
     int32_t x = 0;
     for (auto _ : state) {
         draw_image(image, 100 + (x & 63), 300, 0);
@@ -85,7 +85,7 @@ void BM_ImageLoad256x256OneBit(benchmark::State& state) {
     open_stores();
     const std::vector<uint8_t> data = make_bitmap(256, 256, 1);
     for (auto _ : state) {
-        const ImageId id = image_load(data.data(), 0x1000000, 1);
+        const ImageId id = image_load(data.data(), IMAGE_KEY_CURRENT, 1);
         benchmark::DoNotOptimize(id);
         state.PauseTiming();
         image_free(id);

@@ -165,14 +165,14 @@ void unpack_rows(const uint8_t* rows, size_t stride, int32_t width, int32_t heig
 
 }  // namespace
 
-int32_t image_store_init() {
+int32_t image_store_open() {
     std::memset(images, 0, sizeof(Image) * static_cast<size_t>(image_touched));
     std::memset(image_used, 0, sizeof(uint32_t) * static_cast<size_t>(image_touched));
     image_cursor = 0;
     return 1;
 }
 
-void image_free_all() {
+void image_store_close() {
     for (int32_t id = 0; id < IMAGE_SLOTS; ++id) {
         if (image_used[id]) image_free(id);
     }
@@ -252,7 +252,7 @@ ImageId image_load(const void* data, uint32_t key_mode, uint32_t scale) {
         mem_free(source);
     }
 
-    switch (key_mode & 0xFF000000) {
+    switch (key_mode & IMAGE_KEY_MODE_BITS) {
     case IMAGE_KEY_NONE:
         break;
     case IMAGE_KEY_CURRENT:
@@ -261,7 +261,7 @@ ImageId image_load(const void* data, uint32_t key_mode, uint32_t scale) {
         break;
     case IMAGE_KEY_COLOUR:
         img.keyed = 1;
-        img.key = key_mode & 0xFFFFFF;
+        img.key = key_mode & FLAGS_COLOUR_BITS;
         break;
     default:
         image_free(id);

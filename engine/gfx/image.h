@@ -9,8 +9,8 @@ struct GfxContext;
 
 constexpr int32_t IMAGE_SLOTS = 16384;
 
-int32_t image_store_init();
-void image_free_all();
+int32_t image_store_open();
+void image_store_close();
 
 // Slots 27 to 31.
 ImageId image_load(const void* data, uint32_t key_mode, uint32_t scale);

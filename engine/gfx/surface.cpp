@@ -63,7 +63,7 @@ Surface* surface_get(SurfaceId id) {
 
 }  // namespace
 
-int32_t surface_store_init() {
+int32_t surface_store_open() {
     std::memset(surfaces, 0, sizeof surfaces);
     std::memset(surface_used, 0, sizeof surface_used);
     surface_cursor = 0;
@@ -73,7 +73,7 @@ int32_t surface_store_init() {
     return 1;
 }
 
-void surface_destroy_all() {
+void surface_store_close() {
     for (int32_t id = 0; id < SURFACE_SLOTS; ++id) {
         if (surface_used[id]) surface_destroy(id);
     }
@@ -116,7 +116,7 @@ SurfaceId surface_create(int32_t width, int32_t height, uint32_t flags) {
 
     if (flags & SURFACE_KEYED) {
         s.keyed = 1;
-        s.key = flags & 0xFFFFFF;
+        s.key = flags & FLAGS_COLOUR_BITS;
         gfx_set_bk_color(dc, color_to_platform(s.key));
         gfx_set_bk_mode(dc, GFX_TRANSPARENT);
     }

@@ -10,8 +10,8 @@ struct GfxContext;
 constexpr int32_t SURFACE_SLOTS = 256;
 
 // Store lifecycle (engine_open / shutdown).
-int32_t surface_store_init();
-void surface_destroy_all();
+int32_t surface_store_open();
+void surface_store_close();
 
 // Slots 15 to 26.
 SurfaceId screen_surface();

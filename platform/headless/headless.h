@@ -1,5 +1,7 @@
 // The headless backend's control panel: what a test or a tool sets and
 // reads instead of a real display, window manager, keyboard and screen.
+// The host (host.cpp) fills in platform/emu/host.h; its instruments
+// (instruments.cpp) are the emulation's one observer (observer.h).
 //
 // The virtual display defaults to 60 Hz and 1920 x 1080. The virtual window
 // records what the engine asked of it; its client image is built in memory

@@ -146,18 +146,18 @@ GfxObject* gfx_create_bitmap(int32_t width, int32_t height, uint32_t** bits) {
     return o;
 }
 
-GfxObject* gfx_create_pen(int32_t width, uint32_t colour) {
+GfxObject* gfx_create_pen(int32_t width, uint32_t color) {
     GfxObject* o = raster_new_object(RASTER_PEN);
     if (!o) return nullptr;
     o->pen_width = width < 1 ? 1 : width;  // width 0 is the one-pixel pen
-    o->pixel = raster_pixel_from_colour(colour);
+    o->pixel = raster_pixel_from_colour(color);
     return o;
 }
 
-GfxObject* gfx_create_brush(uint32_t colour) {
+GfxObject* gfx_create_brush(uint32_t color) {
     GfxObject* o = raster_new_object(RASTER_BRUSH);
     if (!o) return nullptr;
-    o->pixel = raster_pixel_from_colour(colour);
+    o->pixel = raster_pixel_from_colour(color);
     return o;
 }
 
@@ -221,17 +221,17 @@ bool raster_context_bitmap(GfxContext* dc, uint32_t** bits, int32_t* width, int3
     return true;
 }
 
-uint32_t gfx_set_text_color(GfxContext* dc, uint32_t colour) {
+uint32_t gfx_set_text_color(GfxContext* dc, uint32_t color) {
     if (!dc) return COLOUR_INVALID;
     const uint32_t previous = dc->text_colour;
-    dc->text_colour = colour;
+    dc->text_colour = color;
     return previous;
 }
 
-uint32_t gfx_set_bk_color(GfxContext* dc, uint32_t colour) {
+uint32_t gfx_set_bk_color(GfxContext* dc, uint32_t color) {
     if (!dc) return COLOUR_INVALID;
     const uint32_t previous = dc->bk_colour;
-    dc->bk_colour = colour;
+    dc->bk_colour = color;
     return previous;
 }
 

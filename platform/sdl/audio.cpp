@@ -40,12 +40,17 @@ void quiet_alsa() {
         set(silent_alsa_errors);
 }
 
+// The missing sound is told once a window is up: a program that cannot
+// open one says only that, the failure that matters.
+bool said = false;
+bool window_up = false;
+char pending[256] = "";
+
 void say_silent(const char* why) {
-    static bool said = false;
-    if (said) return;
-    said = true;
-    std::fprintf(stderr, "quillar: no sound device (%s); playing without sound\n",
-                 why && *why ? why : "unknown reason");
+    if (said || pending[0]) return;
+    std::snprintf(pending, sizeof pending, "quillar: no sound device (%s); playing without sound\n",
+                  why && *why ? why : "unknown reason");
+    if (window_up) sdl_audio_report();
 }
 
 // At exit the device is closed, which waits for SDL's audio thread, so no
@@ -55,6 +60,13 @@ void say_silent(const char* why) {
 void close_at_exit() { sdl_audio_shutdown(); }
 
 }  // namespace
+
+void sdl_audio_report() {
+    window_up = true;
+    if (said || !pending[0]) return;
+    said = true;
+    std::fputs(pending, stderr);
+}
 
 bool host_audio_open(uint32_t sample_rate, uint16_t channels, uint16_t bits_per_sample) {
     if (device) return false;

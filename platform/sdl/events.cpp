@@ -1,7 +1,8 @@
 // The window's events on SDL2, delivered to the emulation: close requests,
 // display changes, exposure, focus, keys, mouse buttons and game
-// controllers. F11 and Alt+Enter belong to the host: they toggle
-// fullscreen and reach no key table.
+// controllers. F11 and Alt+Enter belong to the host: pressing them toggles
+// fullscreen and reaches no key table. Every key-up goes to the key table,
+// so a Return that was down before Alt goes up even while Alt is held.
 #include "platform/emu/emu.h"
 #include "platform/emu/host.h"
 #include "platform/sdl/sdl_host.h"
@@ -27,8 +28,8 @@ void handle_event(const SDL_Event& event) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             if (event.key.windowID != window_id) break;
-            if (is_toggle(event.key)) {
-                if (event.type == SDL_KEYDOWN && !event.key.repeat) sdl_toggle_fullscreen();
+            if (event.type == SDL_KEYDOWN && is_toggle(event.key)) {
+                if (!event.key.repeat) sdl_toggle_fullscreen();
                 break;
             }
             sdl_keys_event(event.key);
@@ -52,6 +53,7 @@ void handle_event(const SDL_Event& event) {
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                     emu_set_focus(true);
+                    sdl_keys_resume();
                     break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     sdl_lose_focus();

@@ -122,6 +122,25 @@ void sdl_keys_event(const SDL_KeyboardEvent& key) {
     }
 }
 
+// Where the window system tells SDL which keys are down as the focus comes
+// back, its keyboard state has them now; where it does not (an X server
+// without a keymap notice), a key still held is reported by its first
+// auto-repeat instead, a fresh press to SDL.
+void sdl_keys_resume() {
+    int count = 0;
+    const Uint8* held = SDL_GetKeyboardState(&count);
+    if (!held) return;
+    for (int sc = SDL_SCANCODE_UNKNOWN + 1; sc < count && sc < SDL_NUM_SCANCODES; ++sc) {
+        if (!held[sc] || scancode_code[sc]) continue;
+        SDL_Keysym key{};
+        key.scancode = static_cast<SDL_Scancode>(sc);
+        key.sym = SDL_GetKeyFromScancode(key.scancode);
+        const uint8_t code = code_of_key(key);
+        scancode_code[sc] = code;
+        if (code) emu_key(code, true);
+    }
+}
+
 void sdl_keys_forget() {
     for (uint8_t& code : scancode_code) code = 0;
 }

@@ -9,6 +9,9 @@
 // Keyboard (keys.cpp): a key event of the window, delivered to the key
 // table by virtual-key code; every held key forgotten.
 void sdl_keys_event(const SDL_KeyboardEvent& key);
+// The window is back in front: the keys held now (SDL's keyboard state)
+// read as held, each under the code its press gives.
+void sdl_keys_resume();
 void sdl_keys_forget();
 // The virtual-key code a mouse button stands for, or 0.
 int32_t sdl_button_code(uint8_t button);
@@ -57,3 +60,6 @@ void sdl_present_spoilt();
 
 // Sound (audio.cpp): closes the device at exit.
 void sdl_audio_shutdown();
+// A window is up: the line saying the game plays without sound (if it
+// does) is written now, not before a window failure's own.
+void sdl_audio_report();

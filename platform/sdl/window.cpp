@@ -232,6 +232,7 @@ bool host_window_create(const char* class_name, const char* title, const char** 
     // After the renderer: making one may remake the system's window.
     if (class_name && *class_name) set_x11_class(window, class_name);
     sdl_lose_focus();
+    sdl_audio_report();
     return true;
 }
 

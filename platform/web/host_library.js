@@ -1,4 +1,4 @@
-// The imports web_host.cpp calls: each hands over to webHost
+// The imports host.cpp calls: each hands over to webHost
 // (page_host.js). web_wait_frame is the one that may suspend the program
 // (it is in ASYNCIFY_IMPORTS); every other call returns at once.
 mergeInto(LibraryManager.library, {
@@ -14,6 +14,11 @@ mergeInto(LibraryManager.library, {
   web_window_destroy: function () { webHost.show(false); },
   web_next_event: function (codePtr, downPtr) { return webHost.nextEvent(codePtr, downPtr); },
   web_present: function (ptr, width, height) { webHost.present(ptr, width, height); },
+  web_present_picture: function (ptr, width, height, stride, scale, full, edge, changed,
+                                 windowWidth, windowHeight) {
+    return webHost.presentPicture(ptr, width, height, stride, scale, full, edge, changed !== 0,
+                                  windowWidth, windowHeight) ? 1 : 0;
+  },
   web_wait_frame: function (frameRan) {
     return Asyncify.handleSleep(function (wakeUp) { webHost.waitFrame(frameRan !== 0, wakeUp); });
   },

@@ -85,10 +85,10 @@ bool gfx_stretch(GfxContext* dst, int32_t x, int32_t y, int32_t width, int32_t h
                       src_height, SRCCOPY) != 0;
 }
 
-GfxObject* gfx_create_pen(int32_t width, uint32_t colour) {
-    return from_obj(CreatePen(PS_SOLID, width, colour));
+GfxObject* gfx_create_pen(int32_t width, uint32_t color) {
+    return from_obj(CreatePen(PS_SOLID, width, color));
 }
-GfxObject* gfx_create_brush(uint32_t colour) { return from_obj(CreateSolidBrush(colour)); }
+GfxObject* gfx_create_brush(uint32_t color) { return from_obj(CreateSolidBrush(color)); }
 GfxObject* gfx_null_brush() { return from_obj(GetStockObject(NULL_BRUSH)); }
 
 bool gfx_fill_rect(GfxContext* dc, const GfxRect* rect, GfxObject* brush) {
@@ -121,11 +121,11 @@ GfxObject* gfx_create_font(const GfxFontDesc* d) {
                                 d->pitch_family, d->face));
 }
 
-uint32_t gfx_set_text_color(GfxContext* dc, uint32_t colour) {
-    return SetTextColor(to_dc(dc), colour);
+uint32_t gfx_set_text_color(GfxContext* dc, uint32_t color) {
+    return SetTextColor(to_dc(dc), color);
 }
-uint32_t gfx_set_bk_color(GfxContext* dc, uint32_t colour) {
-    return SetBkColor(to_dc(dc), colour);
+uint32_t gfx_set_bk_color(GfxContext* dc, uint32_t color) {
+    return SetBkColor(to_dc(dc), color);
 }
 // GFX_TRANSPARENT and GFX_OPAQUE have GDI's values.
 int32_t gfx_set_bk_mode(GfxContext* dc, int32_t mode) { return SetBkMode(to_dc(dc), mode); }

@@ -305,6 +305,7 @@ TEST_F(EngineTest, ShutdownDestroysTheWindow) {
     portrait_screen();
     run_frames(1);
     EXPECT_TRUE(harness::window_info().exists);
+    EXPECT_TRUE(frame_lock_exists());  // made by engine_open, kept by run
     api->shutdown();
     HlWindowInfo info = harness::window_info();
     EXPECT_FALSE(info.exists);

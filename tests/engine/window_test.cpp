@@ -220,7 +220,7 @@ TEST_F(EngineTest, FailedPresentationRunsNoFrameAndReleasesEverything) {
         EXPECT_EQ(hl_presents(), 0u);
         EXPECT_EQ(present_log(), row.log);
         // presentation_close has run: window gone, objects released, the
-        // loop's stop raised and frame_lock deleted.
+        // loop's stop raised; and run deleted frame_lock with it.
         EXPECT_EQ(hl_present_live_objects(), 0);
         EXPECT_FALSE(harness::window_info().exists);
         EXPECT_EQ(engine_window(), nullptr);

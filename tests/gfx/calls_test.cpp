@@ -20,13 +20,13 @@ namespace {
 class GfxCalls : public ::testing::Test {
 protected:
     void SetUp() override {
-        surface_store_init();
-        image_store_init();
+        surface_store_open();
+        image_store_open();
         spy_reset();
     }
     void TearDown() override {
-        image_free_all();
-        surface_destroy_all();
+        image_store_close();
+        surface_store_close();
         // Every object and context a call created has been given back.
         EXPECT_EQ(spy_live_objects(), 0);
         EXPECT_EQ(spy_live_contexts(), 0);
@@ -57,7 +57,7 @@ TEST_F(GfxCalls, SurfaceCreateBindsBitmapKeyAndDefaultFont) {
     };
     for (const CreateCase& c : cases) {
         SCOPED_TRACE(c.name);
-        surface_destroy_all();
+        surface_store_close();
         spy_reset();
         SurfaceId id = surface_create(4, 3, c.flags);
         ASSERT_GE(id, 0);
@@ -434,7 +434,7 @@ TEST_F(GfxCalls, WavedCopiesShiftEachBand) {
     };
     for (const WaveCase& c : cases) {
         SCOPED_TRACE(c.name);
-        surface_destroy_all();
+        surface_store_close();
         const SurfaceId target = surface_create(64, 64, 0);
         const SurfaceId source = surface_create(8, 40, c.key_flags);
         set_target(target);

@@ -17,12 +17,12 @@ using Bytes = std::vector<uint8_t>;
 class Drawing : public ::testing::Test {
 protected:
     void SetUp() override {
-        surface_store_init();
-        image_store_init();
+        surface_store_open();
+        image_store_open();
     }
     void TearDown() override {
-        image_free_all();
-        surface_destroy_all();
+        image_store_close();
+        surface_store_close();
     }
 
     // Pixel (x, y) in top-left coordinates.

@@ -21,12 +21,12 @@ using Pixels = std::vector<uint32_t>;
 class ImageStore : public ::testing::Test {
 protected:
     void SetUp() override {
-        surface_store_init();
-        image_store_init();
+        surface_store_open();
+        image_store_open();
     }
     void TearDown() override {
-        image_free_all();
-        surface_destroy_all();
+        image_store_close();
+        surface_store_close();
     }
 };
 
@@ -240,8 +240,8 @@ TEST_F(ImageStore, FailedLoadsLeaveNothingBehind) {
     };
     for (const FailCase& c : cases) {
         SCOPED_TRACE(c.name);
-        image_free_all();
-        image_store_init();
+        image_store_close();
+        image_store_open();
         const MemStats before = mem_stats();
         EXPECT_EQ(image_load(c.data.data(), c.key_mode, c.scale), -1);
         const MemStats after = mem_stats();
@@ -271,8 +271,8 @@ TEST_F(ImageStore, EmptyPicturesLoadAndDrawNothing) {
     set_target(target);
     for (const EmptyCase& c : cases) {
         SCOPED_TRACE(c.name);
-        image_free_all();
-        image_store_init();
+        image_store_close();
+        image_store_open();
         const std::vector<uint32_t> table(c.bpp == 1 ? 2 : 16, 0xFFFFFF);
         const Bytes data = make_bmp({c.width, c.height, static_cast<uint16_t>(c.bpp), table,
                                      std::vector<std::vector<uint8_t>>(c.width > 0 ? 0 : c.height)});

@@ -12,8 +12,8 @@ namespace {
 
 class SurfaceStore : public ::testing::Test {
 protected:
-    void SetUp() override { surface_store_init(); }
-    void TearDown() override { surface_destroy_all(); }
+    void SetUp() override { surface_store_open(); }
+    void TearDown() override { surface_store_close(); }
 };
 
 TEST_F(SurfaceStore, IdsAreHandedOutInRotation) {
@@ -153,7 +153,7 @@ TEST_F(SurfaceStore, EngineWideValues) {
     EXPECT_EQ(get_color_key(), 0xFFFFFFu);
     set_screen_surface(3);
     EXPECT_EQ(screen_surface(), 3);
-    surface_store_init();
+    surface_store_open();
     EXPECT_EQ(get_target(), -1);
     EXPECT_EQ(get_color_key(), 0u);
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the packages tools/package.sh makes, as a player's machine would
 # see them:
-#   tests/package/check.sh QUILLAR.deb [QUILLAR.zip]
+#   tests/package/check.sh [QUILLAR.deb [QUILLAR.zip]]
+# (with none named, the packages tools/package.sh left in build/package)
 # The .deb: lintian with no errors, its control fields, unpacked with dpkg -x
 # into a scratch root: the desktop entry and AppStream metadata valid and
 # naming the same application, every icon a PNG of its size, the manual page,
@@ -48,7 +49,29 @@ if [ "${1:-}" = --probe-window ]; then
   exit 0
 fi
 
-[ $# -ge 1 ] && [ $# -le 2 ] || { echo "usage: tests/package/check.sh QUILLAR.deb [QUILLAR.zip]" >&2; exit 2; }
+if [ "${1:-}" = --help ]; then
+  cat <<'HELP'
+usage: tests/package/check.sh [QUILLAR.deb [QUILLAR.zip]]
+
+Checks the packages tools/package.sh makes, as a player's machine would see
+them: the .deb with lintian, its metadata, icons, manual page and the
+installed program (its window on a virtual X server); the zip's QUILLAR.exe
+and README.txt. With no packages named, the ones tools/package.sh left in
+build/package. Needs lintian, appstream, desktop-file-utils, man-db, file,
+unzip, xvfb and xdotool (tools/deps.sh, QUILLAR_TEST_PKGS).
+HELP
+  exit 0
+fi
+case ${1:-} in -*) echo "tests/package/check.sh: unknown option $(printf '%q' "$1") (see tests/package/check.sh --help)" >&2; exit 2 ;; esac
+[ $# -le 2 ] || { echo "tests/package/check.sh: unexpected argument $(printf '%q' "$3") (see tests/package/check.sh --help)" >&2; exit 2; }
+if [ $# -eq 0 ]; then
+  # What tools/package.sh makes by default, from the top of the checkout.
+  here=$(cd "$(dirname "$0")/../.." && pwd)
+  set -- "$here"/build/package/quillar_*_amd64.deb
+  [ -f "$1" ] || { echo "tests/package/check.sh: no package in $here/build/package: run tools/package.sh first" >&2; exit 2; }
+  zips=("$here"/build/package/quillar-*-windows-x86_64.zip)
+  [ -f "${zips[0]}" ] && set -- "$1" "${zips[0]}"
+fi
 deb=$1
 zip=${2:-}
 app_id=io.github.quillar.Quillar
@@ -141,8 +164,9 @@ err=$("$program" --no-such-option 2>&1 >/dev/null)
 status=$?
 set -e
 [ "$status" -eq 2 ] || fail "an unknown option exits $status, expected 2"
-[ "$(printf '%s\n' "$err" | wc -l)" -eq 1 ] && [[ "$err" == usage:* ]] ||
-  fail "an unknown option prints '$err', expected one usage line"
+[ "$(printf '%s\n' "$err" | wc -l)" -eq 1 ] &&
+  [ "$err" = "$exec_name: unknown option --no-such-option (see $exec_name --help)" ] ||
+  fail "an unknown option prints '$err', expected one line naming it"
 if readelf -S "$program" | grep -q '\.symtab'; then fail "the program is not stripped"; fi
 pass "program: '$version', --help, unknown option refused, stripped"
 

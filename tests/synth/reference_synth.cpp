@@ -204,7 +204,9 @@ std::vector<int16_t> ref_render(unsigned seed, const std::vector<RefRequest>& re
                                 int blocks) {
     const std::vector<float> noise = ref_noise_table(seed);
     float pitch = 1.0f;
-    RefEcho echo;
+    // The echo line (10 s a side) is kept between renders: allocating and
+    // zeroing 15 MB afresh cost more than a block of mixing.
+    thread_local RefEcho echo;
     ref_echo_init(echo, 192000.0f);
 
     // The game's side.

@@ -97,30 +97,69 @@ describe('picture', () => {
     await page.close();
   });
 
-  test('the canvas equals the native recorder\'s window image at the same frame', async (t) => {
-    const record = process.env.QUILLAR_RECORD;
-    assert.ok(record && fs.existsSync(record), 'QUILLAR_RECORD must name the native quillar-record');
-    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quillar-web-'));
-    t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
-    const page = await h.openGame(chromium.browser, server.url);
-    // Revealing, then waiting with the head bobbing and the prompt blinking.
-    for (const from of [60, 200, 300]) {
-      await h.waitFrame(page, from);
-      const shot = await h.snapshot(page);
-      const desktop = `${h.VIEWPORT.width}x${h.VIEWPORT.height}`;
-      execFileSync(record, ['--frames', String(shot.frame), '--shots', String(shot.frame), '--window',
-        '--desktop', desktop, '--out', dir]);
-      const png = path.join(dir, `frame-${String(shot.frame).padStart(6, '0')}.png`);
-      const rgb = execFileSync('convert', [png, 'rgb:-'], { maxBuffer: 64 << 20 });
-      assert.equal(rgb.length, shot.pixels.length * 3);
-      for (let i = 0; i < shot.pixels.length; ++i) {
-        const native = rgb[3 * i] << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2];
-        if (native !== shot.pixels[i])
-          assert.fail(`frame ${shot.frame}, window (${i % shot.width}, ${Math.floor(i / shot.width)}): ` +
-              `web ${h.hex(shot.pixels[i])}, native ${h.hex(native)}`);
+  // The canvas, however the page draws it, against the recorder's window
+  // image of the same frame on the same desktop (the page's size in device
+  // pixels, less what is shown below the picture), at scales 2, 3 and 6.
+  const EQUALITY = [
+    { renderer: 'layers', scale: 3, viewport: h.VIEWPORT, frames: [60, 200, 300] },
+    { renderer: 'layers', scale: 2, viewport: { width: 1000, height: 800, deviceScaleFactor: 1 }, frames: [200] },
+    { renderer: 'layers', scale: 6, viewport: h.PHONE, frames: [60, 300] },
+    { renderer: 'webgl', scale: 3, viewport: h.VIEWPORT, frames: [60, 300] },
+    { renderer: 'webgl', scale: 2, viewport: { width: 1000, height: 800, deviceScaleFactor: 1 }, frames: [200] },
+    { renderer: 'webgl', scale: 6, viewport: h.PHONE, frames: [60, 300] },
+    { renderer: '2d', scale: 3, viewport: h.VIEWPORT, frames: [60, 300] },
+    { renderer: '2d', scale: 2, viewport: { width: 1000, height: 800, deviceScaleFactor: 1 }, frames: [200] },
+    { renderer: '2d', scale: 6, viewport: h.PHONE, frames: [300] },
+    { renderer: 'image', scale: 3, viewport: h.VIEWPORT, frames: [200] },
+    { renderer: 'image', scale: 6, viewport: h.PHONE, frames: [300] },
+  ];
+  for (const c of EQUALITY) {
+    const name = `the canvas (${c.renderer}) equals the native recorder's window image at scale ${c.scale}`;
+    test(name, { skip: c.viewport.hasTouch && CHROMIUM_ONLY }, async (t) => {
+      const record = process.env.QUILLAR_RECORD;
+      assert.ok(record && fs.existsSync(record), 'QUILLAR_RECORD must name the native quillar-record');
+      const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quillar-web-'));
+      t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
+      const page = await h.openGame(chromium.browser, server.url, '?renderer=' + c.renderer, c.viewport);
+      const got = await page.evaluate(() => [window.quillar.host.renderer, window.quillar.host.displaySize]);
+      assert.equal(got[0], c.renderer);
+      const desktop = got[1].join('x');
+      for (const from of c.frames) {
+        await h.waitFrame(page, from);
+        const shot = await h.snapshot(page);
+        assert.equal(shot.scale, c.scale);
+        execFileSync(record, ['--frames', String(shot.frame), '--shots', String(shot.frame), '--window',
+          '--desktop', desktop, '--out', dir]);
+        const png = path.join(dir, `frame-${String(shot.frame).padStart(6, '0')}.png`);
+        const rgb = execFileSync('convert', [png, 'rgb:-'], { maxBuffer: 64 << 20 });
+        assert.equal(rgb.length, shot.pixels.length * 3);
+        for (let i = 0; i < shot.pixels.length; ++i) {
+          const native = rgb[3 * i] << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2];
+          if (native !== shot.pixels[i])
+            assert.fail(`frame ${shot.frame}, window (${i % shot.width}, ${Math.floor(i / shot.width)}): ` +
+                `web ${h.hex(shot.pixels[i])}, native ${h.hex(native)}`);
+        }
       }
-    }
-    assert.deepEqual(page.problems, []);
+      assert.deepEqual(page.problems, []);
+      await page.close();
+    });
+  }
+
+  test('each way of drawing the canvas equals the emulation\'s window image, at any scale and strength', async () => {
+    // A screen through every channel value, in column 0 and elsewhere,
+    // its rows given stride pixels apart, enlarged with the emulation's
+    // tables and held against the emulation's own image of it.
+    const page = await chromium.browser.newPage();
+    await page.goto(server.url + 'test/present.html');
+    for (const renderer of ['webgl', '2d'])
+      for (const scale of [1, 2, 3, 5, 6])
+        for (const strength of [1, 0.5, 0.37, 0])
+          for (const stride of [24, 31]) {
+            const got = await page.evaluate((...a) => window.present(...a), renderer, scale, strength, stride);
+            const what = `${renderer}, scale ${scale}, strength ${strength}, stride ${stride}`;
+            assert.equal(got.error, undefined, what);
+            assert.equal(got.differ, 0, `${what}: ${got.differ} of ${got.pixels} pixels differ: ${got.first.join('; ')}`);
+          }
     await page.close();
   });
 
@@ -131,10 +170,12 @@ describe('picture', () => {
       window.addEventListener('keydown', (e) => { if (!e.defaultPrevented) unhandledKeys.push(e.code); });
     });
     await h.waitFrame(page, INTRO_FIRST + REVEAL_FRAMES + 5);
-    await page.keyboard.press(' ');
+    await h.press(page, ' ');
     await h.waitForScreen(page, isTitle(GREEN));
-    await page.keyboard.press('ArrowDown');
-    const shot = await h.waitForScreen(page, isTitle(BLUE), 5000);
+    await h.press(page, 'ArrowDown');
+    await h.waitForScreen(page, isTitle(BLUE), 5000);
+    const shot = await h.snapshot(page);
+    assert.ok(isTitle(BLUE)(shot));
     assertRows(shot, 0, 16, BLACK, 'band');
     assertComposed(shot);
     const scrolled = await page.evaluate(() => [window.scrollX, window.scrollY, unhandledKeys]);
@@ -159,8 +200,8 @@ describe('picture', () => {
       await page.goto(server.url);
       await page.waitForFunction(() => window.quillar && window.quillar.host.presents > 0);
       const got = await page.evaluate(() => {
-        const canvas = document.querySelector('canvas');
-        return [canvas.width, canvas.height, canvas.getBoundingClientRect().width];
+        const host = window.quillar.host;
+        return [...host.window, host.canvas.getBoundingClientRect().width];
       });
       assert.deepEqual(got, [h.SCREEN_W * c.scale, h.SCREEN_H * c.scale, c.css], JSON.stringify(c.viewport));
       // A page made smaller later shows the whole canvas, proportions kept.
@@ -198,7 +239,7 @@ describe('picture', () => {
     assertRows(waiting, 290, h.SCREEN_H, BLACK, 'ground');
     // Back in focus, the next press counts: the figure sinks and rises,
     // and the title follows.
-    await page.keyboard.press(' ');
+    await h.press(page, ' ');
     await h.waitForScreen(page, isTitle(GREEN));
     assert.deepEqual(page.problems, []);
     await page.close();
@@ -210,6 +251,9 @@ describe('sound', () => {
   const rates = [
     { name: 'at the synthesizer\'s 192 kHz', query: '', rate: 192000, resampled: false },
     { name: 'resampled to 48 kHz', query: '?audioRate=48000', rate: 48000, resampled: true },
+    // Above the synthesizer's rate the resampler goes up (it once failed
+    // from 228571 Hz on).
+    { name: 'resampled up to 256 kHz', query: '?audioRate=256000', rate: 256000, resampled: true },
     // A rate the browser refuses: its own default instead, resampled.
     { name: 'at the browser\'s own rate when 1 MHz is refused', query: '?audioRate=1000000',
       rate: 'default', resampled: true },
@@ -217,6 +261,8 @@ describe('sound', () => {
   for (const c of rates) {
     test(`after the first key the output plays the music, ${c.name}`, { skip: SOUND }, async () => {
       const page = await h.openGame(chromium.browser, server.url + c.query);
+      const warnings = [];
+      page.on('console', (m) => { if (m.type() === 'warn' || m.type() === 'warning') warnings.push(m.text()); });
       // The intro's music starts at the end of the reveal.
       await h.waitFrame(page, INTRO_FIRST + REVEAL_FRAMES + 30);
       const before = await page.evaluate(() => window.quillar.host.audio.playing);
@@ -244,6 +290,8 @@ describe('sound', () => {
       assert.equal(got.rate, c.rate === 'default' ? got.ownRate : c.rate);
       assert.equal(got.resampled, c.resampled);
       assert.ok(got.peak > 0.01, 'peak ' + got.peak);
+      // A refused rate is said, not passed over.
+      if (c.rate === 'default') assert.ok(warnings.some((w) => /refused 1000000 Hz/.test(w)), JSON.stringify(warnings));
       assert.deepEqual(page.problems, []);
       await page.close();
     });
@@ -255,7 +303,7 @@ describe('sound', () => {
     const warnings = [];
     page.on('console', (m) => { if (m.type() === 'warn' || m.type() === 'warning') warnings.push(m.text()); });
     await h.waitFrame(page, INTRO_FIRST + REVEAL_FRAMES + 5);
-    await page.keyboard.press(' ');
+    await h.press(page, ' ');
     await h.waitForScreen(page, isTitle(GREEN));
     assert.equal(await page.evaluate(() => window.quillar.host.audio.playing), false);
     assert.ok(warnings.some((w) => /https/.test(w)), JSON.stringify(warnings));

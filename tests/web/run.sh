@@ -23,13 +23,16 @@ record=$native/tools/record/quillar-record
   cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release -DQUILLAR_HOST=headless >/dev/null
 cmake --build "$native" -j2 --target quillar-synth quillar-record >/dev/null
 web=${QUILLAR_WEB_BUILD:-build/web}
-QUILLAR_WEB_BUILD=$web tools/web.sh --build-only
-# The tests' render bundle, which the game's bundle does not carry.
-cmake --build "$web" -j2 --target quillar_web_render
+QUILLAR_WEB_BUILD=$web QUILLAR_NATIVE_BUILD=$native tools/web.sh --build-only
+# The tests' render bundle and host probe, which the game's bundle does not
+# carry (their link runs emscripten's optimiser, which needs Debian's
+# node-acorn on the path, as tools/web.sh gives it).
+NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH} \
+  cmake --build "$web" -j2 --target quillar_web_render quillar_web_probe
 
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 start=$(date +%s)
 QUILLAR_SYNTH=$PWD/$synth QUILLAR_RECORD=$PWD/$record QUILLAR_WEB_DIST=$PWD/$web/dist \
-  QUILLAR_WEB_RENDER=$PWD/$web/tests/web/bundle \
+  QUILLAR_WEB_RENDER=$PWD/$web/tests/web/bundle QUILLAR_WEB_PROBE=$PWD/$web/tests/web/probe \
   node --test --test-concurrency=1 tests/web/
 echo "browser tests: $(( $(date +%s) - start )) s"

@@ -3,7 +3,8 @@
 // Checks the Windows backend against the conventions of the platform
 // headers, on the system's own services (run under Wine by smoke.sh): pixel
 // layout and colour order, copies and their clipping, keyed and enlarged
-// copies, shapes, the window procedure's forwarding, Direct2D's objects,
+// copies, shapes and text (the drawing table of tests/raster, which the
+// software raster runs too), the window procedure's forwarding, Direct2D's objects,
 // files shared with nobody, resources, timing, threads and wave output.
 // Prints one line per failed check and a summary; exit status 0 when every
 // check passed. GoogleTest is not available for this target, hence the small
@@ -18,6 +19,7 @@
 #include "platform/resource.h"
 #include "platform/system.h"
 #include "platform/window.h"
+#include "tests/raster/drawing_cases.h"
 
 #include <windows.h>
 
@@ -25,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -39,150 +42,13 @@ void check(bool ok, const char* name, const char* detail = "") {
     }
 }
 
-// A surface as the engine makes one: a bitmap selected into its own context.
-struct Canvas {
-    GfxContext* dc;
-    GfxObject* bitmap;
-    GfxObject* old;
-    uint32_t* bits;
-    int32_t width, height;
-
-    Canvas(int32_t w, int32_t h) : width(w), height(h) {
-        bitmap = gfx_create_bitmap(w, h, &bits);
-        dc = gfx_create_context();
-        old = gfx_select(dc, bitmap);
+// The drawing table, shared with the software raster's tests.
+void check_drawing() {
+    for (const drawing::Case& c : drawing::CASES) {
+        std::string detail;
+        const bool ok = c.run(&detail);
+        check(ok, c.name, detail.c_str());
     }
-    ~Canvas() {
-        gfx_select(dc, old);
-        gfx_delete_context(dc);
-        gfx_delete_object(bitmap);
-    }
-    // Pixel at (x, y) in top-left coordinates; memory rows are bottom-up.
-    uint32_t& at(int32_t x, int32_t y) { return bits[(height - 1 - y) * width + x]; }
-    void fill(uint32_t colour) {
-        for (int32_t i = 0; i < width * height; ++i) bits[i] = colour;
-    }
-};
-
-void check_pixel_memory() {
-    Canvas c(3, 2);
-    check(c.bits != nullptr && c.dc != nullptr, "bitmap: pixel memory and context exist");
-    if (!c.bits) return;
-    c.fill(0);
-    // Red in platform order 0x00BBGGRR lands as the Color 0x00FF0000.
-    GfxObject* red = gfx_create_brush(0x000000FF);
-    GfxRect top_left{0, 0, 1, 1};
-    gfx_fill_rect(c.dc, &top_left, red);
-    gfx_delete_object(red);
-    check(c.bits[3] == 0x00FF0000, "bitmap: top row is the last in memory, 12-byte rows");
-    check(c.bits[0] == 0, "bitmap: bottom row untouched");
-    check(reinterpret_cast<const uint8_t*>(&c.bits[3])[2] == 0xFF,
-          "bitmap: bytes blue, green, red, 0");
-}
-
-struct CopyCase {
-    const char* name;
-    int32_t x, sx;  // destination and source column of a 4 x 1 copy
-    uint32_t expect[4];
-};
-
-void check_copies() {
-    // Source row: 1 2 3 4; destination starts all 9.
-    const CopyCase cases[] = {
-        {"copy: inside", 0, 0, {1, 2, 3, 4}},
-        {"copy: source left of its bitmap is clipped", 0, -2, {9, 9, 1, 2}},
-        {"copy: source right of its bitmap is clipped", 0, 2, {3, 4, 9, 9}},
-        {"copy: destination beyond the target is dropped", 2, 0, {9, 9, 1, 2}},
-    };
-    for (bool keyed : {false, true}) {
-        for (const CopyCase& k : cases) {
-            Canvas src(4, 1), dst(4, 1);
-            for (int i = 0; i < 4; ++i) src.at(i, 0) = static_cast<uint32_t>(i + 1);
-            dst.fill(9);
-            // A key no source pixel has: the keyed copy must match the plain one.
-            if (keyed)
-                gfx_copy_keyed(dst.dc, k.x, 0, 4, 1, src.dc, k.sx, 0, 4, 1, 0x00ABCDEF);
-            else
-                gfx_copy(dst.dc, k.x, 0, 4, 1, src.dc, k.sx, 0);
-            bool same = true;
-            for (int i = 0; i < 4; ++i) same = same && dst.at(i, 0) == k.expect[i];
-            char name[96];
-            std::snprintf(name, sizeof(name), "%s%s", keyed ? "keyed " : "", k.name);
-            char got[64];
-            std::snprintf(got, sizeof(got), "got %u %u %u %u", dst.at(0, 0), dst.at(1, 0),
-                          dst.at(2, 0), dst.at(3, 0));
-            check(same, name, got);
-        }
-    }
-
-    // The key (platform order) leaves its pixels out; the others arrive.
-    Canvas src(2, 1), dst(2, 1);
-    src.at(0, 0) = 0x00FFFFFF;
-    src.at(1, 0) = 0x00102030;
-    dst.fill(0x00070707);
-    gfx_copy_keyed(dst.dc, 0, 0, 2, 1, src.dc, 0, 0, 2, 1, 0x00FFFFFF);
-    check(dst.at(0, 0) == 0x00070707, "keyed copy: key pixel left out");
-    check((dst.at(1, 0) & 0xFFFFFF) == 0x00102030, "keyed copy: other pixel copied");
-
-    // Enlarged copy: every source pixel becomes a solid 3 x 3 block.
-    Canvas small(2, 2), big(6, 6);
-    small.at(0, 0) = 0x000000AA;
-    small.at(1, 0) = 0x0000BB00;
-    small.at(0, 1) = 0x00CC0000;
-    small.at(1, 1) = 0x00DDDDDD;
-    gfx_stretch(big.dc, 0, 0, 6, 6, small.dc, 0, 0, 2, 2);
-    bool blocks = true;
-    for (int y = 0; y < 6; ++y)
-        for (int x = 0; x < 6; ++x) blocks = blocks && big.at(x, y) == small.at(x / 3, y / 3);
-    check(blocks, "stretch: whole-ratio enlargement gives solid blocks");
-}
-
-void check_shapes() {
-    Canvas c(20, 20);
-    c.fill(0x00111111);
-    GfxObject* pen = gfx_create_pen(1, 0x00FFFFFF);
-    GfxObject* old_pen = gfx_select(c.dc, pen);
-    GfxObject* old_brush = gfx_select(c.dc, gfx_null_brush());
-    gfx_rectangle(c.dc, 2, 2, 10, 10);
-    check(c.at(2, 2) == 0x00FFFFFF && c.at(9, 9) == 0x00FFFFFF, "rectangle: outline in the pen");
-    check(c.at(5, 5) == 0x00111111, "rectangle: null brush leaves the inside");
-    check(c.at(10, 10) == 0x00111111, "rectangle: right and bottom edges exclusive");
-
-    // A five-pointed star drawn as one self-crossing outline: even-odd
-    // leaves its centre unfilled, its points filled.
-    c.fill(0);
-    GfxObject* brush = gfx_create_brush(0x000000FF);
-    GfxObject* no_brush = gfx_select(c.dc, brush);
-    const GfxPoint star[] = {{10, 0}, {16, 19}, {0, 7}, {20, 7}, {4, 19}};
-    gfx_polygon(c.dc, star, 5);
-    check(c.at(10, 11) == 0, "polygon: even-odd leaves the star's centre");
-    check(c.at(10, 4) == 0x00FF0000, "polygon: star's point filled with the brush");
-    gfx_select(c.dc, no_brush);
-    gfx_select(c.dc, old_brush);
-    gfx_select(c.dc, old_pen);
-    gfx_delete_object(brush);
-    gfx_delete_object(pen);
-
-    check(gfx_set_bk_mode(c.dc, GFX_TRANSPARENT) == GFX_OPAQUE, "bk mode: opaque at first");
-    check(gfx_set_bk_mode(c.dc, GFX_OPAQUE) == GFX_TRANSPARENT, "bk mode: previous returned");
-    check(gfx_set_bk_color(c.dc, 0x00123456) == 0x00FFFFFF, "bk colour: white at first");
-    check(gfx_set_text_color(c.dc, 0x00FFFFFF) == 0, "text colour: black at first");
-
-    // Text in the engine's default font reaches the pixels.
-    Canvas t(64, 32);
-    t.fill(0);
-    GfxFontDesc desc{16, 8, 0, 0, 0, 0, 0, 0, 1, 0, 0, 3, 1, "System"};
-    GfxObject* font = gfx_create_font(&desc);
-    check(font != nullptr, "font: created");
-    GfxObject* old_font = gfx_select(t.dc, font);
-    gfx_set_text_color(t.dc, 0x00FFFFFF);
-    gfx_set_bk_mode(t.dc, GFX_TRANSPARENT);
-    gfx_text_out(t.dc, 2, 2, "HI", 2);
-    int lit = 0;
-    for (int i = 0; i < 64 * 32; ++i) lit += t.bits[i] != 0;
-    check(lit > 10, "text: glyphs drawn");
-    gfx_select(t.dc, old_font);
-    gfx_delete_object(font);
 }
 
 // The engine's side of the window procedure: records what arrives.
@@ -408,9 +274,7 @@ void check_audio() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    check_pixel_memory();
-    check_copies();
-    check_shapes();
+    check_drawing();
     check_window_and_present();
     check_files();
     check_resources();

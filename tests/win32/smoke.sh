@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Smoke test of the Windows build under Wine, on a virtual X display.
 #
-#   tests/win32/smoke.sh [BUILD_DIR]      (default: build-win)
+#   tests/win32/smoke.sh [BUILD_DIR]      (default: build/win)
 #
 # Needs the cross-built QUILLAR.exe, quillar-window.exe and
 # quillar-backend-check.exe in BUILD_DIR, and wine, xvfb-run, xdotool and
@@ -24,8 +24,19 @@
 # QUILLAR_SMOKE_KEEP=1.
 set -u
 
+if [ "${1:-}" = "--help" ]; then
+    echo "usage: tests/win32/smoke.sh [BUILD_DIR]"
+    echo
+    sed -n '2,/^set -u/p' "$0" | sed -e '/^set -u/d' -e 's/^# \{0,1\}//'
+    exit 0
+fi
 if [ "${1:-}" != "--inner" ]; then
-    build=$(cd "${1:-build-win}" 2>/dev/null && pwd) || { echo "FAIL: no build folder ${1:-build-win}"; exit 1; }
+    case ${1:-} in -*) echo "tests/win32/smoke.sh: unknown option $(printf '%q' "$1") (see tests/win32/smoke.sh --help)" >&2; exit 2 ;; esac
+    [ $# -le 1 ] || { echo "tests/win32/smoke.sh: unexpected argument $(printf '%q' "$2") (see tests/win32/smoke.sh --help)" >&2; exit 2; }
+    # The default is the folder the README and tools/test.sh build, from the
+    # top of the checkout.
+    default=$(cd "$(dirname "$0")/../.." && pwd)/build/win
+    build=$(cd "${1:-$default}" 2>/dev/null && pwd) || { echo "FAIL: no build folder ${1:-$default}"; exit 1; }
     for exe in QUILLAR.exe quillar-window.exe quillar-backend-check.exe; do
         [ -f "$build/$exe" ] || { echo "FAIL: $build/$exe is missing"; exit 1; }
     done

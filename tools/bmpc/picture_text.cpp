@@ -6,6 +6,10 @@ namespace {
 
 constexpr int MAX_SIDE = 16384;
 constexpr int SHEET_CELLS = 16;  // a font sheet is 16 x 16 cells
+// A glyph cell's largest side: a sheet's cells without a glyph are filled
+// in, so its header alone sets its size, and this keeps any sheet within
+// 1024 x 1024 pixels (a 128 KiB bitmap).
+constexpr int MAX_CELL = 64;
 
 struct Line {
     int number;  // 1-based line in the file
@@ -132,7 +136,7 @@ bool Parser::parse_header(const Line& line) {
         !parse_int(w[2], 10, b))
         return fail(line.number, "expected 'bitmap WIDTH HEIGHT' or 'font CELLW CELLH'");
     font_ = w[0] == "font";
-    const int limit = font_ ? MAX_SIDE / SHEET_CELLS : MAX_SIDE;
+    const int limit = font_ ? MAX_CELL : MAX_SIDE;
     if (a < 1 || b < 1 || a > limit || b > limit)
         return fail(line.number, "size out of range 1.." + std::to_string(limit));
     if (font_) {

@@ -12,6 +12,11 @@
 //   ...                          code c goes to cell row c >> 4, column c & 15;
 //                                cells without a glyph hold index 0
 //
+// A bitmap's sides are 1 to 16384 and every pixel is a character of the
+// file, so the bitmap (1 bit a pixel) is never much larger than its source;
+// a glyph sheet's cells are 1 to 64 pixels a side, so a sheet is at most
+// 1024 x 1024 pixels however short its source.
+//
 // Blank lines and lines starting with ';' are ignored everywhere. A palette
 // line maps one printable character (not ';', '=' or a space) to a palette
 // index (0 or 1) and its colour; every index needs a colour.

@@ -4,13 +4,12 @@
 // 120), with a short scripted key sequence, and writes the last window image
 // as a PNG.
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <vector>
+#include <string>
 
 #include "engine/api.h"
 #include "platform/headless/headless.h"
 #include "tools/demo/demo_scene.h"
+#include "tools/cli/cli.h"
 #include "tools/io/media_out.h"
 
 namespace {
@@ -31,27 +30,22 @@ void key_script(uint32_t frame, void*) {
     hl_set_key(VK_SPACE, frame == 70);
 }
 
-int usage() {
-    std::fprintf(stderr, "usage: quillar-demo-headless [--frames N] [--out FILE.png]\n");
-    return 2;
-}
+const CliProgram PROGRAM = {
+    "quillar-demo-headless",
+    "[--frames N] [--out FILE.png]",
+    "Runs the engine's demonstration scene on the headless backend with a short scripted "
+    "key sequence and writes the last window image as a PNG.",
+    "Exit status: 0 done; 1 the engine could not be set up or the picture could not be "
+    "written; 2 a bad command line.",
+};
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const char* out = "demo.png";
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
-            char* end = nullptr;
-            long n = std::strtol(argv[++i], &end, 10);
-            if (*end != '\0' || n < 1) return usage();
-            frame_limit = static_cast<uint32_t>(n);
-        } else if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
-            out = argv[++i];
-        } else {
-            return usage();
-        }
-    }
+int demo_main(int argc, char** argv) {
+    CliParser cli(PROGRAM);
+    std::string out = "demo.png";
+    cli.number("--frames", "N", uint32_t{1}, UINT32_MAX, &frame_limit,
+               "frames to run (default 120)");
+    cli.text("--out", "FILE.png", &out, "the picture to write (default demo.png)");
+    if (const int status = cli.run(argc, argv); status >= 0) return status;
 
     hl_reset();
     hl_set_frame_begin_hook(key_script, nullptr);
@@ -65,14 +59,16 @@ int main(int argc, char** argv) {
     int32_t width = 0;
     int32_t height = 0;
     const uint32_t* image = hl_window_image(&width, &height);
-    bool written = image && png_write(out, image, width, height);
+    std::string error = "cannot write " + cli_shown(out) + ": no window image";
+    const bool written = image && png_write(out, image, width, height, &error);
     demo_scene_cleanup();
     api->shutdown();
-    if (!written) {
-        std::fprintf(stderr, "quillar-demo-headless: could not write %s\n", out);
-        return 1;
-    }
+    if (!written) return cli.fail(error);
     std::printf("%u frames, %dx%d window image written to %s\n", hl_frames_run(), width, height,
-                out);
+                cli_shown(out).c_str());
     return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return cli_main("quillar-demo-headless", argc, argv, demo_main); }

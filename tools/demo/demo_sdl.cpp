@@ -19,13 +19,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <string>
 #include <thread>
 
 #include "engine/api.h"
 #include "platform/sdl/sdl.h"
 #include "platform/system.h"
 #include "synth/synth.h"
+#include "tools/cli/cli.h"
 #include "tools/demo/demo_scene.h"
 
 namespace {
@@ -100,42 +101,35 @@ int32_t demo_frame() {
     return result;
 }
 
-int usage() {
-    std::fprintf(stderr,
-                 "usage: quillar-demo [--title TEXT] [--scanlines S] [--icon NAME] [--sfx N] "
-                 "[--log-keys] [--log-frames] [--virtual-pad]\n");
-    return 2;
-}
+const CliProgram PROGRAM = {
+    "quillar-demo",
+    "[--title TEXT] [--scanlines S] [--icon NAME] [--sfx N]\n"
+    " [--log-keys] [--log-frames] [--virtual-pad]",
+    "The engine's demonstration scene on the Linux desktop: the real window, centred, at "
+    "the automatic scale. The arrow keys move the ball; Space also plays a sound effect. "
+    "Runs until the window is closed.",
+    "--log-keys prints 'keys FRAME LEFT UP RIGHT DOWN SPACE' (KeyState values) and 'held "
+    "FRAME CODE...' each frame; --log-frames prints 'frame FRAME ui|game MICROSECONDS'; "
+    "--virtual-pad plugs in a virtual game controller at frame 10 and plays a script, "
+    "printing 'pad FRAME WHAT' for each step.\n"
+    "Exit status: 0 the window was closed; 1 no display or the engine could not be set "
+    "up; 2 a bad command line.",
+};
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const char* title = nullptr;
-    const char* icon = nullptr;
-    float scanlines = -1.0f;
-    for (int i = 1; i < argc; ++i) {
-        char* end = nullptr;
-        if (std::strcmp(argv[i], "--title") == 0 && i + 1 < argc) {
-            title = argv[++i];
-        } else if (std::strcmp(argv[i], "--icon") == 0 && i + 1 < argc) {
-            icon = argv[++i];
-        } else if (std::strcmp(argv[i], "--scanlines") == 0 && i + 1 < argc) {
-            scanlines = std::strtof(argv[++i], &end);
-            if (*end != '\0' || !(scanlines >= 0.0f && scanlines <= 1.0f)) return usage();
-        } else if (std::strcmp(argv[i], "--sfx") == 0 && i + 1 < argc) {
-            long n = std::strtol(argv[++i], &end, 10);
-            if (*end != '\0' || n < 0 || n > 15) return usage();
-            effect = static_cast<int>(n);
-        } else if (std::strcmp(argv[i], "--log-keys") == 0) {
-            log_keys = true;
-        } else if (std::strcmp(argv[i], "--log-frames") == 0) {
-            log_frames = true;
-        } else if (std::strcmp(argv[i], "--virtual-pad") == 0) {
-            virtual_pad = true;
-        } else {
-            return usage();
-        }
-    }
+int demo_main(int argc, char** argv) {
+    CliParser cli(PROGRAM);
+    std::string title, icon;
+    double scanlines = -1.0;
+    cli.text("--title", "TEXT", &title, "the window's caption");
+    cli.fraction("--scanlines", "S", 0.0, 1.0, &scanlines,
+                 "the scanlines' strength (default the scene's own)");
+    cli.text("--icon", "NAME", &icon, "the window's icon: an embedded bitmap resource");
+    cli.number("--sfx", "N", int32_t{0}, int32_t{15}, &effect,
+               "the effect Space plays (default 0)");
+    cli.flag("--log-keys", &log_keys, "print the keys' states every frame");
+    cli.flag("--log-frames", &log_frames, "print which thread ran each frame, and when");
+    cli.flag("--virtual-pad", &virtual_pad, "play a virtual game controller's script");
+    if (const int status = cli.run(argc, argv); status >= 0) return status;
 
     ui_thread = std::this_thread::get_id();
     engine = engine_open();
@@ -143,9 +137,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quillar-demo: the engine could not be set up\n");
         return 1;
     }
-    if (title) engine->cfg_title(title);
-    if (scanlines >= 0.0f) engine->cfg_scanlines(scanlines);
-    if (icon) engine->cfg_icon(icon);
+    if (cli.given("--title")) engine->cfg_title(title.c_str());
+    if (scanlines >= 0.0) engine->cfg_scanlines(static_cast<float>(scanlines));
+    if (cli.given("--icon")) engine->cfg_icon(icon.c_str());
     std::srand(1);
     audio_open();
     engine->run(demo_frame);
@@ -154,3 +148,7 @@ int main(int argc, char** argv) {
     music_stop();
     return sys_exit_status();
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return cli_main("quillar-demo", argc, argv, demo_main); }

@@ -10,13 +10,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "icon_art.h"
 #include "picture_text.h"
+#include "tools/cli/cli.h"
+#include "tools/io/input_file.h"
 #include "tools/io/output_file.h"
 
 namespace {
@@ -70,57 +70,63 @@ bool icon_write(const char* path, const std::vector<uint32_t>& argb, int size, s
     return true;
 }
 
-}  // namespace
+const CliProgram PROGRAM = {
+    "icon",
+    "HEAD.txt SIZE[:maskable] OUT.png [SIZE[:maskable] OUT.png ...]",
+    "Draws the application's icons from the head's text picture: each SIZE (one of the "
+    "sizes the painter lays out) as an RGBA PNG of SIZE x SIZE pixels, whole or not at all; "
+    "SIZE:maskable fills every edge with the head inside the central 40 % circle.",
+    "Exit status: 0 done; 1 a bad picture or a file that cannot be read or written; 2 a bad "
+    "command line.",
+};
 
-int main(int argc, char** argv) {
-    const char* const usage = "usage: icon HEAD.txt SIZE[:maskable] OUT.png [SIZE[:maskable] OUT.png ...]\n";
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--help") == 0) {
-            std::fputs(usage, stdout);
-            return 0;
-        }
-    if (argc < 4 || argc % 2 != 0) {
-        std::fputs(usage, stderr);
-        return 2;
-    }
+// The head picture is small; a larger file is not one.
+constexpr uint64_t MAX_HEAD_BYTES = 1u << 20;
+
+int icon_main(int argc, char** argv) {
+    CliParser cli(PROGRAM);
+    std::vector<std::string> args;
+    cli.arguments("ARG", &args, 3, SIZE_MAX, nullptr);
+    if (const int status = cli.run(argc, argv); status >= 0) return status;
+    if (args.size() % 2 == 0) return cli.usage_error("each SIZE needs its OUT.png");
     // Every size is checked before anything is written.
     std::vector<const IconLayout*> layouts;
-    for (int i = 2; i < argc; i += 2) {
-        char* end = nullptr;
-        const long size = std::strtol(argv[i], &end, 10);
+    for (size_t i = 1; i < args.size(); i += 2) {
+        // SIZE, or SIZE:maskable for the layouts that fill every edge.
+        const size_t colon = args[i].find(':');
+        const std::string digits = args[i].substr(0, colon);
+        const std::string kind = colon == std::string::npos ? "" : args[i].substr(colon);
+        uint64_t size = 0;
         const IconLayout* layout = nullptr;
-        if (*end == 0) layout = icon_layout(int(size));
-        else if (std::strcmp(end, ":maskable") == 0) layout = icon_maskable_layout(int(size));
-        if (!layout) {
-            std::fprintf(stderr, "icon: no layout for size %s\n", argv[i]);
-            return 2;
-        }
+        if (cli_decimal(digits, 1, 4096, &size) && kind.empty())
+            layout = icon_layout(int(size));
+        else if (cli_decimal(digits, 1, 4096, &size) && kind == ":maskable")
+            layout = icon_maskable_layout(int(size));
+        if (!layout) return cli.usage_error("no layout for size '" + cli_shown(args[i]) + "'");
+        if (output_names_input(args[i + 1], args[0]))
+            return cli.usage_error("the output is the picture " + cli_shown(args[0]));
         layouts.push_back(layout);
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "icon: cannot read %s\n", argv[1]);
-        return 1;
-    }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text, why;
+    if (!input_read(args[0].c_str(), MAX_HEAD_BYTES, &text, &why))
+        return cli.fail("cannot read " + cli_shown(args[0]) + ": " + why);
     Picture picture;
     std::string error;
-    if (!picture_parse(text, argv[1], picture, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+    if (!picture_parse(text, args[0], picture, error)) {
+        std::fprintf(stderr, "%s\n", cli_shown(error).c_str());
         return 1;
     }
     const HeadGrid head = head_classify(picture);
-    if (head.width == 0) {
-        std::fprintf(stderr, "icon: %s has no dark pixels to draw\n", argv[1]);
-        return 1;
-    }
+    if (head.width == 0) return cli.fail(cli_shown(args[0]) + " has no dark pixels to draw");
     for (size_t k = 0; k < layouts.size(); ++k) {
         const IconLayout& layout = *layouts[k];
         const HeadGrid narrowed = head_narrow(head, layout.fit_width, layout.fit_height);
-        if (!icon_write(argv[2 + 2 * k + 1], icon_draw(narrowed, layout), layout.size, &error)) {
-            std::fprintf(stderr, "icon: %s\n", error.c_str());
-            return 1;
-        }
+        if (!icon_write(args[2 + 2 * k].c_str(), icon_draw(narrowed, layout), layout.size, &error))
+            return cli.fail(error);
     }
     return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return cli_main("icon", argc, argv, icon_main); }

@@ -29,17 +29,3 @@ bool input_read(const char* path, uint64_t limit, std::string* text, std::string
     std::fclose(file);
     return ok;
 }
-
-std::string input_shown(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (c >= 0x20 && c <= 0x7E && c != '\\') {
-            out += static_cast<char>(c);
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof(hex), "\\x%02X", c);
-            out += hex;
-        }
-    }
-    return out;
-}

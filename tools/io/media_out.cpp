@@ -3,6 +3,8 @@
 #include <png.h>
 #include <sndfile.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -127,6 +129,28 @@ SF_VIRTUAL_IO vio = {vio_length, vio_seek, vio_read, vio_write, vio_tell};
 constexpr int CHANNELS = 2;
 constexpr uint32_t BYTES_PER_FRAME = 4;
 
+void put_le(uint8_t* at, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// The plain 16-bit stereo PCM header for data_bytes of samples, as
+// libsndfile writes it for a file.
+void stream_header(uint8_t* h, uint32_t sample_rate, uint64_t data_bytes) {
+    const uint32_t data = static_cast<uint32_t>(std::min<uint64_t>(data_bytes, WAV_MAX_DATA_BYTES));
+    std::memcpy(h, "RIFF", 4);
+    put_le(h + 4, data + WAV_HEADER_BYTES - 8, 4);
+    std::memcpy(h + 8, "WAVEfmt ", 8);
+    put_le(h + 16, 16, 4);
+    put_le(h + 20, 1, 2);  // PCM
+    put_le(h + 22, CHANNELS, 2);
+    put_le(h + 24, sample_rate, 4);
+    put_le(h + 28, sample_rate * BYTES_PER_FRAME, 4);
+    put_le(h + 32, BYTES_PER_FRAME, 2);
+    put_le(h + 34, 16, 2);
+    std::memcpy(h + 36, "data", 4);
+    put_le(h + 40, data, 4);
+}
+
 }  // namespace
 
 bool wav_open(WavOut* wav, const std::string& path, uint32_t sample_rate, uint64_t max_frames,
@@ -134,7 +158,20 @@ bool wav_open(WavOut* wav, const std::string& path, uint32_t sample_rate, uint64
     wav->sound = nullptr;
     wav->frames = 0;
     wav->failed = true;
+    wav->stream = false;
     if (!output_open(&wav->out, path, error)) return false;
+    if (wav->out.in_place) {
+        uint8_t header[WAV_HEADER_BYTES];
+        stream_header(header, sample_rate, max_frames * BYTES_PER_FRAME);
+        if (!output_write(&wav->out, header, sizeof(header))) {
+            *error = output_error(wav->out);
+            output_discard(&wav->out);
+            return false;
+        }
+        wav->stream = true;
+        wav->failed = false;
+        return true;
+    }
     const bool large = max_frames > WAV_MAX_DATA_BYTES / BYTES_PER_FRAME;
     SF_INFO info{};
     info.samplerate = static_cast<int>(sample_rate);
@@ -153,6 +190,16 @@ bool wav_open(WavOut* wav, const std::string& path, uint32_t sample_rate, uint64
 }
 
 bool wav_append(WavOut* wav, const int16_t* frames, uint32_t frame_count) {
+    if (wav->stream && !wav->failed) {
+        // Samples are little-endian in the file, as in memory on every host.
+        static_assert(std::endian::native == std::endian::little);
+        if (!output_write(&wav->out, frames, size_t{frame_count} * BYTES_PER_FRAME)) {
+            wav->failed = true;
+            return false;
+        }
+        wav->frames += frame_count;
+        return true;
+    }
     if (!wav->sound || wav->failed) return false;
     const sf_count_t want = static_cast<sf_count_t>(frame_count);
     if (sf_writef_short(wav->sound, frames, want) != want || wav->out.error || wav->out.failure) {
@@ -165,6 +212,14 @@ bool wav_append(WavOut* wav, const int16_t* frames, uint32_t frame_count) {
 }
 
 bool wav_close(WavOut* wav, std::string* error) {
+    if (wav->stream) {
+        if (wav->failed) {
+            *error = output_error(wav->out);
+            output_discard(&wav->out);
+            return false;
+        }
+        return output_commit(&wav->out, error);
+    }
     if (!wav->sound) {
         output_fail(&wav->out, "not open");
         *error = output_error(wav->out);

@@ -17,12 +17,16 @@ bool png_write(const char* path, const uint32_t* pixels, int32_t width, int32_t 
 // A 16-bit stereo PCM WAV written as blocks arrive (by libsndfile). When
 // the audio could outgrow a WAV file's 32-bit sizes, the file is begun as
 // RF64 and becomes a plain WAV again at close if it stayed small enough.
+// A device or a pipe cannot be gone back over: it gets one plain header
+// up front declaring max_frames (all of them, when that is exact; the
+// most a WAV header can say, when more) and then the samples as they come.
 struct sf_private_tag;  // libsndfile's SNDFILE
 struct WavOut {
     OutputFile out;
     sf_private_tag* sound = nullptr;
     uint64_t frames = 0;  // sample frames written
     bool failed = false;
+    bool stream = false;  // written in place, header first
 };
 // max_frames: the most sample frames the caller may append (decides between
 // WAV and RF64).

@@ -1,6 +1,10 @@
 #include "tools/io/output_file.h"
 
+#include "tools/cli/cli.h"
+
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -9,6 +13,36 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// Set while an in-place output is in an open or a write that may wait for
+// a reader; read by the stop-signal handler.
+std::atomic<bool> waiting{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "read in a signal handler");
+void (*stop_handler)(int) = nullptr;
+
+extern "C" void on_stop_signal(int signal_number) {
+    if (waiting.load()) {
+        // The wait would go on after the handler returns (the call is
+        // restarted): the program ends here, with the signal's status.
+        std::signal(signal_number, SIG_DFL);
+        std::raise(signal_number);
+        return;
+    }
+    if (stop_handler) stop_handler(signal_number);
+}
+
+struct Waiting {
+    explicit Waiting(bool on) : on(on) {
+        if (on) waiting.store(true);
+    }
+    ~Waiting() {
+        if (on) waiting.store(false);
+    }
+    bool on;
+};
+
+// The longest file name (in bytes) the usual file systems take.
+constexpr size_t NAME_MAX_BYTES = 255;
 
 void record_errno(OutputFile* out) {
     if (!out->error && !out->failure) out->error = errno ? errno : EIO;
@@ -24,12 +58,16 @@ std::string reason_of(const OutputFile& out) {
 std::FILE* create_temp(const fs::path& final_path, std::string* temp) {
     static std::mt19937_64 pick{std::random_device{}()};
     const fs::path dir = final_path.has_parent_path() ? final_path.parent_path() : fs::path(".");
+    // ".NAME.tmp-XXXXXX", with NAME cut short where the whole would pass
+    // the file system's limit.
+    std::string name = final_path.filename().string();
+    const size_t extra = std::strlen("..tmp-XXXXXX");
+    if (name.size() + extra > NAME_MAX_BYTES) name.resize(NAME_MAX_BYTES - extra);
     for (int attempt = 0; attempt < 16; ++attempt) {
         char suffix[16];
         std::snprintf(suffix, sizeof(suffix), "%06llx",
                       static_cast<unsigned long long>(pick() & 0xFFFFFF));
-        const fs::path candidate =
-            dir / ("." + final_path.filename().string() + ".tmp-" + suffix);
+        const fs::path candidate = dir / ("." + name + ".tmp-" + suffix);
         errno = 0;
         if (std::FILE* f = std::fopen(candidate.c_str(), "wbx")) {
             *temp = candidate.string();
@@ -42,9 +80,16 @@ std::FILE* create_temp(const fs::path& final_path, std::string* temp) {
 
 }  // namespace
 
+OutputFile::~OutputFile() { output_discard(this); }
+
 bool output_open(OutputFile* out, const std::string& target, std::string* error) {
-    *out = OutputFile{};
+    output_discard(out);
     out->target = target;
+    out->final_path.clear();
+    out->error = 0;
+    out->failure = nullptr;
+    out->written = 0;
+    out->in_place = false;
     auto refuse = [&](int err, const char* why) {
         out->error = err;
         out->failure = why;
@@ -53,6 +98,21 @@ bool output_open(OutputFile* out, const std::string& target, std::string* error)
     };
     if (target.empty()) return refuse(ENOENT, nullptr);
     std::error_code ec;
+    // What the name leads to, links followed: a device or a pipe is written
+    // in place through the name as given (/dev/stdout names a pipe through
+    // /proc, which no path resolution reaches).
+    const fs::file_status st = fs::status(target, ec);
+    if (ec && ec.value() != ENOENT) return refuse(ec.value(), nullptr);
+    if (st.type() == fs::file_type::directory) return refuse(EISDIR, nullptr);
+    if (st.type() != fs::file_type::not_found && st.type() != fs::file_type::regular) {
+        out->in_place = true;
+        out->final_path = target;
+        const Waiting wait(true);
+        errno = 0;
+        out->file = std::fopen(target.c_str(), "wb");
+        if (!out->file) return refuse(errno ? errno : EIO, nullptr);
+        return true;
+    }
     fs::path final_path = target;
     if (fs::is_symlink(fs::symlink_status(final_path, ec))) {
         const fs::path resolved = fs::weakly_canonical(final_path, ec);
@@ -60,28 +120,13 @@ bool output_open(OutputFile* out, const std::string& target, std::string* error)
         final_path = resolved;
     }
     out->final_path = final_path.string();
-    const fs::file_status st = fs::status(final_path, ec);
-    if (ec && ec.value() != ENOENT) return refuse(ec.value(), nullptr);
-    switch (st.type()) {
-    case fs::file_type::not_found:
-        break;
-    case fs::file_type::regular: {
+    if (st.type() == fs::file_type::regular) {
         // The user must be able to write the file that is replaced; opening
         // it for update checks that without changing a byte of it.
         errno = 0;
         std::FILE* probe = std::fopen(out->final_path.c_str(), "r+b");
         if (!probe) return refuse(errno ? errno : EACCES, nullptr);
         std::fclose(probe);
-        break;
-    }
-    case fs::file_type::directory:
-        return refuse(EISDIR, nullptr);
-    default:
-        // A device or a pipe cannot be replaced: write it in place.
-        errno = 0;
-        out->file = std::fopen(out->final_path.c_str(), "wb");
-        if (!out->file) return refuse(errno ? errno : EIO, nullptr);
-        return true;
     }
     errno = 0;
     out->file = create_temp(final_path, &out->temp_path);
@@ -92,6 +137,7 @@ bool output_open(OutputFile* out, const std::string& target, std::string* error)
 bool output_write(OutputFile* out, const void* data, size_t size) {
     if (!out->file || out->error || out->failure) return false;
     if (size == 0) return true;
+    const Waiting wait(out->in_place);
     errno = 0;
     if (std::fwrite(data, 1, size, out->file) != size) {
         record_errno(out);
@@ -111,10 +157,13 @@ bool output_commit(OutputFile* out, std::string* error) {
         *error = output_error(*out);
         return false;
     }
-    errno = 0;
-    if (std::fflush(out->file) != 0) record_errno(out);
-    errno = 0;
-    if (std::fclose(out->file) != 0) record_errno(out);
+    {
+        const Waiting wait(out->in_place);
+        errno = 0;
+        if (std::fflush(out->file) != 0) record_errno(out);
+        errno = 0;
+        if (std::fclose(out->file) != 0) record_errno(out);
+    }
     out->file = nullptr;
     if (!out->error && !out->failure && !out->temp_path.empty()) {
         std::error_code ec;
@@ -152,7 +201,22 @@ bool output_write_file(const std::string& target, const void* data, size_t size,
 }
 
 std::string output_error(const OutputFile& out) {
-    return "cannot write " + out.target + ": " + reason_of(out);
+    return "cannot write " + cli_shown(out.target) + ": " + reason_of(out);
+}
+
+bool output_names_input(const std::string& target, const std::string& input) {
+    std::error_code ec;
+    if (fs::equivalent(target, input, ec) && !ec) return true;
+    const fs::path a = fs::weakly_canonical(target, ec);
+    if (ec) return false;
+    const fs::path b = fs::weakly_canonical(input, ec);
+    return !ec && a == b;
+}
+
+void output_catch_stop_signals(void (*on_stop)(int)) {
+    stop_handler = on_stop;
+    std::signal(SIGINT, on_stop_signal);
+    std::signal(SIGTERM, on_stop_signal);
 }
 
 bool output_make_dir(const std::string& dir, std::string* error) {
@@ -165,7 +229,7 @@ bool output_make_dir(const std::string& dir, std::string* error) {
     fs::create_directories(dir, ec);
     if (!ec && !fs::is_directory(dir, ec)) ec = std::make_error_code(std::errc::not_a_directory);
     if (ec) {
-        *error = "cannot create " + dir + ": " + ec.message();
+        *error = "cannot create " + cli_shown(dir) + ": " + ec.message();
         return false;
     }
     return true;

@@ -10,26 +10,23 @@
 //   quillar-music --schedule OUT.wav
 //       the music of a whole run as the game requests it: the intro's wait
 //       and rise, the title, the seven levels of 600 frames, the ending.
-#include <sndfile.h>
-
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "synth/voice.h"
+#include "tools/cli/cli.h"
+#include "tools/io/media_out.h"
 #include "tools/music/music_measures.h"
 #include "tools/music/music_stats.h"
 
 namespace {
 
-const char* const USAGE = "usage: quillar-music --stats [--track N] [--stems] | --schedule OUT.wav";
+std::atomic<int> stop_signal{0};
 
-int usage_error(const std::string& why) {
-    std::fprintf(stderr, "quillar-music: %s; %s\n", why.c_str(), USAGE);
-    return 2;
-}
+void on_stop_signal(int signal_number) { stop_signal.store(signal_number); }
 
 void print_stats(int only) {
     std::printf("%-5s %-20s %4s %8s %5s %7s %7s %7s %5s %6s %6s %6s %8s\n", "track", "moment",
@@ -52,68 +49,79 @@ void print_stats(int only) {
     }
 }
 
-int write_schedule(const char* path) {
+// The whole schedule through the one output writer: whole or not at all,
+// the user's file kept on a failure, a link followed, a device or a pipe
+// written in place.
+int write_schedule(const CliParser& cli, const std::string& path) {
     uint32_t frames = 0;
     const std::vector<MusicCue> cues = music_schedule(&frames);
     const std::vector<int16_t> audio = music_render_schedule(cues, frames);
-    SF_INFO info{};
-    info.samplerate = SAMPLE_RATE;
-    info.channels = 2;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* file = sf_open(path, SFM_WRITE, &info);
-    if (!file) {
-        std::fprintf(stderr, "quillar-music: cannot write %s: %s\n", path, sf_strerror(nullptr));
-        return 1;
+    const uint64_t count = audio.size() / 2;
+    WavOut wav;
+    std::string error;
+    if (!wav_open(&wav, path, SAMPLE_RATE, count, &error)) return cli.fail(error);
+    // In blocks, so that a stop signal is seen between them.
+    for (uint64_t at = 0; at < count && !stop_signal.load(); at += BLOCK_FRAMES) {
+        const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(BLOCK_FRAMES, count - at));
+        if (!wav_append(&wav, audio.data() + 2 * at, n)) break;
     }
-    const sf_count_t wanted = static_cast<sf_count_t>(audio.size() / 2);
-    const sf_count_t written = sf_writef_short(file, audio.data(), wanted);
-    const bool ok = sf_close(file) == 0 && written == wanted;
-    if (!ok) {
-        std::fprintf(stderr, "quillar-music: cannot write %s\n", path);
-        std::remove(path);
-        return 1;
+    if (const int sig = stop_signal.load()) {
+        wav_discard(&wav);
+        std::fprintf(stderr, "quillar-music: stopped by signal %d; %s not written\n", sig,
+                     cli_shown(path).c_str());
+        return 128 + sig;
     }
+    if (!wav_close(&wav, &error)) return cli.fail(error);
     for (const MusicCue& c : cues)
         std::printf("%8.3f s  frame %5u  %s\n", c.frame / 60.0, c.frame, c.moment);
     std::printf("%8.3f s  frame %5u  end\n", frames / 60.0, frames);
     return 0;
 }
 
-}  // namespace
+const CliProgram PROGRAM = {
+    "quillar-music",
+    "--stats [--track N] [--stems]\n--schedule OUT.wav",
+    "The game's music measured and heard in order. --stats prints one line a track: where "
+    "it plays, its time unit, loop length and how many loops fill a 600-frame level, "
+    "onsets a second, AC loudness, DC, peak, spikes and clamped samples, lowest tonal "
+    "pitch and spectral centroid; then each track's K-weighted loudness over a level's "
+    "span, the longest dead air, the share above 20 kHz, the headroom and the overlap of "
+    "its melodies with the level before. --schedule writes the music of a whole run as the game "
+    "requests it (the intro's wait and rise, the title, the seven levels of 600 frames, "
+    "the ending) and prints when each part begins.",
+    "The schedule is a 192000 Hz stereo 16-bit WAV of the whole run, some 7900 frames "
+    "(about 130 s, 100 MB), whole or not at all.\n"
+    "Exit status: 0 done; 1 the output could not be written or the synthesizer could not "
+    "start; 2 a bad command line; 128+N stopped by signal N (SIGINT, SIGTERM; the "
+    "unfinished file is removed).",
+};
 
-int main(int argc, char** argv) {
+int music_main(int argc, char** argv) {
+    CliParser cli(PROGRAM);
     bool stats = false;
     bool stems = false;
-    long track = -1;
-    const char* schedule = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        const char* opt = argv[i];
-        if (!std::strcmp(opt, "--stats")) {
-            stats = true;
-        } else if (!std::strcmp(opt, "--stems")) {
-            stems = true;
-        } else if (!std::strcmp(opt, "--track") || !std::strcmp(opt, "--schedule")) {
-            if (i + 1 >= argc) return usage_error(std::string(opt) + " needs a value");
-            const char* value = argv[++i];
-            if (!std::strcmp(opt, "--schedule")) {
-                schedule = value;
-            } else {
-                char* end = nullptr;
-                track = std::strtol(value, &end, 10);
-                if (!*value || *end || track < 1 || track > 10) return usage_error("bad --track");
-            }
-        } else {
-            return usage_error(std::string("unknown option ") + opt);
-        }
-    }
-    if (stats == (schedule != nullptr)) return usage_error("give --stats or --schedule");
-    if (track >= 0 && !stats) return usage_error("--track goes with --stats");
-    if (stems && !stats) return usage_error("--stems goes with --stats");
+    int32_t track = -1;
+    std::string schedule;
+    cli.flag("--stats", &stats, "measure every track");
+    cli.number("--track", "N", int32_t{1}, int32_t{10}, &track,
+               "with --stats: only track N, with where its spikes and clamps fall");
+    cli.flag("--stems", &stems,
+             "with --stats: each channel's and the kit's loudness against the lead's");
+    cli.text("--schedule", "OUT.wav", &schedule, "write the whole run's music");
+    if (const int status = cli.run(argc, argv); status >= 0) return status;
+    if (cli.given("--track") && !stats) return cli.usage_error("--track goes with --stats");
+    if (stems && !stats) return cli.usage_error("--stems goes with --stats");
+    if (stats == cli.given("--schedule")) return cli.usage_error("give --stats or --schedule");
+    output_catch_stop_signals(on_stop_signal);
     music_open(1);
     if (stats) {
         print_stats(static_cast<int>(track));
         music_print_listening(static_cast<int>(track), stems);
         return 0;
     }
-    return write_schedule(schedule);
+    return write_schedule(cli, schedule);
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return cli_main("quillar-music", argc, argv, music_main); }

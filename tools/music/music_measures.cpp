@@ -46,17 +46,17 @@ Biquad k_highpass(double rate) {
     return {1.0, -2.0, 1.0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0};
 }
 
-// Power of the mid signal per FFT bin, summed over Hann-windowed frames of
-// 8192 samples (23.4 Hz bins), each frame's mean removed.
-std::vector<double> mid_power_spectrum(const std::vector<int16_t>& frames) {
-    constexpr int N = 8192;
+}  // namespace
+
+std::vector<double> mid_power_spectrum(const std::vector<int16_t>& frames, size_t from) {
+    constexpr int N = MUSIC_SPECTRUM_FRAME;
     const size_t count = frames.size() / 2;
     std::vector<double> power(N / 2 + 1, 0.0);
-    if (count < N) return power;
+    if (count < from + N) return power;
     double* in = fftw_alloc_real(N);
     fftw_complex* out = fftw_alloc_complex(N / 2 + 1);
     fftw_plan plan = fftw_plan_dft_r2c_1d(N, in, out, FFTW_ESTIMATE);
-    for (size_t at = 0; at + N <= count; at += N) {
+    for (size_t at = from; at + N <= count; at += N) {
         double mean = 0;
         for (int i = 0; i < N; ++i) {
             in[i] = (frames[2 * (at + i)] + frames[2 * (at + i) + 1]) / (2 * MUSIC_FULL_SCALE);
@@ -72,8 +72,6 @@ std::vector<double> mid_power_spectrum(const std::vector<int16_t>& frames) {
     fftw_free(in);
     return power;
 }
-
-}  // namespace
 
 double loudness_lufs(const std::vector<int16_t>& frames, size_t from, size_t to) {
     const size_t count = std::min(frames.size() / 2, to);
@@ -112,7 +110,7 @@ double longest_dead_air(const std::vector<int16_t>& frames, double* at) {
 
 SpectrumPower spectrum_power(const std::vector<int16_t>& frames) {
     const std::vector<double> power = mid_power_spectrum(frames);
-    const double bin_hz = static_cast<double>(SAMPLE_RATE) / 8192;
+    const double bin_hz = static_cast<double>(SAMPLE_RATE) / MUSIC_SPECTRUM_FRAME;
     SpectrumPower p;
     for (size_t b = 1; b < power.size(); ++b) {
         p.total += power[b];
@@ -141,6 +139,24 @@ LevelFigures level_figures(int n) {
     f.above_20k = f.power.total > 0 ? f.power.above_20k / f.power.total : 0;
     f.headroom_db = headroom_db(r);
     return f;
+}
+
+DcSpread dc_over_seeds(int n, unsigned seeds) {
+    DcSpread d;
+    for (unsigned seed = 1; seed <= seeds; ++seed) {
+        music_reseed(seed);
+        const std::vector<int16_t> r = music_render_track(n, LEVEL_FRAMES);
+        const size_t count = r.size() / 2;
+        double mean[2] = {0, 0};
+        for (size_t i = 0; i < count; ++i)
+            for (int c = 0; c < 2; ++c) mean[c] += r[2 * i + c];
+        const double dc = (std::fabs(mean[0]) > std::fabs(mean[1]) ? mean[0] : mean[1]) / count / MUSIC_FULL_SCALE;
+        if (seed == 1 || dc < d.low) d.low = dc;
+        if (seed == 1 || dc > d.high) d.high = dc;
+        d.worst = std::max(d.worst, std::fabs(dc));
+    }
+    music_reseed(1);
+    return d;
 }
 
 int music_lead_channel(int n) {
@@ -248,7 +264,6 @@ Overlap track_overlap(int a, int b) {
         for (int ka = 0; ka < TRACK_CHANNELS; ++ka) {
             if (ta->waveform[ka] == WAVE_NOISE) continue;
             const std::vector<int> sa = melodic_steps(ba, size_a, ka);
-            if (sa.size() < MELODIC_PART_MIN_STEPS) continue;
             const double share = step_run_overlap(sa, sb);
             if (share > best.share) best = {share, ka, kb};
         }
@@ -264,8 +279,8 @@ int music_previous_level(int n) {
 }
 
 void music_print_listening(int only, bool stems) {
-    std::printf("\n%-5s %7s %6s %7s %6s %8s %12s\n", "track", "lufs", "dead_s", "dead_at", ">20k%",
-                "headroom", "overlap");
+    std::printf("\n%-5s %7s %6s %7s %6s %8s %12s %16s\n", "track", "lufs", "dead_s", "dead_at", ">20k%",
+                "headroom", "overlap", "dc seeds 1-8");
     for (int n = 1; n <= 10; ++n) {
         if (only >= 0 && n != only) continue;
         const LevelFigures f = level_figures(n);
@@ -275,8 +290,9 @@ void music_print_listening(int only, bool stems) {
             const Overlap o = track_overlap(before, n);
             std::snprintf(overlap, sizeof(overlap), "%.2f ch%d/%d", o.share, o.channel_a, o.channel_b);
         }
-        std::printf("BGM%02X %7.2f %6.2f %7.2f %6.2f %8.2f %12s\n", n, f.lufs, f.dead_air_s,
-                    f.dead_air_at, 100 * f.above_20k, f.headroom_db, overlap);
+        const DcSpread dc = dc_over_seeds(n, MUSIC_DC_SEEDS);
+        std::printf("BGM%02X %7.2f %6.2f %7.2f %6.2f %8.2f %12s %7.4f..%7.4f\n", n, f.lufs, f.dead_air_s,
+                    f.dead_air_at, 100 * f.above_20k, f.headroom_db, overlap, dc.low, dc.high);
         if (!stems) continue;
         const std::vector<Stem> all = track_stems(n);
         const int lead = music_lead_channel(n);

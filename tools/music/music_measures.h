@@ -24,6 +24,13 @@ double loudness_lufs(const std::vector<int16_t>& frames, size_t from = 0, size_t
 constexpr double DEAD_AIR_DBFS = -45.0;
 double longest_dead_air(const std::vector<int16_t>& frames, double* at = nullptr);
 
+// Power of the mid signal (the mean of the two channels) per FFT bin from
+// frame `from` on, summed over Hann-windowed frames of 8192 samples
+// (23.4 Hz bins), each frame's mean removed first: an offset would leak
+// through the window into the lowest bins.
+constexpr int MUSIC_SPECTRUM_FRAME = 8192;
+std::vector<double> mid_power_spectrum(const std::vector<int16_t>& frames, size_t from = 0);
+
 // Share of the mid signal's power (each 8192-sample frame's mean removed)
 // that lies above 20 kHz.
 double share_above_20k(const std::vector<int16_t>& frames);
@@ -52,6 +59,18 @@ struct LevelFigures {
 };
 LevelFigures level_figures(int n);
 
+// The DC (the channel mean of larger magnitude) over a level's span with
+// the noise tables of seeds 1 to `seeds`: every noise note after a rest
+// reads the table from its start again, so the table's first entries add
+// an offset of their own, different in every run. The synthesizer is left
+// open with seed 1.
+struct DcSpread {
+    double low = 0, high = 0;  // the lowest and highest DC met
+    double worst = 0;          // the largest magnitude
+};
+DcSpread dc_over_seeds(int n, unsigned seeds);
+constexpr unsigned MUSIC_DC_SEEDS = 8;
+
 // One channel of a track heard alone (every other channel's gain set to
 // 0, its echo kept), or all of its noise channels together (the kit).
 struct Stem {
@@ -77,8 +96,8 @@ double step_run_overlap(const std::vector<int>& a, const std::vector<int>& b);
 // figures; and the motif's six steps, meant to recur in every level, would
 // be half of any shorter part on their own.
 constexpr size_t MELODIC_PART_MIN_STEPS = 12;
-// The largest overlap of a tonal part of track b with any tonal part of
-// track a, and which parts they are.
+// The largest overlap of a tonal part of track b (of MELODIC_PART_MIN_STEPS
+// or more) with any tonal part of track a, and which parts they are.
 struct Overlap {
     double share = 0;
     int channel_a = -1, channel_b = -1;

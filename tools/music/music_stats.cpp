@@ -2,18 +2,19 @@
 // the renders taken from the game's own synthesizer on the headless output.
 #include "tools/music/music_stats.h"
 
-#include <fftw3.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 
 #include "platform/headless/headless_audio.h"
 #include "platform/resource.h"
 #include "synth/notes.h"
 #include "synth/synth.h"
+#include "synth/synth_test.h"
 #include "synth/voice.h"
+#include "tools/music/music_measures.h"
 
 namespace {
 
@@ -79,40 +80,17 @@ TrackShape track_shape(const uint8_t* bytes, size_t size) {
 
 namespace {
 
-// Power-weighted mean frequency of the mid signal over 20 Hz - 20 kHz,
-// from Hann-windowed frames of 8192 samples (23.4 Hz bins), each frame's
-// mean removed.
+// Power-weighted mean frequency of the mid signal over 20 Hz - 20 kHz.
 double spectral_centroid(const std::vector<int16_t>& frames, size_t from) {
-    constexpr int N = 8192;
-    const size_t count = frames.size() / 2;
-    if (count < from + N) return 0;
-    double* in = fftw_alloc_real(N);
-    fftw_complex* out = fftw_alloc_complex(N / 2 + 1);
-    fftw_plan plan = fftw_plan_dft_r2c_1d(N, in, out, FFTW_ESTIMATE);
-    const double bin_hz = static_cast<double>(SAMPLE_RATE) / N;
+    const std::vector<double> power = mid_power_spectrum(frames, from);
+    const double bin_hz = static_cast<double>(SAMPLE_RATE) / MUSIC_SPECTRUM_FRAME;
     const int lo = static_cast<int>(std::ceil(20.0 / bin_hz));
     const int hi = static_cast<int>(20000.0 / bin_hz);
     double weighted = 0, total = 0;
-    for (size_t at = from; at + N <= count; at += N) {
-        // The frame's mean goes first: an offset would leak through the
-        // window into the lowest bins.
-        double mean = 0;
-        for (int i = 0; i < N; ++i) {
-            in[i] = (frames[2 * (at + i)] + frames[2 * (at + i) + 1]) / (2 * MUSIC_FULL_SCALE);
-            mean += in[i];
-        }
-        mean /= N;
-        for (int i = 0; i < N; ++i) in[i] = (in[i] - mean) * (0.5 - 0.5 * std::cos(2 * M_PI * i / (N - 1)));
-        fftw_execute(plan);
-        for (int b = lo; b <= hi; ++b) {
-            const double m = out[b][0] * out[b][0] + out[b][1] * out[b][1];
-            weighted += m * b * bin_hz;
-            total += m;
-        }
+    for (int b = lo; b <= hi; ++b) {
+        weighted += power[b] * b * bin_hz;
+        total += power[b];
     }
-    fftw_destroy_plan(plan);
-    fftw_free(out);
-    fftw_free(in);
     return total > 0 ? weighted / total : 0;
 }
 
@@ -189,6 +167,16 @@ void music_open(unsigned seed) {
     audio_open();
 }
 
+void music_reseed(unsigned seed) {
+    if (opened) {
+        hl_audio_reset();
+        synth_reset();
+        capture = Capture{};
+    }
+    opened = false;
+    music_open(seed);
+}
+
 namespace {
 
 // Silence from here on: the silent track lets every echo of an earlier
@@ -203,8 +191,15 @@ void fall_silent() {
 }
 
 // Plays on until the sink holds the given frames, and hands exactly those over.
+// A synthesizer that could not start (its output never opened) plays
+// nothing, ever: that ends the render with an exception instead of a wait.
 std::vector<int16_t> take_frames(size_t frames) {
-    while (capture.samples.size() < 2 * frames) hl_audio_advance_samples(BLOCK_FRAMES);
+    while (capture.samples.size() < 2 * frames) {
+        const uint64_t before = hl_audio_blocks_played();
+        hl_audio_advance_samples(BLOCK_FRAMES);
+        if (hl_audio_blocks_played() == before)
+            throw std::runtime_error("the synthesizer could not start (its output plays nothing)");
+    }
     capture.keep = false;
     std::vector<int16_t> out(capture.samples.begin(), capture.samples.begin() + 2 * frames);
     capture.samples.clear();

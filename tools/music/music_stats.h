@@ -46,8 +46,13 @@ struct SignalStats {
 SignalStats signal_stats(const std::vector<int16_t>& frames, size_t from = 0);
 
 // Opens the synthesizer on the headless output once per process (std::rand
-// seeded with seed first); later calls do nothing.
+// seeded with seed first); later calls do nothing. A render on a
+// synthesizer that could not start throws std::runtime_error.
 void music_open(unsigned seed);
+// Opens it afresh with another seed, so another noise table: the game
+// seeds it from the clock, so a figure that the noise moves differs from
+// run to run.
+void music_reseed(unsigned seed);
 // Renders track n alone for the given number of sample frames: the echo of
 // what played before is let die away over the silent track first, then the
 // track starts as music_play starts it. Interleaved stereo.

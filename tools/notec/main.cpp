@@ -7,78 +7,79 @@
 // cannot be read or written (nothing is written then), 2 for a bad command
 // line.
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "tools/cli/cli.h"
 #include "tools/io/input_file.h"
 #include "tools/io/output_file.h"
 #include "tools/notec/note_compile.h"
 
 namespace {
 
-const char* const USAGE =
-    "usage: notec IN.qnt OUT\n"
-    "       notec --check [--effect] RESOURCE...\n"
-    "Compiles the note notation of assets/music/README.md into a track or effect\n"
-    "resource, or checks compiled resources (--effect: they are effects).";
+const CliProgram PROGRAM = {
+    "notec",
+    "IN.qnt OUT\n--check [--effect] RESOURCE...",
+    "Compiles the note notation of assets/music/README.md into a track or effect "
+    "resource, or checks compiled resources.",
+    "A source is at most 64 MiB; errors are shown as IN.qnt:LINE: message, the first 20 of "
+    "them, each cut at 512 bytes, and then how many more there were. A resource is a "
+    "97-byte header and 3 bytes a record, at most 16 channels of 65535 records "
+    "(3 MiB).\n"
+    "Exit status: 0 done; 1 a bad source or resource, or a file that cannot be read or "
+    "written (nothing is written then); 2 a bad command line.",
+};
 
-int check(int first, int argc, char** argv) {
-    bool effect = false;
-    if (first < argc && std::strcmp(argv[first], "--effect") == 0) {
-        effect = true;
-        ++first;
-    }
-    if (first >= argc) {
-        std::fprintf(stderr, "notec: --check needs a resource\n%s\n", USAGE);
-        return 2;
-    }
+// A resource holds at most 16 channels of 65535 records.
+constexpr uint64_t MAX_RESOURCE_BYTES = 97 + 3ull * 16 * 65535;
+
+int check(const std::vector<std::string>& files, bool effect) {
     int status = 0;
-    for (int i = first; i < argc; ++i) {
+    for (const std::string& file : files) {
         std::string bytes, why;
-        // A resource holds at most 16 channels of 65535 records.
-        if (!input_read(argv[i], 97 + 3ull * 16 * 65535, &bytes, &why) ||
+        if (!input_read(file.c_str(), MAX_RESOURCE_BYTES, &bytes, &why) ||
             !note_resource_check(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
                                  effect, &why)) {
-            std::fprintf(stderr, "notec: %s: %s\n", input_shown(argv[i]).c_str(), why.c_str());
+            std::fprintf(stderr, "notec: %s: %s\n", cli_shown(file).c_str(), why.c_str());
             status = 1;
         }
     }
     return status;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--help") == 0) {
-            std::printf("%s\n", USAGE);
-            return 0;
-        }
-    if (argc >= 2 && std::strcmp(argv[1], "--check") == 0) return check(2, argc, argv);
-    if (argc != 3 || argv[1][0] == '-' || argv[2][0] == '-') {
-        std::fprintf(stderr, "notec: expected a source and an output\n%s\n", USAGE);
-        return 2;
-    }
+int notec_main(int argc, char** argv) {
+    CliParser cli(PROGRAM);
+    bool check_mode = false, effect = false;
+    std::vector<std::string> files;
+    cli.flag("--check", &check_mode, "check compiled resources instead of compiling");
+    cli.flag("--effect", &effect, "with --check: the resources are effects");
+    cli.arguments("FILE", &files, 1, SIZE_MAX, nullptr);
+    if (const int status = cli.run(argc, argv); status >= 0) return status;
+    if (check_mode) return check(files, effect);
+    if (effect) return cli.usage_error("--effect goes with --check");
+    if (files.size() != 2)
+        return cli.usage_error(files.size() < 2 ? "expected a source and an output"
+                                                : "unexpected argument " + cli_shown(files[2]));
+    const std::string& in = files[0];
+    const std::string& out = files[1];
+    if (output_names_input(out, in)) return cli.usage_error("the output is the source " + cli_shown(in));
     std::string text, why;
-    if (!input_read(argv[1], NOTEC_MAX_SOURCE_BYTES, &text, &why)) {
-        std::fprintf(stderr, "notec: cannot read %s: %s\n", input_shown(argv[1]).c_str(),
-                     why.c_str());
-        return 1;
-    }
+    if (!input_read(in.c_str(), NOTEC_MAX_SOURCE_BYTES, &text, &why))
+        return cli.fail("cannot read " + cli_shown(in) + ": " + why);
     std::vector<uint8_t> bytes;
     NotecErrors errors;
-    if (!notec_compile(text, argv[1], &bytes, &errors)) {
+    if (!notec_compile(text, in, &bytes, &errors)) {
         for (const std::string& m : errors.messages) std::fprintf(stderr, "%s\n", m.c_str());
         if (errors.count > errors.messages.size())
-            std::fprintf(stderr, "%s: \u2026 %llu more errors\n", input_shown(argv[1]).c_str(),
+            std::fprintf(stderr, "%s: ... %llu more errors\n", cli_shown(in).c_str(),
                          static_cast<unsigned long long>(errors.count - errors.messages.size()));
         return 1;
     }
     std::string error;
-    if (!output_write_file(argv[2], bytes.data(), bytes.size(), &error)) {
-        std::fprintf(stderr, "notec: %s\n", error.c_str());
-        return 1;
-    }
+    if (!output_write_file(out, bytes.data(), bytes.size(), &error)) return cli.fail(error);
     return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return cli_main("notec", argc, argv, notec_main); }

@@ -43,11 +43,18 @@ void error(Source& src, const std::string& message) {
     NotecErrors& e = *src.errors;
     ++e.count;
     if (e.messages.size() < NOTEC_MAX_MESSAGES)
-        e.messages.push_back(input_shown(src.name) + ":" + std::to_string(src.line) + ": " +
-                             input_shown(message));
+        e.messages.push_back(cli_shown(src.name) + ":" + std::to_string(src.line) + ": " +
+                             cli_shown(message));
 }
 
-std::string quoted(const std::string& word) { return "'" + word + "'"; }
+// A word of the source in quotes, cut short when long: a message never
+// holds more of a token than a reader needs.
+std::string quoted(const std::string& word) {
+    constexpr size_t MOST = 64;
+    if (word.size() <= MOST) return "'" + word + "'";
+    return "'" + word.substr(0, MOST) + "'... (" + std::to_string(word.size() - MOST) +
+           " more bytes)";
+}
 
 enum class Number { OK, BAD, RANGE };
 
@@ -77,7 +84,7 @@ bool number_in(Source& src, const std::string& what, const std::string& text, lo
         return false;
     }
     if (n == Number::RANGE || v < lo || v > hi) {
-        error(src, what + " " + text + " out of range (" + std::to_string(lo) + "-" +
+        error(src, what + " " + quoted(text) + " out of range (" + std::to_string(lo) + "-" +
                        std::to_string(hi) + ")");
         return false;
     }

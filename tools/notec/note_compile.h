@@ -17,7 +17,7 @@ constexpr uint64_t NOTEC_MAX_SOURCE_BYTES = 64ull << 20;
 struct NotecErrors {
     std::vector<std::string> messages;  // "NAME:LINE: message", bytes outside
                                         // printable ASCII written as \xNN
-                                        // (input_shown)
+                                        // (cli_shown)
     uint64_t count = 0;                 // every error, kept or not
 };
 

@@ -1,6 +1,8 @@
 #include "tools/record/record_options.h"
 
+#include "tools/cli/cli.h"
 #include "tools/io/input_file.h"
+#include "tools/io/output_file.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,49 +10,33 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 
 #include "engine/api.h"
 
 namespace {
 
-// A whole decimal number (or 0x hex), no sign, no trailing text. Leading
-// zeros are decimal, so a frame written as in the shot names (000180) means
-// frame 180, not an octal number.
-bool parse_number(const char* text, uint64_t* value) {
-    if (!text || !*text || *text == '-' || *text == '+' || *text == ' ') return false;
-    const bool hex = text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-    const char* digits = hex ? text + 2 : text;
-    if (!std::isxdigit(static_cast<unsigned char>(*digits))) return false;
-    errno = 0;
-    char* end = nullptr;
-    const unsigned long long v = std::strtoull(digits, &end, hex ? 16 : 10);
-    if (errno != 0 || *end != '\0') return false;
-    *value = v;
-    return true;
-}
-
-bool parse_u32(const char* text, uint32_t* value) {
+bool parse_u32(const std::string& text, uint32_t* value) {
     uint64_t v = 0;
-    if (!parse_number(text, &v) || v > 0xFFFFFFFFu) return false;
+    if (!cli_decimal(text, 0, 0xFFFFFFFFu, &v)) return false;
     *value = static_cast<uint32_t>(v);
     return true;
 }
 
-bool parse_size(const char* text, int32_t* w, int32_t* h) {
-    const char* x = std::strchr(text, 'x');
-    if (!x) return false;
-    const std::string left(text, x);
+bool parse_size(const std::string& text, int32_t* w, int32_t* h) {
+    const size_t x = text.find('x');
+    if (x == std::string::npos) return false;
     uint32_t a = 0, b = 0;
-    if (!parse_u32(left.c_str(), &a) || !parse_u32(x + 1, &b)) return false;
+    if (!parse_u32(text.substr(0, x), &a) || !parse_u32(text.substr(x + 1), &b)) return false;
     if (a < 1 || b < 1 || a > 100000 || b > 100000) return false;
     *w = static_cast<int32_t>(a);
     *h = static_cast<int32_t>(b);
     return true;
 }
 
-bool parse_shots(const char* text, RecordOptions* o) {
-    if (std::strcmp(text, "all") == 0) {
+bool parse_shots(const std::string& text, RecordOptions* o) {
+    if (text == "all") {
         o->all_shots = true;
         return true;
     }
@@ -59,11 +45,11 @@ bool parse_shots(const char* text, RecordOptions* o) {
     int count = 0;
     while (std::getline(list, item, ',')) {
         uint32_t f = 0;
-        if (!parse_u32(item.c_str(), &f) || f < 1) return false;
+        if (!parse_u32(item, &f) || f < 1) return false;
         o->shots.push_back(f);
         ++count;
     }
-    return count > 0 && text[std::strlen(text) - 1] != ',';
+    return count > 0 && text.back() != ',';
 }
 
 int32_t key_code(const std::string& name) {
@@ -73,9 +59,16 @@ int32_t key_code(const std::string& name) {
     } named[] = {{"space", VK_SPACE}, {"left", VK_LEFT}, {"up", VK_UP}, {"right", VK_RIGHT}, {"down", VK_DOWN}};
     for (const auto& k : named)
         if (name == k.name) return k.code;
-    if (name.size() > 2 && name[0] == '0' && (name[1] == 'x' || name[1] == 'X')) {
-        uint64_t v = 0;
-        if (parse_number(name.c_str(), &v) && v <= 255) return static_cast<int32_t>(v);
+    // A code: 0x and hexadecimal digits, at most 0xFF.
+    if (name.size() > 2 && name.size() <= 10 && name[0] == '0' && (name[1] == 'x' || name[1] == 'X')) {
+        int32_t v = 0;
+        for (size_t i = 2; i < name.size(); ++i) {
+            const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
+            const char* digit = std::strchr("0123456789abcdef", c);
+            if (!digit || c == 0) return -1;
+            v = v * 16 + static_cast<int32_t>(digit - "0123456789abcdef");
+        }
+        return v <= 255 ? v : -1;
     }
     return -1;
 }
@@ -89,6 +82,10 @@ bool record_parse_keys(const std::string& text, std::vector<KeyEvent>* events, s
     std::vector<KeyEvent> parsed;
     while (std::getline(lines, line)) {
         ++number;
+        if (line.find('\0') != std::string::npos) {
+            *error = "keys line " + std::to_string(number) + ": a NUL byte";
+            return false;
+        }
         const size_t hash = line.find('#');
         if (hash != std::string::npos) line.erase(hash);
         std::stringstream words(line);
@@ -96,7 +93,7 @@ bool record_parse_keys(const std::string& text, std::vector<KeyEvent>* events, s
         if (!(words >> frame_word)) continue;  // blank
         uint32_t frame = 0;
         const bool ok = (words >> what) && (words >> action) && !(words >> extra) &&
-                        parse_u32(frame_word.c_str(), &frame) && frame >= 1;
+                        parse_u32(frame_word, &frame) && frame >= 1;
         bool known = false;
         if (ok && what == "focus") {
             if (action == "lost" || action == "gained") {
@@ -128,84 +125,114 @@ bool record_parse_keys(const std::string& text, std::vector<KeyEvent>* events, s
     return true;
 }
 
+namespace {
+
+const CliProgram PROGRAM = {
+    "quillar-record",
+    "--frames N [--seed N] [--keys FILE] [--refresh HZ]\n"
+    " [--desktop WxH] [--shots LIST|all] [--window]\n"
+    " [--out DIR] [--wav FILE]",
+    "Runs the game itself on the headless backend for N frames, pressing keys from a "
+    "script, and writes screenshots and the sound the device played. Every run with the "
+    "same options gives the same frames and the same sound.",
+    "Shots are DIR/frame-NNNNNN.png: the 192x320 screen, or with --window the window image "
+    "at the desktop's scale with its scanlines; each is written whole or not at all. The "
+    "sound is a 192000 Hz stereo 16-bit WAV of at most N x 3200 sample frames and one "
+    "block (12.8 kB a frame). A keys script has one event a line, 'FRAME KEY down|up|tap' "
+    "(KEY space, left, right, up, down or a code such as 0x41) or 'FRAME focus "
+    "lost|gained'; # starts a comment; at most 16 MiB.\n"
+    "Exit status: the game's (0); 1 an output could not be written or the run did less "
+    "than was asked; 2 a bad command line or keys script; 128+N stopped by signal N "
+    "(SIGINT, SIGTERM), after finishing the files written so far.",
+};
+
+std::string shot_name(uint32_t frame) {
+    char name[32];
+    std::snprintf(name, sizeof(name), "frame-%06u.png", frame);
+    return name;
+}
+
+// Whether path is one of the run's shots (DIR/frame-NNNNNN.png of a frame
+// that gets one).
+bool names_a_shot(const std::string& path, const RecordOptions& o) {
+    const std::string file = std::filesystem::path(path).filename().string();
+    uint64_t frame = 0;
+    if (file.size() != 16 || file.compare(0, 6, "frame-") != 0 || file.compare(12, 4, ".png") != 0 ||
+        !cli_decimal(file.substr(6, 6), 1, o.frames, &frame))
+        return false;
+    if (!o.all_shots && std::find(o.shots.begin(), o.shots.end(), frame) == o.shots.end())
+        return false;
+    return output_names_input(path, o.out_dir + "/" + shot_name(static_cast<uint32_t>(frame)));
+}
+
+}  // namespace
+
 bool record_parse(int argc, const char* const* argv, RecordOptions* o, std::string* error) {
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--help") == 0) {
-            o->help = true;
-            return true;
-        }
-    static const char* const with_value[] = {"--frames", "--seed",  "--keys", "--refresh",
-                                             "--desktop", "--shots", "--out",  "--wav"};
-    std::vector<std::string> given;
-    for (int i = 1; i < argc; ++i) {
-        const std::string option = argv[i];
-        const bool flag = option == "--window";
-        bool takes_value = false;
-        for (const char* name : with_value) takes_value = takes_value || option == name;
-        if (!flag && !takes_value) {
-            *error = "unknown option " + input_shown(option);
-            return false;
-        }
-        if (std::find(given.begin(), given.end(), option) != given.end()) {
-            *error = option + " given twice";
-            return false;
-        }
-        given.push_back(option);
-        const char* value = nullptr;
-        if (takes_value) {
-            if (i + 1 >= argc) {
-                *error = "missing value for " + option;
-                return false;
-            }
-            value = argv[i + 1];
-        }
-        bool good = true;
-        if (option == "--window") {
-            o->window = true;
-        } else if (option == "--frames") {
-            good = parse_u32(value, &o->frames) && o->frames >= 1;
-        } else if (option == "--seed") {
-            good = parse_number(value, &o->seed);
-        } else if (option == "--keys") {
-            std::string text, why;
-            if (!input_read(value, RECORD_MAX_KEYS_BYTES, &text, &why)) {
-                *error = "cannot read keys file " + input_shown(value) + ": " + why;
-                return false;
-            }
-            if (!record_parse_keys(text, &o->events, error)) {
-                *error = input_shown(value) + ": " + *error;
-                return false;
-            }
-        } else if (option == "--refresh") {
-            uint32_t hz = 0;
-            good = parse_u32(value, &hz) && hz <= 1000;
-            o->refresh = static_cast<int32_t>(hz);
-        } else if (option == "--desktop") {
-            good = parse_size(value, &o->desktop_w, &o->desktop_h);
-        } else if (option == "--shots") {
-            good = parse_shots(value, o);
-        } else if (option == "--out") {
-            o->out_dir = value;
-            good = !o->out_dir.empty();
-        } else if (option == "--wav") {
-            o->wav_path = value;
-            good = !o->wav_path.empty();
-        }
-        if (!good) {
-            *error = "bad value for " + option + ": " + input_shown(value);
-            return false;
-        }
-        if (!flag) ++i;
+    CliParser cli(PROGRAM);
+    std::string keys, desktop, shots, out_dir;
+    uint32_t refresh = static_cast<uint32_t>(o->refresh);
+    cli.number("--frames", "N", uint32_t{1}, UINT32_MAX, &o->frames, "frames to run");
+    cli.number("--seed", "N", uint64_t{0}, UINT64_MAX, &o->seed,
+               "the time-stamp counter value start-up reads for its random seed (default 1)");
+    cli.text("--keys", "FILE", &keys, "the keys script");
+    cli.number("--refresh", "HZ", uint32_t{0}, uint32_t{1000}, &refresh,
+               "the display's refresh rate: 60 runs a frame in each paint, another rate on "
+               "the game's own thread (default 60)");
+    cli.text("--desktop", "WxH", &desktop,
+             "the desktop size, which picks the scale (default 1920x1080; each side 1 to 100000)");
+    cli.text("--shots", "LIST|all", &shots,
+             "frames to shoot, as 5,60,120 (each from 1 to N), or every frame");
+    cli.flag("--window", &o->window, "shoot the window image instead of the screen");
+    cli.text("--out", "DIR", &out_dir, "the folder for the shots, made when missing (default .)");
+    cli.text("--wav", "FILE", &o->wav_path, "write the sound the device played");
+    cli.require("--frames");
+    if (!cli.parse_or_answer(argc, argv, &o->help, &o->answer, error)) return false;
+    if (o->help) return true;
+    o->refresh = static_cast<int32_t>(refresh);
+    if (cli.given("--out")) o->out_dir = out_dir;
+    if (cli.given("--desktop") && !parse_size(desktop, &o->desktop_w, &o->desktop_h)) {
+        *error = "--desktop takes WIDTHxHEIGHT, each a whole number from 1 to 100000, not '" +
+                 cli_shown(desktop, 32) + "'";
+        return false;
     }
-    if (std::find(given.begin(), given.end(), "--frames") == given.end()) {
-        *error = "missing --frames N";
+    if (cli.given("--shots") && !parse_shots(shots, o)) {
+        *error = "--shots takes frame numbers from 1 to " + std::to_string(o->frames) +
+                 " joined by commas, or all, not '" + cli_shown(shots, 32) + "'";
         return false;
     }
     for (uint32_t f : o->shots)
         if (f > o->frames) {
-            *error = "bad value for --shots: frame " + std::to_string(f) + " is after the last (--frames " +
+            *error = "--shots: frame " + std::to_string(f) + " is after the last (--frames " +
                      std::to_string(o->frames) + ")";
             return false;
         }
+    if (cli.given("--keys")) {
+        std::string text, why;
+        if (!input_read(keys.c_str(), RECORD_MAX_KEYS_BYTES, &text, &why)) {
+            *error = "cannot read keys file " + cli_shown(keys) + ": " + why;
+            return false;
+        }
+        if (!record_parse_keys(text, &o->events, error)) {
+            *error = cli_shown(keys) + ": " + *error;
+            return false;
+        }
+    }
+    // No output may take the place of an input or of another output.
+    if (!o->wav_path.empty()) {
+        if (!keys.empty() && output_names_input(o->wav_path, keys)) {
+            *error = "--wav " + cli_shown(o->wav_path) + " is the keys file";
+            return false;
+        }
+        if (names_a_shot(o->wav_path, *o)) {
+            *error = "--wav " + cli_shown(o->wav_path) + " is one of the shots";
+            return false;
+        }
+    }
+    if (!keys.empty() && names_a_shot(keys, *o)) {
+        *error = "--keys " + cli_shown(keys) + " is one of the shots, which would replace it";
+        return false;
+    }
     return true;
 }
+
+std::string record_usage_line(const std::string& why) { return CliParser(PROGRAM).usage_line(why); }

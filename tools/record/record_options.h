@@ -26,7 +26,8 @@ struct RecordOptions {
     bool window = false;          // shots of the window's client image
     std::string out_dir = ".";    // made (with its parents) when missing
     std::string wav_path;         // empty: no audio capture
-    bool help = false;            // --help: print the usage, run nothing
+    bool help = false;            // --help or --version: answer holds the text, run nothing
+    std::string answer;
 };
 
 // The largest keys script read.
@@ -35,15 +36,16 @@ constexpr uint64_t RECORD_MAX_KEYS_BYTES = 16u << 20;
 // Parses the command line (argv[0] is skipped). On failure returns false and
 // sets error to a one-line message: an unknown option, a missing or bad
 // value, an option given twice, a shot after the last frame, an unreadable
-// or bad keys script.
+// or bad keys script, a --wav that names the keys file or a shot.
 bool record_parse(int argc, const char* const* argv, RecordOptions* options, std::string* error);
 
 // Parses a keys script: one event a line, "FRAME KEY ACTION" with KEY space,
 // left, right, up, down or a code like 0x41 and ACTION down, up or tap, or
 // "FRAME focus lost" / "FRAME focus gained"; blank lines and '#' comments
-// are ignored. On failure returns false with an error naming the line.
+// are ignored. Key codes may be written in hexadecimal (0x41), frames are
+// decimal. On failure returns false with an error naming the line (a NUL
+// byte anywhere in a line refuses it).
 bool record_parse_keys(const std::string& text, std::vector<KeyEvent>* events, std::string* error);
 
-constexpr const char* RECORD_USAGE =
-    "usage: quillar-record --frames N [--seed N] [--keys FILE] [--refresh HZ] "
-    "[--desktop WxH] [--shots LIST|all] [--window] [--out DIR] [--wav FILE]";
+// "quillar-record: REASON (see quillar-record --help)"
+std::string record_usage_line(const std::string& why);

@@ -10,7 +10,6 @@
 // left at its path then), 2 for a bad command line, 128 + N when stopped by
 // signal N (SIGINT, SIGTERM; the unfinished file is removed).
 #include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -19,6 +18,7 @@
 #include "platform/headless/headless_audio.h"
 #include "platform/resource.h"
 #include "synth/render.h"
+#include "tools/cli/cli.h"
 #include "tools/io/media_out.h"
 #include "tools/synth/synth_options.h"
 
@@ -26,11 +26,16 @@ namespace {
 
 std::atomic<int> stop_signal{0};
 
-extern "C" void on_stop_signal(int signal_number) { stop_signal.store(signal_number); }
+void on_stop_signal(int signal_number) { stop_signal.store(signal_number); }
 
 int usage_error(const std::string& why) {
-    std::fprintf(stderr, "quillar-synth: %s\n%s\n", why.c_str(), SYNTH_USAGE);
+    std::fprintf(stderr, "%s\n", synth_usage_line(why).c_str());
     return 2;
+}
+
+int failure(const std::string& why) {
+    std::fprintf(stderr, "quillar-synth: %s\n", why.c_str());
+    return 1;
 }
 
 bool resource_exists(const char* format, int32_t n) {
@@ -42,7 +47,7 @@ bool resource_exists(const char* format, int32_t n) {
 int dump(const std::string& name) {
     uint32_t size = 0;
     const void* data = resource_find(name.c_str(), &size);
-    if (!data) return usage_error("no resource named " + name);
+    if (!data) return usage_error("no resource named " + cli_shown(name));
     if (std::fwrite(data, 1, size, stdout) != size || std::fflush(stdout) != 0) {
         std::perror("quillar-synth: cannot write standard output");
         return 1;
@@ -50,30 +55,34 @@ int dump(const std::string& name) {
     return 0;
 }
 
-}  // namespace
+int stopped(WavOut* wav, const SynthOptions& o, int sig) {
+    wav_discard(wav);
+    std::fprintf(stderr, "quillar-synth: stopped by signal %d; %s not written\n", sig,
+                 cli_shown(o.out).c_str());
+    return 128 + sig;
+}
 
-int main(int argc, char** argv) {
+int synth_run(int argc, char** argv) {
     SynthOptions o;
     std::string error;
     if (!synth_parse(argc, argv, &o, &error)) return usage_error(error);
     if (o.help) {
-        std::printf("%s\n", SYNTH_USAGE);
-        return 0;
+        std::fputs(o.answer.c_str(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
     }
     if (!o.dump.empty()) return dump(o.dump);
     if (o.music >= 0 && !resource_exists("BGM%02X", o.music))
-        return usage_error("--music: no such track");
+        return failure("the program holds no track " + std::to_string(o.music));
     if (o.sfx >= 0 && !resource_exists("SFX%02X", o.sfx))
-        return usage_error("--sfx: no such effect");
+        return failure("the program holds no effect " + std::to_string(o.sfx));
 
+    output_catch_stop_signals(on_stop_signal);
     WavOut wav;
     if (!wav_open(&wav, o.out, SAMPLE_RATE, static_cast<uint64_t>(o.blocks) * BLOCK_FRAMES,
                   &error)) {
-        std::fprintf(stderr, "quillar-synth: %s\n", error.c_str());
-        return 1;
+        if (const int sig = stop_signal.load()) return stopped(&wav, o, sig);
+        return failure(error);
     }
-    std::signal(SIGINT, on_stop_signal);
-    std::signal(SIGTERM, on_stop_signal);
     hl_audio_reset();
     RenderRequest request;
     request.seed = o.seed;
@@ -83,23 +92,19 @@ int main(int argc, char** argv) {
     bool played = render_skip_priming(hl_audio_pull);
     std::vector<int16_t> block(RENDER_BLOCK_SAMPLES);
     for (uint32_t i = 0; played && i < o.blocks && !wav.failed; ++i) {
-        if (const int sig = stop_signal.load()) {
-            wav_discard(&wav);
-            std::fprintf(stderr, "quillar-synth: stopped by signal %d; %s not written\n", sig,
-                         o.out.c_str());
-            return 128 + sig;
-        }
+        if (const int sig = stop_signal.load()) return stopped(&wav, o, sig);
         played = hl_audio_pull(block.data(), BLOCK_FRAMES) != 0;
         if (played) wav_append(&wav, block.data(), BLOCK_FRAMES);
     }
     if (!played) {
         wav_discard(&wav);
-        std::fprintf(stderr, "quillar-synth: the output produced no blocks\n");
-        return 1;
+        return failure("the synthesizer could not start (no sound blocks were made)");
     }
-    if (!wav_close(&wav, &error)) {
-        std::fprintf(stderr, "quillar-synth: %s\n", error.c_str());
-        return 1;
-    }
+    if (const int sig = stop_signal.load()) return stopped(&wav, o, sig);
+    if (!wav_close(&wav, &error)) return failure(error);
     return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return cli_main("quillar-synth", argc, argv, synth_run); }

@@ -1,109 +1,56 @@
 #include "tools/synth/synth_options.h"
 
-#include "tools/io/input_file.h"
-
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include "tools/cli/cli.h"
 
 namespace {
 
-// Decimal, or hexadecimal after 0x; a leading zero is not octal, so
-// "--music 09" is track 9. No sign, no spaces, nothing after the digits.
-bool parse_number(const char* text, uint64_t lo, uint64_t hi, uint64_t* out) {
-    const bool hex = text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-    const char* digits = hex ? text + 2 : text;
-    const bool digit = hex ? std::strchr("0123456789abcdefABCDEF", *digits) != nullptr
-                           : (*digits >= '0' && *digits <= '9');
-    if (!*digits || !digit) return false;
-    errno = 0;
-    char* end = nullptr;
-    const unsigned long long v = std::strtoull(digits, &end, hex ? 16 : 10);
-    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
-    *out = v;
-    return true;
-}
+const CliProgram PROGRAM = {
+    "quillar-synth",
+    "[--seed N] [--blocks N] [--music N] [--sfx N]\n --out FILE.wav\n--dump NAME > FILE",
+    "Plays the game's tracks and effects outside the game: renders them on the headless "
+    "output exactly as the game would after start-up, skips the two silent priming blocks "
+    "and writes the next blocks as a 192000 Hz stereo 16-bit WAV file, each block as it is "
+    "played. --dump copies an embedded resource (BGM00 to BGM0A, SFX00 to SFX03, the "
+    "pictures) to standard output instead.",
+    "A block is 16384 sample frames, 85.33 ms; the file holds 44 bytes of header and "
+    "65536 bytes a block (--blocks 12, the default, is 1.02 s and 786476 bytes; the most, "
+    "65535 blocks, is 93 minutes and 4 GiB).\n"
+    "Exit status: 0 done; 1 the output could not be written (nothing is left at its path); "
+    "2 a bad command line; 128+N stopped by signal N (SIGINT, SIGTERM; the unfinished file "
+    "is removed).",
+};
 
 }  // namespace
 
 bool synth_parse(int argc, const char* const* argv, SynthOptions* o, std::string* error) {
-    static const char* const names[] = {"--seed", "--blocks", "--music", "--sfx", "--out", "--dump"};
-    bool seen[6] = {};
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--help") == 0) {
-            o->help = true;
-            return true;
-        }
-    for (int i = 1; i < argc; ++i) {
-        const char* opt = argv[i];
-        int which = -1;
-        for (int k = 0; k < 6; ++k)
-            if (std::strcmp(opt, names[k]) == 0) which = k;
-        if (which < 0) {
-            *error = "unknown option " + input_shown(opt);
-            return false;
-        }
-        if (seen[which]) {
-            *error = std::string(opt) + " given twice";
-            return false;
-        }
-        seen[which] = true;
-        if (i + 1 >= argc) {
-            *error = std::string(opt) + " needs a value";
-            return false;
-        }
-        const char* value = argv[++i];
-        uint64_t v = 0;
-        switch (which) {
-        case 0:
-            if (!parse_number(value, 0, UINT32_MAX, &v)) {
-                *error = "bad --seed";
+    CliParser cli(PROGRAM);
+    cli.number("--seed", "N", uint32_t{0}, UINT32_MAX, &o->seed,
+               "the std::srand seed before the synthesizer opens (default 1)");
+    cli.number("--blocks", "N", uint32_t{1}, SYNTH_MAX_BLOCKS, &o->blocks,
+               "blocks to write (default 12)");
+    cli.number("--music", "N", int32_t{0}, SYNTH_LAST_TRACK, &o->music,
+               "the track to play (BGM00 to BGM0A)");
+    cli.number("--sfx", "N", int32_t{0}, SYNTH_LAST_EFFECT, &o->sfx,
+               "the effect to play (SFX00 to SFX03)");
+    cli.text("--out", "FILE.wav", &o->out, "the WAV file to write");
+    cli.text("--dump", "NAME", &o->dump, "copy the resource NAME to standard output");
+    if (!cli.parse_or_answer(argc, argv, &o->help, &o->answer, error)) return false;
+    if (o->help) return true;
+    if (cli.given("--dump")) {
+        for (const char* other : {"--seed", "--blocks", "--music", "--sfx", "--out"})
+            if (cli.given(other)) {
+                *error = std::string("--dump takes no other options (") + other + " given)";
                 return false;
             }
-            o->seed = static_cast<uint32_t>(v);
-            break;
-        case 1:
-            if (!parse_number(value, 1, SYNTH_MAX_BLOCKS, &v)) {
-                *error = "bad --blocks (1-" + std::to_string(SYNTH_MAX_BLOCKS) + ")";
-                return false;
-            }
-            o->blocks = static_cast<uint32_t>(v);
-            break;
-        case 2:
-        case 3:
-            if (!parse_number(value, 0, 15, &v)) {
-                *error = which == 2 ? "--music: no such track" : "--sfx: no such effect";
-                return false;
-            }
-            (which == 2 ? o->music : o->sfx) = static_cast<int32_t>(v);
-            break;
-        case 4:
-            if (!*value) {
-                *error = "--out needs a file name";
-                return false;
-            }
-            o->out = value;
-            break;
-        default:
-            if (!*value) {
-                *error = "--dump needs a resource name";
-                return false;
-            }
-            o->dump = value;
-            break;
-        }
-    }
-    if (!o->dump.empty()) {
-        if (seen[0] || seen[1] || seen[2] || seen[3] || seen[4]) {
-            *error = "--dump takes no other options";
-            return false;
-        }
         return true;
     }
-    if (o->out.empty()) {
+    if (!cli.given("--out")) {
         *error = "--out is required";
         return false;
     }
     return true;
+}
+
+std::string synth_usage_line(const std::string& why) {
+    return CliParser(PROGRAM).usage_line(why);
 }

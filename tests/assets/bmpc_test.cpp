@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -166,6 +167,10 @@ TEST(PictureParse, ErrorsNameTheFileAndLine) {
         {"empty file", "", "e.txt:1:", "empty file"},
         {"bad header", "picture 2 2\n", "e.txt:1:", "bitmap WIDTH HEIGHT"},
         {"zero width", "bitmap 0 2\n", "e.txt:1:", "out of range"},
+        // A header alone would otherwise make a 16384 x 16384 sheet.
+        {"font cell past 64", "font 65 8\n", "e.txt:1:", "out of range 1..64"},
+        {"font cell of 1024", "font 1024 1024\n# = 0 000000\n. = 1 FFFFFF\n", "e.txt:1:",
+         "out of range 1..64"},
         {"bad palette line", "bitmap 2 1\n# = 0 00000\n", "e.txt:2:", "palette line"},
         {"colour with a prefix", "bitmap 2 1\n# = 0 0x1234\n", "e.txt:2:", "palette line"},
         {"signed index", "bitmap 2 1\n# = +0 000000\n", "e.txt:2:", "palette line"},
@@ -262,16 +267,23 @@ TEST(BmpcCommand, FailuresReportAndKeepTheTarget) {
         {"input missing", dir + "/none.txt " + kept, 1, "No such file"},
         {"output is a folder", good + " " + dir + "/folder", 1, "Is a directory"},
         {"full disk", good + " /dev/full", 1, "No space left on device"},
-        {"too many arguments", good + " " + kept + " extra", 2, "usage: bmpc"},
+        {"too many arguments", good + " " + kept + " extra", 2, "bmpc: unexpected argument extra"},
+        {"one argument", good, 2, "bmpc: too few arguments"},
+        {"an unknown option", "--bits 4 " + good + " " + kept, 2, "bmpc: unknown option --bits"},
+        {"the output is the source", kept + " " + kept, 2, "bmpc: the output is the source"},
+        // The file names in a message are shown escaped.
+        {"a name with a newline", "$'" + dir + "/no\\nne.txt' " + kept, 1, "no\\x0Ane.txt"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         write_text(kept, "old");
-        const int raw = std::system((std::string(BMPC_PATH) + " " + c.args + " 2>" + log).c_str());
+        const int raw = std::system(
+            ("bash -c \"" + std::string(BMPC_PATH) + " " + c.args + "\" 2>" + log).c_str());
         EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, c.status);
         const std::vector<uint8_t> err = read_bytes(log);
         const std::string text(err.begin(), err.end());
         EXPECT_NE(text.find(c.message), std::string::npos) << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
         const std::vector<uint8_t> old = read_bytes(kept);
         EXPECT_EQ(std::string(old.begin(), old.end()), "old");
     }

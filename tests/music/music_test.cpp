@@ -3,7 +3,11 @@
 // then every composed track, rendered by the game's synthesizer, against
 // what its moment in the game asks of it; then quillar-music itself.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -176,12 +180,14 @@ TEST(ComposedTracks, CleanSignal) {
         SCOPED_TRACE("BGM" + std::to_string(n) + " " + music_moment(n));
         ASSERT_TRUE(f.shape.valid);
         EXPECT_TRUE(f.shape.loops_nest);
-        EXPECT_LE(std::fabs(f.signal.dc), 0.02);
+        EXPECT_LE(std::fabs(f.signal.dc), 0.015);
         EXPECT_EQ(f.signal.spikes, 0) << "first at "
                                       << (f.signal.spike_at.empty() ? 0.0 : f.signal.spike_at[0] / double(SAMPLE_RATE))
                                       << " s";
         EXPECT_EQ(f.signal.clamps, 0);
-        EXPECT_GE(f.shape.lowest_tonal_hz, 40);
+        // 1 dB or more under the output's clamp at the loudest peak.
+        EXPECT_LE(f.signal.peak, MUSIC_CLAMPED_SAMPLE / MUSIC_FULL_SCALE * std::pow(10.0, -1.0 / 20));
+        EXPECT_GE(f.shape.lowest_tonal_hz, 55);
         EXPECT_GT(f.signal.ac_rms_db, -40);  // and it is heard at all
     }
 }
@@ -304,13 +310,14 @@ constexpr double CUT_EARLIEST = 117.0 * BLOCK_FRAMES / SAMPLE_RATE;
 constexpr double CUT_LATEST = 118.0 * BLOCK_FRAMES / SAMPLE_RATE;
 
 // What sounds of track n between from and to seconds after its start: the
-// pitch classes of tonal notes, and whether a kick or snare (noise below
-// 5 kHz) starts once the level's loops have played out.
+// pitch classes of tonal notes, and whether a note of its kick and snare
+// channel starts once the level's loops have played out (hats, on their
+// own channels, may run on).
 struct Heard {
     std::set<int> pitches;
     bool drum_restart = false;
 };
-Heard heard_between(int n, double from, double to) {
+Heard heard_between(int n, int drums, double from, double to) {
     std::vector<uint8_t> waves;
     const std::vector<Stream> s = streams(n, &waves);
     const double unit = figures().at(n).shape.unit_ms / 1000.0;
@@ -326,7 +333,7 @@ Heard heard_between(int n, double from, double to) {
                 const double end = t + d * unit;
                 if (f && end > from && t < to) {
                     if (waves[k] != WAVE_NOISE) out.pitches.insert(pitch_class(f));
-                    else if (f < 5000 && f != previous && t >= loops_end && t >= from) out.drum_restart = true;
+                    else if (k == drums && f != previous && t >= loops_end && t >= from) out.drum_restart = true;
                 }
                 previous = f;
                 t = end;
@@ -345,10 +352,29 @@ TEST(ComposedTracks, EachLevelEndsIntoTheNextKey) {
         SCOPED_TRACE(music_moment(l.track));
         const bool last = i + 1 == std::size(LEVELS);
         const int next_tonic = last ? ENDING_TONIC : LEVELS[i + 1].tonic;
-        const Heard h = heard_between(l.track, CUT_EARLIEST - 0.4, CUT_LATEST);
+        const Heard h = heard_between(l.track, l.drums, CUT_EARLIEST - 0.4, CUT_LATEST);
         for (int pc : h.pitches)
             EXPECT_TRUE(in_key(pc, next_tonic, last)) << "pitch class " << pc << " above A";
         EXPECT_FALSE(h.drum_restart);
+    }
+}
+
+TEST(ComposedTracks, TheLeadRestsWhenTheLevelChanges) {
+    // A held note of the tune cut by the next level's track is heard as a
+    // note broken off: the lead is silent from the earliest cut to the latest.
+    for (const Level& l : LEVELS) {
+        SCOPED_TRACE(music_moment(l.track));
+        const double unit = figures().at(l.track).shape.unit_ms / 1000.0;
+        const Stream lead = streams(l.track, nullptr)[l.lead];
+        double t = 0;
+        while (t < CUT_LATEST)
+            for (auto [f, d] : lead) {
+                const double end = t + d * unit;
+                if (f) {
+                    EXPECT_FALSE(t < CUT_LATEST && end > CUT_EARLIEST) << f << " Hz from " << t << " s to " << end;
+                }
+                t = end;
+            }
     }
 }
 
@@ -403,15 +429,53 @@ std::set<long> bar_onsets(const Stream& s, long lead_in, long bar, int b) {
     return out;
 }
 
-TEST(ComposedTracks, FourBarDrumsWithAFillAndABassCellPerLevel) {
+// Onsets of bar b (from 0, after the lead-in) of a drum channel, as
+// fractions of the bar, each a kick (below 200 Hz) or not.
+std::set<std::pair<double, bool>> groove(const Stream& s, long lead_in, long bar, int b) {
+    std::set<std::pair<double, bool>> out;
+    long t = -lead_in;
+    uint16_t previous = 0;
+    for (auto [f, d] : s) {
+        if (f && f != previous && t >= b * bar && t < (b + 1) * bar)
+            out.insert({double(t - b * bar) / bar, f < 200});
+        previous = f;
+        t += d;
+    }
+    return out;
+}
+
+TEST(ComposedTracks, AGroovePerLevelAndABassCellPerLevel) {
+    // Each level's drums run four bars: a crash on the first downbeat,
+    // the groove in bar 3, a variation of it in bar 2 and a fill in bar 4
+    // with more hits; no two levels share a groove or a fill, and each
+    // has a bass cell of its own.
+    std::vector<std::set<std::pair<double, bool>>> grooves, fills;
     std::vector<std::set<double>> cells;
     for (const Level& l : LEVELS) {
         SCOPED_TRACE(music_moment(l.track));
-        const std::vector<Stream> s = streams(l.track, nullptr);
+        std::vector<uint8_t> waves;
+        const std::vector<Stream> s = streams(l.track, &waves);
         const Stream& drums = s[l.drums];
-        EXPECT_EQ(bar_onsets(drums, l.lead_in, l.bar_units, 1), bar_onsets(drums, l.lead_in, l.bar_units, 0));
-        EXPECT_EQ(bar_onsets(drums, l.lead_in, l.bar_units, 2), bar_onsets(drums, l.lead_in, l.bar_units, 0));
-        EXPECT_GT(bar_onsets(drums, l.lead_in, l.bar_units, 3).size(), bar_onsets(drums, l.lead_in, l.bar_units, 0).size());
+        ASSERT_EQ(waves[l.drums], WAVE_NOISE);
+        // The crash: a noise above the kick's range on the first downbeat,
+        // held an eighth of a bar or more.
+        long t = 0;
+        bool crash = false;
+        for (auto [f, d] : drums) {
+            if (t == l.lead_in) crash = f >= 600 && d * 8 >= l.bar_units;
+            t += d;
+        }
+        EXPECT_TRUE(crash);
+        const auto bar2 = groove(drums, l.lead_in, l.bar_units, 1);
+        const auto bar3 = groove(drums, l.lead_in, l.bar_units, 2);
+        const auto bar4 = groove(drums, l.lead_in, l.bar_units, 3);
+        EXPECT_NE(bar2, bar3);
+        EXPECT_NE(bar4, bar3);
+        EXPECT_GT(bar4.size(), bar3.size());
+        for (const auto& other : grooves) EXPECT_NE(bar3, other);
+        for (const auto& other : fills) EXPECT_NE(bar4, other);
+        grooves.push_back(bar3);
+        fills.push_back(bar4);
         std::set<double> cell;
         for (long at : bar_onsets(s[l.bass], l.lead_in, l.bar_units, 0)) cell.insert(double(at) / l.bar_units);
         for (const std::set<double>& other : cells) EXPECT_NE(cell, other);
@@ -438,9 +502,22 @@ std::string read_text(const std::string& path) {
     return text;
 }
 
+// Named for this process: the temporary folder is shared with every other
+// run of these tests on the machine, which may be going on at the same
+// time.
 std::string scratch(const char* name) {
-    return (::testing::TempDir() + "quillar_music_" + name);
+    return ::testing::TempDir() + "quillar_music_" + std::to_string(getpid()) + "_" + name;
 }
+
+// The files the tests below leave are removed when the tests end (the
+// schedule's WAV is 100 MB).
+struct ScratchCleanup : ::testing::Environment {
+    void TearDown() override {
+        for (const char* n : {"stats.txt", "bad.txt", "schedule.wav", "schedule.txt"})
+            std::remove(scratch(n).c_str());
+    }
+};
+::testing::Environment* const scratch_cleanup = ::testing::AddGlobalTestEnvironment(new ScratchCleanup);
 
 TEST(QuillarMusic, StatsPrintALinePerTrack) {
     const std::string out = scratch("stats.txt");
@@ -449,20 +526,127 @@ TEST(QuillarMusic, StatsPrintALinePerTrack) {
     for (const char* name : {"BGM01", "BGM02", "BGM03", "BGM04", "BGM05", "BGM06", "BGM07", "BGM08",
                              "BGM09", "BGM0A"})
         EXPECT_NE(text.find(std::string("\n") + name + " "), std::string::npos) << name;
+    // Every track's loudness line as well.
+    for (const char* name : {"BGM01", "BGM06", "BGM0A"})
+        EXPECT_NE(text.find(std::string("\n") + name + "  "), std::string::npos) << name;
+    EXPECT_EQ(text.find("against the lead"), std::string::npos);
     ASSERT_EQ(run("--stats --track 8", out), 0);
     EXPECT_NE(read_text(out).find("BGM08 level 3"), std::string::npos);
     EXPECT_EQ(read_text(out).find("BGM01"), std::string::npos);
+    // With stems: each of the track's six channels and its kit against the lead.
+    ASSERT_EQ(run("--stats --track 8 --stems", out), 0);
+    const std::string stems = read_text(out);
+    for (const char* name : {"  ch0 ", "  ch1 ", "  ch2 ", "  ch3 ", "  ch4 ", "  ch5 ", "  kit "})
+        EXPECT_NE(stems.find(name), std::string::npos) << name;
+    EXPECT_NE(stems.find("(lead)"), std::string::npos);
 }
 
 TEST(QuillarMusic, RefusesBadOptions) {
     const std::string out = scratch("bad.txt");
-    for (const char* args : {"", "--stats --schedule x.wav", "--track 3", "--stats --track 0",
-                             "--stats --track 11", "--stats --track x", "--schedule", "--loud"}) {
-        SCOPED_TRACE(args);
-        EXPECT_EQ(run(args, out), 2);
-        EXPECT_NE(read_text(out).find("usage:"), std::string::npos);
+    const struct {
+        const char* args;
+        const char* message;  // the one line says this
+    } cases[] = {
+        {"", "give --stats or --schedule"},
+        {"--stats --schedule x.wav", "give --stats or --schedule"},
+        {"--track 3", "--track goes with --stats"},
+        {"--stats --track 0", "--track takes a whole number from 1 to 10, not '0'"},
+        {"--stats --track 11", "--track takes a whole number from 1 to 10, not '11'"},
+        {"--stats --track x", "not 'x'"},
+        {"--stats --track +3", "not '+3'"},
+        {"--stats --track ' 4'", "not ' 4'"},
+        {"--stats --track 0x3", "not '0x3'"},
+        {"--stats --stats", "--stats given twice"},
+        {"--stats --track 2 --track 3", "--track given twice"},
+        {"--schedule", "--schedule needs a value"},
+        {"--loud", "unknown option --loud"},
+        {"--stats extra", "unexpected argument extra"},
+        {"--stems", "--stems goes with --stats"},
+        {"--stems --schedule x.wav", "--stems goes with --stats"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        EXPECT_EQ(run(c.args, out), 2);
+        const std::string text = read_text(out);
+        EXPECT_EQ(text.rfind("quillar-music: ", 0), 0u) << text;
+        EXPECT_NE(text.find(c.message), std::string::npos) << text;
+        EXPECT_NE(text.find("(see quillar-music --help)\n"), std::string::npos) << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
     }
     EXPECT_EQ(run("--schedule /nonexistent-dir/x.wav", out), 1);
+    EXPECT_EQ(run("--help --loud", out), 0);
+    EXPECT_EQ(read_text(out).rfind("usage: quillar-music --stats [--track N] [--stems]\n", 0), 0u);
+}
+
+// --schedule goes through the one output writer: a user's file is kept when
+// the write fails, a link is followed and kept, devices are written in place.
+TEST(QuillarMusic, ScheduleNeverTakesTheUsersFile) {
+    const std::string dir = scratch("targets");
+    std::system(("rm -rf " + dir + " && mkdir -p " + dir).c_str());
+    const std::string old = dir + "/old.wav", link = dir + "/link.wav", out = dir + "/out.txt";
+    const struct {
+        const char* name;
+        std::string command;  // after the program's path
+        int status;
+        bool old_kept;
+    } cases[] = {
+        // A file size limit stands in for a full disk.
+        {"a full disk", "--schedule " + old, 1, true},
+        {"a full device", "--schedule /dev/full", 1, true},
+        {"the null device", "--schedule /dev/null", 0, true},
+        {"through a link", "--schedule " + link, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::system(("rm -f " + link + " && ln -s old.wav " + link).c_str());
+        std::FILE* f = std::fopen(old.c_str(), "w");
+        std::fputs("old sound", f);
+        std::fclose(f);
+        const std::string limit = std::string(c.name) == "a full disk" ? "ulimit -f 1024; " : "";
+        const int raw = std::system(("sh -c \"trap '' XFSZ; " + limit + "exec " + QUILLAR_MUSIC_PATH +
+                                     " " + c.command + "\" > " + out + " 2>&1").c_str());
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, c.status) << read_text(out);
+        const std::string kept = read_text(old);
+        if (c.old_kept)
+            EXPECT_EQ(kept, "old sound");
+        else
+            EXPECT_EQ(kept.substr(0, 4), "RIFF");
+        struct stat st;
+        ASSERT_EQ(lstat(link.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        // Nothing else is left in the folder: no temporary file.
+        const std::string names = dir + "/names";
+        std::system(("ls -A " + dir + " | grep -v '^names$' | grep -v '^out.txt$' > " + names).c_str());
+        EXPECT_EQ(read_text(names), "link.wav\nold.wav\n");
+    }
+    std::system(("rm -rf " + dir).c_str());
+}
+
+// In an address space too small for the render or the synthesizer the
+// program says so in one line and ends with status 1: it never waits for
+// blocks that cannot come.
+TEST(QuillarMusic, TooLittleMemoryIsOneLine) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "sanitizers need more address space than the limits";
+#endif
+    const std::string wav = scratch("small.wav"), out = scratch("small.txt");
+    for (int kib : {60000, 150000, 200000, 250000, 280000}) {
+        SCOPED_TRACE(kib);
+        std::remove(wav.c_str());
+        const std::string command = "ulimit -v " + std::to_string(kib) + "; exec timeout 60 " +
+                                    QUILLAR_MUSIC_PATH + " --schedule " + wav;
+        const int raw = std::system(("sh -c '" + command + "' > /dev/null 2> " + out).c_str());
+        const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        const std::string text = read_text(out);
+        if (status == 0) {
+            EXPECT_EQ(text, "");
+            continue;
+        }
+        EXPECT_EQ(status, 1) << text;  // not 124, the timeout's
+        EXPECT_EQ(text.rfind("quillar-music: ", 0), 0u) << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+        EXPECT_NE(::access(wav.c_str(), F_OK), 0) << "a file was left";
+    }
 }
 
 TEST(QuillarMusic, ScheduleIsTheGameInOrder) {

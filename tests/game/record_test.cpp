@@ -104,14 +104,19 @@ TEST(RecordCli, BadCommandLinesAreUsageErrors) {
         std::string args;
         const char* message;
     } cases[] = {
-        {"no frames", "", "missing --frames"},
+        {"no frames", "", "--frames is required"},
         {"unknown option", "--frames 5 --colour red", "unknown option --colour"},
-        {"missing value", "--frames", "missing value for --frames"},
-        {"bad number", "--frames 12x", "bad value for --frames"},
-        {"zero frames", "--frames 0", "bad value for --frames"},
-        {"negative seed", "--frames 5 --seed -3", "bad value for --seed"},
-        {"bad desktop", "--frames 5 --desktop 1920by1080", "bad value for --desktop"},
-        {"bad shots", "--frames 5 --shots 3,,4", "bad value for --shots"},
+        {"missing value", "--frames", "--frames needs a value"},
+        {"bad number", "--frames 12x", "--frames takes a whole number from 1 to 4294967295, not '12x'"},
+        {"zero frames", "--frames 0", "not '0'"},
+        {"past 32 bits", "--frames 4294967296", "not '4294967296'"},
+        {"hexadecimal", "--frames 0x28", "not '0x28'"},
+        {"a plus sign", "--frames +5", "not '+5'"},
+        {"negative seed", "--frames 5 --seed -3", "--seed needs a value"},
+        {"seed past 64 bits", "--frames 5 --seed 18446744073709551616", "--seed takes a whole number"},
+        {"refresh past 1000", "--frames 5 --refresh 1001", "from 0 to 1000, not '1001'"},
+        {"bad desktop", "--frames 5 --desktop 1920by1080", "--desktop takes WIDTHxHEIGHT"},
+        {"bad shots", "--frames 5 --shots 3,,4", "--shots takes frame numbers from 1 to 5"},
         {"missing keys file", "--frames 5 --keys " + (dir / "none.keys").string(), "cannot read"},
         {"bad keys line", "--frames 5 --keys " + (dir / "bad.keys").string(), "line 4"},
         {"short keys line", "--frames 5 --keys " + (dir / "short.keys").string(), "line 1"},
@@ -119,18 +124,46 @@ TEST(RecordCli, BadCommandLinesAreUsageErrors) {
         {"keys twice", "--frames 5 --keys " + (dir / "good.keys").string() + " --keys x",
          "--keys given twice"},
         {"flag twice", "--frames 5 --window --window", "--window given twice"},
+        {"a flag with a value", "--frames 5 --window=yes", "--window takes no value"},
         {"shot after the last frame", "--frames 3 --shots 1,5000", "frame 5000 is after the last"},
         {"endless keys file", "--frames 5 --keys /dev/zero", "larger than 16 MiB"},
         {"keys file is a folder", "--frames 5 --keys " + dir.string(), "Is a directory"},
-        {"raw bytes shown escaped", "--frames $'1\\n2'", "bad value for --frames: 1\\x0A2"},
+        {"raw bytes shown escaped", "--frames $'1\\n2'", "not '1\\x0A2'"},
+        {"a stray argument", "--frames 5 extra", "unexpected argument extra"},
+        // No output takes the place of an input or of another output.
+        {"sound over the keys", "--frames 5 --keys " + (dir / "good.keys").string() + " --wav " +
+                                    (dir / "good.keys").string(),
+         "is the keys file"},
+        {"sound over a shot", "--frames 5 --shots 2 --out " + dir.string() + " --wav " +
+                                  (dir / "frame-000002.png").string(),
+         "is one of the shots"},
+        {"sound over every shot", "--frames 5 --shots all --out " + dir.string() + " --wav " +
+                                      (dir / "x" / ".." / "frame-000005.png").string(),
+         "is one of the shots"},
+        {"a shot over the keys", "--frames 5 --shots 1 --out " + dir.string() + " --keys " +
+                                     (dir / "frame-000001.png").string(),
+         "is one of the shots"},
     };
+    std::ofstream(dir / "frame-000001.png") << "3 space tap\n";
+    fs::create_directories(dir / "x");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Outcome o = run_tool(c.args, dir);
         EXPECT_EQ(o.status, 2);
+        EXPECT_EQ(o.err.rfind("quillar-record: ", 0), 0u) << o.err;
         EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
-        EXPECT_NE(o.err.find("usage: quillar-record"), std::string::npos);
-        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 2) << "one error line and the usage";
+        EXPECT_NE(o.err.find("(see quillar-record --help)"), std::string::npos) << o.err;
+        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << "one line";
+    }
+    // What differs from a shot is no shot: a frame that gets none, another name.
+    for (const std::string& wav : {std::string("frame-000003.png"), std::string("frame-000002.wav")}) {
+        const char* argv[] = {"quillar-record", "--frames", "5", "--shots", "2", "--out",
+                              dir.c_str(), "--wav", nullptr};
+        const std::string path = (dir / wav).string();
+        argv[8] = path.c_str();
+        RecordOptions o;
+        std::string error;
+        EXPECT_TRUE(record_parse(9, argv, &o, &error)) << wav << ": " << error;
     }
 }
 
@@ -159,8 +192,9 @@ TEST(RecordCli, KeysScriptParsing) {
 }
 
 // Frame numbers are decimal even with leading zeros (as in the shot file
-// names); only an explicit 0x prefix reads hexadecimal.
-TEST(RecordCli, NumbersAreDecimalUnlessPrefixed) {
+// names); on the command line numbers are decimal only, in the keys script a
+// key code may be written 0x41.
+TEST(RecordCli, NumbersAreDecimal) {
     struct Case {
         std::vector<const char*> args;
         uint32_t frames;
@@ -168,8 +202,8 @@ TEST(RecordCli, NumbersAreDecimalUnlessPrefixed) {
         uint64_t seed;
     } cases[] = {
         {{"--frames", "040", "--shots", "000031,010,08"}, 40, {31, 10, 8}, 1},
-        {{"--frames", "0x28", "--seed", "010"}, 40, {}, 10},
-        {{"--frames", "9", "--seed", "0X1F"}, 9, {}, 31},
+        {{"--frames", "40", "--seed", "010"}, 40, {}, 10},
+        {{"--frames=9", "--seed=18446744073709551615"}, 9, {}, UINT64_MAX},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[1]);
@@ -182,7 +216,7 @@ TEST(RecordCli, NumbersAreDecimalUnlessPrefixed) {
         EXPECT_EQ(o.shots, c.shots);
         EXPECT_EQ(o.seed, c.seed);
     }
-    for (const char* bad : {"0x", "0xg", "1a", "0x-1"}) {
+    for (const char* bad : {"0x", "0xg", "1a", "0x-1", "0x28", "+4", " 4", "4 "}) {
         SCOPED_TRACE(bad);
         const char* argv[] = {"quillar-record", "--frames", bad};
         RecordOptions o;
@@ -195,6 +229,13 @@ TEST(RecordCli, NumbersAreDecimalUnlessPrefixed) {
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].frame, 31u);
     EXPECT_EQ(events[1].frame, 32u);
+    // A NUL inside a token refuses the line instead of cutting the token.
+    for (const std::string& line : {std::string("5\0 space tap\n", 13), std::string("5 space\0x tap\n", 14),
+                                    std::string("5 0x41\0 tap\n", 12), std::string("5 space tap\0\n", 13)}) {
+        SCOPED_TRACE(line);
+        EXPECT_FALSE(record_parse_keys("1 up tap\n" + line, &events, &error));
+        EXPECT_NE(error.find("line 2: a NUL byte"), std::string::npos) << error;
+    }
 }
 
 TEST(RecordCli, ShotsAndSound) {
@@ -263,7 +304,7 @@ TEST(RecordCli, HelpPrintsTheUsage) {
         std::ifstream in(out);
         std::stringstream text;
         text << in.rdbuf();
-        EXPECT_NE(text.str().find("usage: quillar-record"), std::string::npos);
+        EXPECT_EQ(text.str().rfind("usage: quillar-record --frames N", 0), 0u);
     }
 }
 
@@ -399,9 +440,53 @@ TEST(RecordRun, SignalEndsTheRunCleanly) {
     }
 }
 
+// A FIFO as the sound's output waits for its reader: SIGTERM or SIGINT
+// still ends the program, with the signal's status, whether it waits in the
+// open (nobody has the FIFO open) or in a write (nobody reads what it holds).
+TEST(RecordRun, SignalEndsAWaitOnAFifo) {
+    const Scratch scratch_dir("fifo");
+    const fs::path& dir = scratch_dir;
+    ASSERT_EQ(std::system(("mkfifo " + (dir / "sound").string()).c_str()), 0);
+    const struct {
+        const char* name;
+        std::string prefix;
+        int sig;
+    } cases[] = {
+        {"waiting in the open", "timeout -k 3 --preserve-status -s TERM 1 ", SIGTERM},
+        {"waiting in a write",
+         "(exec 3<> sound; sleep 6) & sleep 0.2; timeout -k 3 --preserve-status -s INT 2 ", SIGINT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome o = run_tool("--frames 100000 --wav sound", dir, c.prefix);
+        EXPECT_EQ(o.status, 128 + c.sig) << o.err;
+    }
+}
+
 // Memory follows the work, not the length asked for: the longest run there
 // is, in a 400 MB address space, runs until it is stopped. (Sanitizer
 // builds reserve far more address space than that, so they skip it.)
+// An allocation that cannot be had (a keys script of 16 MiB in a small
+// address space) ends the program with one line and status 1, leaving no
+// file behind.
+TEST(RecordRun, ExhaustedMemoryIsOneLine) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "sanitizers need more address space than the limit";
+#endif
+    const Scratch scratch_dir("oom");
+    const fs::path& dir = scratch_dir;
+    {
+        std::ofstream keys(dir / "big.keys");
+        for (uint32_t f = 1; keys.tellp() < (16 << 20) - 64; ++f) keys << f << " space tap\n";
+    }
+    fs::create_directories(dir / "out");
+    const Outcome o = run_tool("--frames 100 --keys big.keys --shots all --out out --wav out/run.wav",
+                               dir, "ulimit -v 80000; ");
+    EXPECT_EQ(o.status, 1) << o.err;
+    EXPECT_EQ(o.err, "quillar-record: out of memory\n");
+    EXPECT_TRUE(fs::is_empty(dir / "out"));
+}
+
 TEST(RecordRun, LongestRunFitsInLittleMemory) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "sanitizers need more address space than the limit";

@@ -5,8 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -40,36 +42,55 @@ std::string temp_path(const char* name) {
     return "/tmp/quillar_synth_cli_" + std::to_string(getpid()) + "_" + name;
 }
 
+// Every refusal is one line that names what is wrong.
 TEST(SynthCli, UsageErrorsExitTwoAndWriteNothing) {
     const std::string out = temp_path("usage.wav");
-    const std::string cases[] = {
-        "--music 11 --out " + out,
-        "--music 16 --out " + out,
-        "--sfx 4 --out " + out,
-        "--sfx -1 --out " + out,
-        "--music x --out " + out,
-        "--loud --out " + out,
-        "--music 1 --out",
-        "--music 1 --blocks 0 --out " + out,
-        "--music 1 --blocks 65536 --out " + out,  // more than a WAV file holds
-        "--music 0x --out " + out,
-        "--music 0x10 --out " + out,
-        "--seed --out " + out,
-        "--music 1",
-        "--dump NOSUCH",
-        "",
-        "--sfx 1 --sfx 2 --out " + out,                // an option twice
-        "--music 1 --out " + out + " --out " + out,
-        "--seed 4294967296 --music 1 --out " + out,  // past 32 bits
-        "--seed 99999999999999999999 --music 1 --out " + out,
-        "--dump BGM09 --seed 3",                      // --dump takes nothing else
+    const struct {
+        std::string args;
+        const char* message;
+    } cases[] = {
+        {"--music 11 --out " + out, "--music takes a whole number from 0 to 10, not '11'"},
+        {"--music 16 --out " + out, "not '16'"},
+        {"--sfx 4 --out " + out, "--sfx takes a whole number from 0 to 3, not '4'"},
+        {"--sfx -1 --out " + out, "--sfx needs a value"},
+        {"--music x --out " + out, "not 'x'"},
+        {"--loud --out " + out, "unknown option --loud"},
+        {"--music 1 --out", "--out needs a value"},
+        {"--music 1 --blocks 0 --out " + out, "--blocks takes a whole number from 1 to 65535"},
+        {"--music 1 --blocks 65536 --out " + out, "not '65536'"},  // more than a WAV file holds
+        {"--music 0x --out " + out, "not '0x'"},
+        {"--music 0xA --out " + out, "not '0xA'"},  // decimal only
+        {"--music +3 --out " + out, "not '+3'"},
+        {"--music ' 4' --out " + out, "not ' 4'"},
+        {"--music '4 ' --out " + out, "not '4 '"},
+        {"--seed --out " + out, "--seed needs a value"},
+        {"--music 1", "--out is required"},
+        {"--dump NOSUCH", "no resource named NOSUCH"},
+        {"", "--out is required"},
+        {"--sfx 1 --sfx 2 --out " + out, "--sfx given twice"},
+        {"--music 1 --out " + out + " --out " + out, "--out given twice"},
+        {"--music 1 --out=" + out + " --out " + out, "--out given twice"},
+        {"--seed 4294967296 --music 1 --out " + out, "from 0 to 4294967295, not '4294967296'"},
+        {"--seed 99999999999999999999 --music 1 --out " + out, "not '99999999999999999999'"},
+        {"--dump BGM09 --seed 3", "--dump takes no other options"},
+        {"--music 1 --out " + out + " extra", "unexpected argument extra"},
+        {"$'--\\e[31m' --out " + out, "unknown option --\\x1B[31m"},  // shown escaped
     };
-    for (const std::string& args : cases) {
-        SCOPED_TRACE(args);
+    const std::string err = temp_path("usage.err");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
         std::remove(out.c_str());
-        EXPECT_EQ(run(args), 2);
+        const int raw = std::system(("bash -c \"" + std::string(QUILLAR_SYNTH_PATH) + " " + c.args +
+                                     "\" > /dev/null 2> " + err).c_str());
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 2);
         EXPECT_FALSE(exists(out));
+        const std::vector<uint8_t> bytes = read_all(err);
+        const std::string text(bytes.begin(), bytes.end());
+        EXPECT_EQ(text.rfind("quillar-synth: ", 0), 0u) << text;
+        EXPECT_NE(text.find(c.message), std::string::npos) << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
     }
+    std::remove(err.c_str());
 }
 
 TEST(SynthCli, DumpGivesTheResourceBytes) {
@@ -110,8 +131,8 @@ TEST(SynthCli, RendersTheRequestedBlocks) {
     std::remove(out.c_str());
 }
 
-TEST(SynthCli, NumbersAreDecimalOrHexadecimal) {
-    // A leading zero is not octal: track 09 is track 9; 0x is hexadecimal.
+TEST(SynthCli, NumbersAreDecimal) {
+    // A leading zero is not octal: track 09 is track 9.
     const struct {
         const char* args;
         const char* same_as;
@@ -119,10 +140,10 @@ TEST(SynthCli, NumbersAreDecimalOrHexadecimal) {
     } cases[] = {
         {"--music 09 --blocks 1", "--music 9 --blocks 1", 1},
         {"--music 08 --sfx 03 --blocks 1", "--music 8 --sfx 3 --blocks 1", 1},
-        {"--music 0xA --blocks 1", "--music 10 --blocks 1", 1},
         {"--seed 010 --music 1 --blocks 010", "--seed 10 --music 1 --blocks 10", 10},
+        {"--seed=7 --music=2 --blocks=2", "--seed 7 --music 2 --blocks 2", 2},
         // Every 32-bit seed, whatever the width of long.
-        {"--seed 4294967295 --sfx 1 --blocks 1", "--seed 0xFFFFFFFF --sfx 1 --blocks 1", 1},
+        {"--seed 4294967295 --sfx 1 --blocks 1", "--seed 04294967295 --sfx 1 --blocks 1", 1},
     };
     const std::string a = temp_path("number_a.wav"), b = temp_path("number_b.wav");
     for (const auto& c : cases) {
@@ -184,15 +205,93 @@ TEST(SynthCli, LongestRenderFitsInLittleMemory) {
     EXPECT_FALSE(exists(out));
 }
 
-TEST(SynthCli, HelpPrintsTheUsage) {
+TEST(SynthCli, HelpAndVersion) {
     const std::string path = temp_path("help.txt");
-    EXPECT_EQ(run("--help", path), 0);
-    EXPECT_EQ(run("--music 99 --help", path), 0);  // before anything is refused
-    const std::vector<uint8_t> text = read_all(path);
-    EXPECT_NE(std::string(text.begin(), text.end()).find("usage: quillar-synth"), std::string::npos);
+    const struct {
+        const char* args;
+        const char* starts;
+    } cases[] = {
+        {"--help", "usage: quillar-synth [--seed N]"},
+        {"--music 99 --help", "usage: quillar-synth [--seed N]"},  // before anything is refused
+        {"--version", "quillar-synth 1."},
+        {"--bogus --version", "quillar-synth 1."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        EXPECT_EQ(run(c.args, path), 0);
+        const std::vector<uint8_t> text = read_all(path);
+        EXPECT_EQ(std::string(text.begin(), text.end()).rfind(c.starts, 0), 0u);
+    }
+    const std::vector<uint8_t> help = (run("--help", path), read_all(path));
+    const std::string text(help.begin(), help.end());
+    // Each number's range is given, and what the output's size is.
+    EXPECT_NE(text.find("--blocks N"), std::string::npos);
+    EXPECT_NE(text.find("a whole number from 1 to 65535"), std::string::npos);
+    EXPECT_NE(text.find("65536 bytes a block"), std::string::npos);
     std::remove(path.c_str());
 }
 
+// Targets that are not regular files: devices and pipes are written in
+// place, with one header; a FIFO nobody reads can be stopped; names up to
+// the file system's limit work; a name in a message is shown escaped.
+TEST(SynthCli, SpecialTargets) {
+    const std::string dir = temp_path("special");
+    std::system(("rm -rf " + dir + " && mkdir -p " + dir + " && mkfifo " + dir + "/fifo").c_str());
+    const std::string synth = QUILLAR_SYNTH_PATH;
+    const std::string got = dir + "/got.wav", err = dir + "/err.txt";
+    const std::string long_name = dir + "/" + std::string(251, 'n') + ".wav";  // 255 bytes
+    const struct {
+        const char* name;
+        std::string command;  // bash; STATUS is its exit status
+        int status;
+        std::string received;  // the file that should hold one render of 2 blocks, or ""
+        const char* message;   // in stderr, or null
+    } cases[] = {
+        {"the null device", synth + " --sfx 1 --blocks 2 --out /dev/null", 0, "", nullptr},
+        {"standard output on a pipe",
+         synth + " --sfx 1 --blocks 2 --out /dev/stdout | cat > " + got, 0, got, nullptr},
+        {"a FIFO with a reader",
+         "cat " + dir + "/fifo > " + got + " & " + synth + " --sfx 1 --blocks 2 --out " + dir +
+             "/fifo; wait",
+         0, got, nullptr},
+        {"a FIFO nobody opens, stopped by SIGTERM",
+         "timeout -k 3 --preserve-status -s TERM 1 " + synth + " --sfx 1 --blocks 2 --out " + dir +
+             "/fifo",
+         128 + SIGTERM, "",
+         nullptr},
+        {"a FIFO nobody reads, stopped by SIGINT",
+         "(exec 3<> " + dir + "/fifo; sleep 5) & sleep 0.2; timeout -k 3 --preserve-status -s INT 1 " +
+             synth + " --sfx 1 --blocks 400 --out " + dir + "/fifo",
+         128 + SIGINT, "", nullptr},
+        {"a name of 255 bytes", synth + " --sfx 1 --blocks 2 --out " + long_name, 0, long_name, nullptr},
+        {"a name with a newline, in the message",
+         synth + " --sfx 1 --out $'" + dir + "/no\\nfolder/x.wav'", 1, "", "no\\x0Afolder/x.wav"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(got.c_str());
+        const int raw = std::system(("bash -c \"" + c.command + "\" 2> " + err).c_str());
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, c.status);
+        if (!c.received.empty()) {
+            const std::vector<uint8_t> wav = read_all(c.received);
+            ASSERT_EQ(wav.size(), 44u + 2 * 65536);
+            EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
+            uint32_t data = 0;
+            std::memcpy(&data, wav.data() + 40, 4);
+            EXPECT_EQ(data, 2u * 65536);
+            // One header: no second RIFF after the samples begin.
+            const std::string body(wav.begin() + 44, wav.end());
+            EXPECT_EQ(body.find("RIFF"), std::string::npos);
+        }
+        if (c.message) {
+            const std::vector<uint8_t> text = read_all(err);
+            const std::string line(text.begin(), text.end());
+            EXPECT_NE(line.find(c.message), std::string::npos) << line;
+            EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
+        }
+    }
+    std::system(("sleep 0.1; rm -rf " + dir).c_str());
+}
 
 // An output that cannot be written is reported and nothing at its path is
 // removed or changed: not a folder, not a device, not an old file.

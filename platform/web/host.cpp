@@ -7,8 +7,10 @@
 // resampler.js).
 //
 // There is one thread. The display reports 60 Hz, so the engine runs its
-// frames inside paints; host_present hands the finished window image to the
-// canvas and then yields to the browser (ASYNCIFY) until the next game
+// frames inside paints; host_present hands the screen, its scale and the
+// scanline rule (as the emulation's tables) to the page, which enlarges it
+// on the graphics side (WebGL2, or a 2-D canvas's own scaling), or where it
+// cannot, the finished window image; and then yields to the browser (ASYNCIFY) until the next game
 // frame is due: one per 1/60 s of elapsed time, whatever the display's own
 // rate, with at most one frame of catching up after a stall. Sound is
 // pulled from the emulated wave queue on this thread whenever the loop
@@ -33,6 +35,16 @@ void web_window_destroy();
 // WEB_EVENT_NONE when none is left.
 int32_t web_next_event(int32_t* code, int32_t* down);
 void web_present(const uint32_t* rgba, int32_t width, int32_t height);
+// The screen (width x height pixels 0x00RRGGBB, rows stride pixels apart,
+// top first) for the page to show enlarged by scale in a window of
+// window_width x window_height, with the scanlines of the tables (full: a
+// channel value's result on a scanline row from column 1 on, edge: in
+// column 0; both null when there are no lines, and otherwise unchanged
+// since the last call when tables_changed is 0). 0 when the page cannot
+// enlarge it itself: the finished image is presented instead.
+int32_t web_present_picture(const uint32_t* screen, int32_t width, int32_t height, int32_t stride,
+                            int32_t scale, const uint8_t* full, const uint8_t* edge,
+                            int32_t tables_changed, int32_t window_width, int32_t window_height);
 // Counts a frame that ran, then returns once the next one is due (at once
 // when it already is, else from the page's animation frame).
 void web_wait_frame(int32_t frame_ran);
@@ -58,6 +70,11 @@ enum : int32_t {
 // The window image in the canvas's byte order (R, G, B, A); reallocated
 // only when the window's size changes.
 std::vector<uint32_t> canvas_pixels;
+
+// The scanline tables the page was last given, and for which strength.
+uint8_t line_full[256];
+uint8_t line_edge[256];
+float line_strength = -1.0f;
 
 bool audio_open = false;
 uint32_t audio_frame_bytes = 4;
@@ -157,8 +174,30 @@ void host_pump(uint32_t wait_ms) {
 
 // ---- Presentation ---------------------------------------------------------
 
-void host_present(const HostPaint& paint, bool frame_ran) {
+namespace {
+
+// Hands the page the screen to enlarge on its graphics side, with the
+// emulation's scanline rule as tables; false when it cannot (or the paint
+// is no plain enlargement).
+bool present_picture(const HostPaint& paint) {
+    const HostPicture& picture = paint.picture;
+    if (picture.scale < 1 || !picture.top_row || picture.stride < picture.width) return false;
+    const bool lines = picture.scale > 1 && picture.scanline_strength > 0.0f;
+    bool changed = false;
+    if (lines && picture.scanline_strength != line_strength) {
+        emu_scanline_tables(picture.scanline_strength, line_full, line_edge);
+        line_strength = picture.scanline_strength;
+        changed = true;
+    }
+    return web_present_picture(picture.top_row, picture.width, picture.height,
+                               static_cast<int32_t>(picture.stride), picture.scale,
+                               lines ? line_full : nullptr, lines ? line_edge : nullptr,
+                               changed ? 1 : 0, paint.width, paint.height) != 0;
+}
+
+void present_image(const HostPaint& paint) {
     const HostImage image = emu_paint_image(paint);
+    if (!image.top_row) return;
     const size_t pixels = static_cast<size_t>(image.width) * image.height;
     if (canvas_pixels.size() != pixels) canvas_pixels.resize(pixels);
     uint32_t* out = canvas_pixels.data();
@@ -167,6 +206,12 @@ void host_present(const HostPaint& paint, bool frame_ran) {
         for (int32_t x = 0; x < image.width; ++x) *out++ = to_canvas(row[x]);
     }
     web_present(canvas_pixels.data(), image.width, image.height);
+}
+
+}  // namespace
+
+void host_present(const HostPaint& paint, bool frame_ran) {
+    if (!present_picture(paint)) present_image(paint);
     web_wait_frame(frame_ran ? 1 : 0);
     service_audio();
 }

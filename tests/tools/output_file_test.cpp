@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -99,6 +100,79 @@ TEST(OutputFile, EveryKindOfTarget) {
     // Nothing else was left beside the targets.
     EXPECT_EQ(s.names(), (std::vector<std::string>{"folder", "link", "linked.txt", "new.txt",
                                                    "old.txt"}));
+}
+
+// Names of every length the file system takes: the temporary name beside
+// the target is shortened to fit, and the file keeps its whole name.
+TEST(OutputFile, NamesUpToTheLimit) {
+    const Scratch s("long");
+    for (size_t length : {1u, 200u, 243u, 244u, 250u, 254u, 255u}) {
+        SCOPED_TRACE(length);
+        const std::string name(length, 'n');
+        bool ok = false;
+        const std::string error = write_through((s.dir / name).string(), "long", &ok);
+        EXPECT_TRUE(ok) << error;
+        EXPECT_EQ(read_text(s.dir / name), "long");
+        EXPECT_EQ(s.names(), std::vector<std::string>{name});
+        fs::remove(s.dir / name);
+    }
+    bool ok = true;
+    const std::string error = write_through((s.dir / std::string(256, 'n')).string(), "x", &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_NE(error.find("File name too long"), std::string::npos) << error;
+    EXPECT_TRUE(s.names().empty());
+}
+
+// A name goes into a message escaped and cut, never raw.
+TEST(OutputFile, NamesInMessagesAreEscaped) {
+    const Scratch s("escaped");
+    const struct {
+        const char* name;
+        std::string target;
+        std::string shown;
+    } cases[] = {
+        {"a newline", (s.dir / "none" / "a\nb").string(), (s.dir / "none").string() + "/a\\x0Ab"},
+        {"an escape sequence", (s.dir / "none" / "\x1b[2J").string(),
+         (s.dir / "none").string() + "/\\x1B[2J"},
+        {"a backslash", (s.dir / "none" / "a\\b").string(), (s.dir / "none").string() + "/a\\x5Cb"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool ok = true;
+        const std::string error = write_through(c.target, "x", &ok);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(error.rfind("cannot write " + c.shown + ": No such file", 0), 0u) << error;
+    }
+    bool ok = true;
+    const std::string error =
+        write_through((s.dir / "none" / std::string(2000, 'x')).string(), "x", &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_LT(error.size(), 700u) << error;
+    EXPECT_NE(error.find("more bytes)"), std::string::npos) << error;
+}
+
+// Whether an output would take the place of an input.
+TEST(OutputFile, OutputsThatNameAnInput) {
+    const Scratch s("inputs");
+    std::ofstream(s.dir / "in.txt") << "input";
+    fs::create_symlink(s.dir / "in.txt", s.dir / "link");
+    fs::create_directory(s.dir / "sub");
+    const std::string in = (s.dir / "in.txt").string();
+    const struct {
+        const char* name;
+        std::string target;
+        bool same;
+    } cases[] = {
+        {"the same path", in, true},
+        {"through a folder and back", (s.dir / "sub" / ".." / "in.txt").string(), true},
+        {"through a link", (s.dir / "link").string(), true},
+        {"another file", (s.dir / "out.txt").string(), false},
+        {"a device", "/dev/null", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(output_names_input(c.target, in), c.same);
+    }
 }
 
 TEST(OutputFile, ReadOnlyFileIsRefusedAndKept) {

@@ -260,14 +260,36 @@ TEST(Notec, FailedWritesReportAndKeepTheTarget) {
 }
 
 TEST(Notec, CommandLine) {
+    const std::string dir = temp_dir();
+    const std::string src = dir + "/cli.qnt";
+    std::ofstream(src) << "unit 30\nchannel 0 square\n800hz:1\n";
     const Invocation help = notec("--help");
     EXPECT_EQ(help.status, 0);
-    for (const char* args : {"", "one", "a b c", "--check", "--check --effect", "--frobnicate x"}) {
-        SCOPED_TRACE(args);
-        const Invocation r = notec(args);
+    const struct {
+        std::string args;
+        const char* message;
+    } cases[] = {
+        {"", "no FILE given"},
+        {"one", "expected a source and an output"},
+        {"a b c", "unexpected argument c"},
+        {"--check", "no FILE given"},
+        {"--check --effect", "no FILE given"},
+        {"--check --check x", "--check given twice"},
+        {"--effect a b", "--effect goes with --check"},
+        {"--frobnicate x", "unknown option --frobnicate"},
+        {src + " " + src, "the output is the source"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Invocation r = notec(c.args);
         EXPECT_EQ(r.status, 2);
-        EXPECT_NE(r.err.find("usage: notec"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.rfind("notec: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(lines_of(r.err).size(), 1u) << r.err;
     }
+    std::ifstream kept(src);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()),
+              "unit 30\nchannel 0 square\n800hz:1\n");
 }
 
 // The build-time check of compiled note data: what the synthesizer relies

@@ -1,0 +1,155 @@
+// The host table (tests/host/host_cases.txt) over the desktop host: the
+// demo on SDL2 under a real X server, driven through X11 (xdotool for the
+// keys, the window system for the focus and the close box) and read
+// through its key and frame logs and the window's pixels. The actions
+// take real time, so each case's key states are compared run by run.
+// QUILLAR_HOST_CASES names the table, QUILLAR_HOST_HZ the screen's rate
+// (the pacing cases of that rate run).
+#include <string>
+#include <vector>
+
+#include "tests/desktop/demo_run.h"
+#include "tests/host/host_cases.h"
+
+namespace {
+
+using namespace desktop;
+using host_table::Case;
+
+constexpr size_t SPACE = 4;  // Space's column in the demo's key log
+
+std::vector<Case> cases_of(const char* kind) {
+    return host_table::cases_of(host_table::read_cases(program("QUILLAR_HOST_CASES")), kind);
+}
+
+class DesktopHost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (program("QUILLAR_DEMO").empty()) GTEST_FAIL() << "QUILLAR_DEMO is not set";
+        if (program("QUILLAR_HOST_CASES").empty()) GTEST_FAIL() << "QUILLAR_HOST_CASES is not set";
+        XSession x;
+        ASSERT_TRUE(x.connected()) << "no X display (run under xvfb-run)";
+    }
+};
+
+TEST_F(DesktopHost, KeysOverARun) {
+    const std::vector<Case> cases = cases_of("keys");
+    ASSERT_FALSE(cases.empty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DemoRun run;
+        ASSERT_TRUE(run.start("QUILLAR HOST KEYS", {"--log-keys"})) << run.err();
+        run.take_focus();
+        run.wait_frames(5);
+        const size_t mark = run.frames_logged();
+        run.wait_frames(3);
+        unsigned long other = 0;
+        for (const host_table::Step& step : c.steps) {
+            // A tap: both in one go, so the window gets them in one batch,
+            // between two polls.
+            const char* keys = step.action == "down"  ? "keydown space"
+                               : step.action == "up"  ? "keyup space"
+                               : step.action == "tap" ? "keydown --delay 0 space keyup --delay 0 space"
+                                                      : nullptr;
+            if (keys) {
+                ASSERT_TRUE(xdotool(keys));
+            }
+            if (step.action == "blur") {
+                other = run.x().open_other_window();
+                run.x().focus(other);
+            }
+            if (step.action == "focus") {
+                run.x().close_other_window(other);
+                run.take_focus();
+            }
+            run.wait_frames(static_cast<size_t>(step.frames));
+        }
+        const std::vector<std::vector<int>> log = run.key_log();
+        std::string letters;
+        for (size_t i = mark; i < log.size(); ++i) letters += host_table::letter(log[i][SPACE]);
+        EXPECT_EQ(host_table::collapse(letters), host_table::seen_on(c, "desktop")) << letters;
+        EXPECT_EQ(run.close(), 0) << run.err();
+        EXPECT_TRUE(clean_stderr(run.err())) << run.err();
+    }
+}
+
+TEST_F(DesktopHost, CaptionAndCentre) {
+    for (const Case& c : cases_of("window")) {
+        SCOPED_TRACE(c.name);
+        const int scale = std::stoi(c.fields.at(1));
+        DemoRun run;
+        ASSERT_TRUE(run.start(c.fields[0], {})) << run.err();
+        XWindowFacts f;
+        ASSERT_TRUE(run.x().facts(run.window(), &f));
+        EXPECT_EQ(f.name, c.fields[0]);
+        EXPECT_EQ(f.width, scale * SCREEN_W);
+        EXPECT_EQ(f.height, scale * SCREEN_H);
+        // No window manager on the test's screen: the window is its client area.
+        EXPECT_EQ(f.x, (run.x().screen_width() - f.width) / 2);
+        EXPECT_EQ(f.y, (run.x().screen_height() - f.height) / 2);
+        EXPECT_EQ(run.close(), 0) << run.err();
+    }
+}
+
+TEST_F(DesktopHost, PictureWithScanlines) {
+    for (const Case& c : cases_of("picture")) {
+        SCOPED_TRACE(c.name);
+        const float strength = std::stof(c.fields.at(0));
+        DemoRun run;
+        ASSERT_TRUE(run.start("QUILLAR HOST PICTURE", {"--scanlines", c.fields[0]})) << run.err();
+        pause_ms(500);
+        int width = 0;
+        int height = 0;
+        std::vector<uint32_t> shot;
+        ASSERT_TRUE(run.x().capture(run.window(), &width, &height, &shot));
+        ASSERT_EQ(width, SCALE * SCREEN_W);
+        ASSERT_EQ(height, SCALE * SCREEN_H);
+        const PictureFaults faults = picture_faults(shot, width, strength);
+        EXPECT_EQ(faults.broken_blocks, 0);
+        EXPECT_EQ(faults.dark_rows_off, 0);
+        EXPECT_EQ(run.close(), 0) << run.err();
+    }
+}
+
+TEST_F(DesktopHost, CloseBoxEndsTheRun) {
+    for (const Case& c : cases_of("close")) {
+        SCOPED_TRACE(c.name);
+        DemoRun run;
+        ASSERT_TRUE(run.start("QUILLAR HOST CLOSE", {"--log-keys"})) << run.err();
+        run.wait_frames(5);
+        EXPECT_EQ(run.close(), std::stoi(c.fields.at(0))) << run.err();
+    }
+}
+
+TEST_F(DesktopHost, PacingMode) {
+    const std::string hz = program("QUILLAR_HOST_HZ");
+    int ran = 0;
+    for (const Case& c : cases_of("pacing")) {
+        if (c.fields.at(0) != hz) continue;
+        SCOPED_TRACE(c.name);
+        ++ran;
+        DemoRun run;
+        ASSERT_TRUE(run.start("QUILLAR HOST PACING", {"--log-frames"})) << run.err();
+        pause_ms(1500);
+        EXPECT_EQ(run.close(), 0) << run.err();
+        std::istringstream in(read_text(run.out_path()));
+        std::string line;
+        int frames = 0;
+        int elsewhere = 0;
+        const std::string thread = c.fields.at(1) == "paint" ? "ui" : "game";
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::string word;
+            std::string on;
+            unsigned frame = 0;
+            if (!(fields >> word >> frame >> on) || word != "frame") continue;
+            ++frames;
+            elsewhere += on != thread;
+        }
+        EXPECT_GE(frames, 20);
+        EXPECT_EQ(elsewhere, 0) << "frames not on the " << thread << " thread";
+    }
+    EXPECT_EQ(ran, 1) << "the table has no pacing case for a " << hz << " Hz screen";
+}
+
+}  // namespace

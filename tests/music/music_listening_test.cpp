@@ -1,0 +1,345 @@
+// How the music sounds, measured. First the listener's measures on small
+// signals and hand-built note data, each shown to catch what it is for;
+// then every level, rendered alone and channel by channel by the game's
+// synthesizer, against what the game asks of its levels: loudness that
+// builds, brightness that never falls away, no dead air, the tune above
+// the kit, every part heard, the kit under 20 kHz, echoes in time, no
+// level repeating the one before, and the title's pedal following its
+// chords.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "synth/notes.h"
+#include "synth/voice.h"
+#include "tools/music/music_measures.h"
+#include "tools/music/music_stats.h"
+
+namespace {
+
+// --- Fixtures -------------------------------------------------------------------
+
+// Interleaved stereo frames of a sine of the given amplitude (full scale)
+// in each channel (0 for none), `seconds` long.
+std::vector<int16_t> sine(double hz, double left, double right, double seconds) {
+    std::vector<int16_t> out;
+    const long n = std::lround(seconds * SAMPLE_RATE);
+    for (long i = 0; i < n; ++i) {
+        const double s = std::sin(2 * M_PI * hz * i / SAMPLE_RATE);
+        out.push_back(static_cast<int16_t>(std::lround(32767 * left * s)));
+        out.push_back(static_cast<int16_t>(std::lround(32767 * right * s)));
+    }
+    return out;
+}
+std::vector<int16_t> silence(double seconds) {
+    return std::vector<int16_t>(2 * static_cast<size_t>(std::lround(seconds * SAMPLE_RATE)), 0);
+}
+std::vector<int16_t> join(std::initializer_list<std::vector<int16_t>> parts) {
+    std::vector<int16_t> out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+double db(double amplitude) { return 20 * std::log10(amplitude); }
+
+// --- The measures ------------------------------------------------------------------
+
+TEST(Loudness, KWeightedAsTheRecommendationReadsIt) {
+    // A 997 Hz sine of full scale in both channels reads 0 LUFS; a level
+    // or a channel less is what it says; the weighting cuts the deep bass
+    // and lifts the top, 10 kHz by 3.3 dB over 1 kHz (4.0 and 0.7 dB).
+    const double full = loudness_lufs(sine(997, 1, 1, 1));
+    const struct {
+        const char* name;
+        std::vector<int16_t> frames;
+        double lo, hi;
+    } cases[] = {
+        {"997 Hz full scale, both channels", sine(997, 1, 1, 1), -0.05, 0.05},
+        {"half scale in one channel", sine(997, 0.5, 0, 1), db(0.5) - 3.01 - 0.05, db(0.5) - 3.01 + 0.05},
+        {"20 Hz is cut", sine(20, 1, 1, 1), -200, full - 10},
+        {"10 kHz is lifted", sine(10000, 1, 1, 1), full + 3.1, full + 3.5},
+        {"silence", silence(0.5), -200, -200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double l = loudness_lufs(c.frames);
+        EXPECT_GE(l, c.lo);
+        EXPECT_LE(l, c.hi);
+    }
+    // Over a part of the frames only: the quiet half alone.
+    const std::vector<int16_t> two = join({sine(997, 1, 1, 1), sine(997, 0.1, 0.1, 1)});
+    EXPECT_NEAR(loudness_lufs(two, SAMPLE_RATE), db(0.1), 0.05);
+}
+
+TEST(DeadAir, LongestRunUnderTheFloor) {
+    const struct {
+        const char* name;
+        std::vector<int16_t> frames;
+        double longest, at;
+    } cases[] = {
+        {"the longer of two silences",
+         join({sine(440, 0.5, 0.5, 0.5), silence(0.3), sine(440, 0.5, 0.5, 0.2), silence(0.1)}), 0.3, 0.5},
+        {"a tone at -50 dBFS is dead air", join({sine(440, 0.5, 0.5, 0.2), sine(440, 0.0045, 0.0045, 0.4)}), 0.4,
+         0.2},
+        {"a tone at -40 dBFS is not", join({sine(440, 0.5, 0.5, 0.2), sine(440, 0.014, 0.014, 0.4)}), 0.0, 0.0},
+        {"one channel carries it", sine(440, 0, 0.1, 0.5), 0.0, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        double at = -1;
+        EXPECT_NEAR(longest_dead_air(c.frames, &at), c.longest, 0.011);
+        if (c.longest > 0) {
+            EXPECT_NEAR(at, c.at, 0.011);
+        }
+    }
+}
+
+TEST(Spectrum, ShareAbove20kAndHeadroom) {
+    EXPECT_GT(share_above_20k(sine(30000, 0.5, 0.5, 0.5)), 0.99);
+    EXPECT_LT(share_above_20k(sine(5000, 0.5, 0.5, 0.5)), 0.01);
+    const std::vector<int16_t> both = [] {
+        std::vector<int16_t> a = sine(5000, 0.25, 0.25, 0.5), b = sine(30000, 0.25, 0.25, 0.5);
+        for (size_t i = 0; i < a.size(); ++i) a[i] = static_cast<int16_t>(a[i] + b[i]);
+        return a;
+    }();
+    EXPECT_NEAR(share_above_20k(both), 0.5, 0.02);
+    const SpectrumPower p = spectrum_power(both);
+    EXPECT_NEAR(p.above_20k / p.total, share_above_20k(both), 1e-12);
+    // Headroom is counted from the output's clamp, 31128.
+    EXPECT_NEAR(headroom_db({0, 15564, -100, 0}), 20 * std::log10(2.0), 1e-3);
+    EXPECT_NEAR(headroom_db({0, -31128}), 0.0, 1e-9);
+    EXPECT_LT(headroom_db({0, 32767}), 0.0);
+}
+
+// Note data of one tonal channel in the stored layout.
+std::vector<uint8_t> one_channel(const std::vector<std::pair<uint16_t, uint8_t>>& notes) {
+    std::vector<uint8_t> b(TRACK_HEADER_BYTES, 0);
+    b[0] = 10;
+    b[17] = WAVE_SAW;
+    b[33] = 50;
+    b[49] = 50;
+    const int count = static_cast<int>(notes.size()) + 1;
+    b[65] = static_cast<uint8_t>(count);
+    for (auto [f, d] : notes) b.insert(b.end(), {uint8_t(f), uint8_t(f >> 8), d});
+    b.insert(b.end(), {0, 0, 0});
+    return b;
+}
+
+TEST(Melody, StepsReadRoundTheLoop) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<uint16_t, uint8_t>> notes;
+        std::vector<int> steps;
+    } cases[] = {
+        {"a pedal has no steps", {{440, 2}, {0, 2}, {440, 2}, {0, 2}}, {}},
+        {"A C E C, and back to A", {{440, 2}, {523, 2}, {659, 2}, {523, 2}}, {3, 4, -4, -3}},
+        {"repeats and rests leave the line as it is", {{440, 2}, {440, 2}, {0, 1}, {494, 2}, {0, 3}}, {2, -2}},
+        {"a loop that ends where it starts", {{440, 2}, {494, 2}, {440, 2}}, {2, -2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> b = one_channel(c.notes);
+        EXPECT_EQ(melodic_steps(b.data(), b.size(), 0), c.steps);
+    }
+}
+
+TEST(Melody, SharedRunsAsAShareOfTheLaterPart) {
+    const struct {
+        const char* name;
+        std::vector<int> a, b;
+        double share;
+    } cases[] = {
+        {"the same line", {1, 2, 3, 4}, {1, 2, 3, 4}, 1.0},
+        {"read from elsewhere in its loop", {1, 2, 3, 4, 5, 6}, {4, 5, 6, 1, 2, 3}, 1.0},
+        {"half of it", {1, 2, 3, 4}, {1, 2, 9, 9}, 0.5},
+        {"a run that crosses the earlier part's loop", {3, 4, 1, 2}, {1, 2, 3, 7}, 0.75},
+        {"nothing shared", {1, 2, 3, 4}, {7, 8, 9, 10}, 0.0},
+        {"never more than the later part", {5, -5, 5, -5}, {5, -5}, 1.0},
+        {"a part without steps", {1, 2}, {}, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DOUBLE_EQ(step_run_overlap(c.a, c.b), c.share);
+    }
+}
+
+TEST(DcOverSeeds, OnlyTheNoiseMovesWithTheSeed) {
+    // Level 1's sines read no noise table: one DC whatever the seed. Level
+    // 6 has tonal parts without an offset and a kit of noise, whose hits
+    // each read the table from its start: its DC moves with the table.
+    const DcSpread sines = dc_over_seeds(9, 3);
+    EXPECT_EQ(sines.low, sines.high);
+    EXPECT_GT(sines.worst, 0);
+    const DcSpread kit = dc_over_seeds(2, 3);
+    EXPECT_LT(kit.low, kit.high);
+    EXPECT_EQ(kit.worst, std::max(-kit.low, kit.high));
+    // The synthesizer is left as seed 1 leaves it: the same render again.
+    const std::vector<int16_t> a = music_render_track(2, SAMPLE_RATE / 4);
+    music_reseed(1);
+    EXPECT_EQ(music_render_track(2, SAMPLE_RATE / 4), a);
+}
+
+// --- The levels ------------------------------------------------------------------------
+
+// The levels in the order the game plays them, level 1 (stored as it is)
+// first, as the measures' own order gives it.
+std::vector<int> level_tracks() {
+    std::vector<int> order;
+    for (int n = 4; n >= 0; n = music_previous_level(n)) order.insert(order.begin(), n);
+    return order;
+}
+
+// Each level's sixteenth in milliseconds, by track.
+const std::map<int, double> SIXTEENTH_MS = {
+    {1, 100}, {8, 78}, {10, 78}, {3, 70}, {2, 69}, {4, 62.5},
+};
+
+const std::map<int, LevelFigures>& levels() {
+    static std::map<int, LevelFigures> all;
+    if (all.empty())
+        for (int n : level_tracks()) all[n] = level_figures(n);
+    return all;
+}
+const std::map<int, std::vector<Stem>>& stems() {
+    static std::map<int, std::vector<Stem>> all;
+    if (all.empty())
+        for (int n : level_tracks())
+            if (n != 9) all[n] = track_stems(n);
+    return all;
+}
+const Stem* stem(int n, int channel) {
+    for (const Stem& s : stems().at(n))
+        if (s.channel == channel) return &s;
+    return nullptr;
+}
+
+TEST(Levels, InTheGamesOrder) {
+    EXPECT_EQ(level_tracks(), (std::vector<int>{9, 1, 8, 10, 3, 2, 4}));
+}
+
+TEST(Levels, NoDeadAirAndHeadroomEverywhere) {
+    for (int n : level_tracks()) {
+        SCOPED_TRACE("BGM" + std::to_string(n) + " " + music_moment(n));
+        const LevelFigures& f = levels().at(n);
+        EXPECT_LT(f.dead_air_s, 0.25) << "from " << f.dead_air_at << " s";
+        if (n != 9) {  // level 1 is stored as it is
+            EXPECT_GE(f.headroom_db, 1.0);
+        }
+    }
+}
+
+TEST(Levels, BuildInLoudnessAndNeverDarken) {
+    const std::vector<int> order = level_tracks();
+    for (size_t i = 2; i < order.size(); ++i) {
+        const int a = order[i - 1], b = order[i];
+        SCOPED_TRACE(std::string(music_moment(a)) + " to " + music_moment(b));
+        EXPECT_GE(levels().at(b).lufs, levels().at(a).lufs + 0.3);
+        const double ca = music_measure(a).signal.centroid_hz, cb = music_measure(b).signal.centroid_hz;
+        EXPECT_GE(cb, 0.98 * ca);
+    }
+}
+
+TEST(Levels, TheLeadAboveTheKitAndEveryPartHeard) {
+    for (const auto& [n, all] : stems()) {
+        SCOPED_TRACE("BGM" + std::to_string(n) + " " + music_moment(n));
+        const Stem* lead = stem(n, music_lead_channel(n));
+        const Stem* kit = stem(n, -1);
+        ASSERT_NE(lead, nullptr);
+        ASSERT_NE(kit, nullptr);
+        EXPECT_GE(lead->lufs - kit->lufs, 2.0);
+        EXPECT_LE(lead->lufs - kit->lufs, 4.0);
+        for (const Stem& s : all) EXPECT_GE(s.lufs, lead->lufs - 20) << "channel " << s.channel;
+        // The kit's share of the level's energy above 20 kHz.
+        const LevelFigures& f = levels().at(n);
+        EXPECT_LE(kit->power.above_20k, 0.01 * f.power.total);
+    }
+}
+
+TEST(TitleAndEnding, EveryPartHeard) {
+    for (int n : {6, 7}) {
+        SCOPED_TRACE("BGM" + std::to_string(n) + " " + music_moment(n));
+        const std::vector<Stem> all = track_stems(n);
+        double lead = -200;
+        for (const Stem& s : all)
+            if (s.channel == music_lead_channel(n)) lead = s.lufs;
+        ASSERT_GT(lead, -40);
+        for (const Stem& s : all) EXPECT_GE(s.lufs, lead - 20) << "channel " << s.channel;
+    }
+}
+
+TEST(Levels, EchoesInTimeOrALeadKeptDry) {
+    // The echo's loudest repeat comes 365 ms on: within 10 ms of a
+    // sixteenth's multiple it lands in time, otherwise the lead sends
+    // little to it.
+    for (const auto& [n, sixteenth] : SIXTEENTH_MS) {
+        SCOPED_TRACE("BGM" + std::to_string(n) + " " + music_moment(n));
+        const double off = std::fabs(365.0 - sixteenth * std::round(365.0 / sixteenth));
+        size_t size = 0;
+        const MusicTrack* t = reinterpret_cast<const MusicTrack*>(music_track_bytes(n, &size));
+        if (off > 10) {
+            EXPECT_LE(t->send[music_lead_channel(n)], 10) << off << " ms off";
+        }
+    }
+}
+
+TEST(Levels, NoneRepeatsTheOneBefore) {
+    const std::vector<int> order = level_tracks();
+    for (size_t i = 1; i < order.size(); ++i) {
+        SCOPED_TRACE(std::string(music_moment(order[i - 1])) + " to " + music_moment(order[i]));
+        const Overlap o = track_overlap(order[i - 1], order[i]);
+        EXPECT_LE(o.share, 0.5) << "channel " << o.channel_b << " against " << o.channel_a;
+    }
+}
+
+// The notes of channel k as (start, end, semitone) in units.
+struct Held {
+    long from, to;
+    int semitone;
+};
+std::vector<Held> held(const uint8_t* b, int k) {
+    const MusicTrack* t = reinterpret_cast<const MusicTrack*>(b);
+    size_t start = TRACK_HEADER_BYTES;
+    for (int j = 0; j < k; ++j) start += 3 * track_count(t, j);
+    const NoteRecord* s = reinterpret_cast<const NoteRecord*>(b + start);
+    std::vector<Held> out;
+    long at = 0;
+    for (int i = 0; i < track_count(t, k) && s[i].duration; ++i) {
+        const uint16_t f = note_freq(s[i]);
+        if (f) out.push_back({at, at + s[i].duration, static_cast<int>(std::lround(12 * std::log2(f / 440.0)))});
+        at += s[i].duration;
+    }
+    return out;
+}
+
+TEST(Title, PedalsMeetNoChordASemitoneAway) {
+    // The inner voice, the high shimmer and the two pluck lines held over
+    // the chords, against the two held chord voices: no moment where they
+    // stand a semitone (or a major seventh) apart.
+    constexpr int TITLE = 6;
+    size_t size = 0;
+    const uint8_t* b = music_track_bytes(TITLE, &size);
+    const long loop = track_shape(b, size).loop_units;
+    for (int pedal : {4, 10, 13, 14}) {
+        for (int chord : {3, 5}) {
+            SCOPED_TRACE("channel " + std::to_string(pedal) + " against " + std::to_string(chord));
+            std::vector<Held> p = held(b, pedal), c = held(b, chord);
+            ASSERT_FALSE(p.empty());
+            // The shorter loop repeated over the whole.
+            const long period = p.back().to;
+            for (long shift = period; shift < loop; shift += period)
+                for (size_t i = 0, n = held(b, pedal).size(); i < n; ++i)
+                    p.push_back({p[i].from + shift, p[i].to + shift, p[i].semitone});
+            for (const Held& x : p)
+                for (const Held& y : c)
+                    if (x.from < y.to && y.from < x.to) {
+                        const int interval = ((x.semitone - y.semitone) % 12 + 12) % 12;
+                        EXPECT_TRUE(interval != 1 && interval != 11) << "at unit " << std::max(x.from, y.from);
+                    }
+        }
+    }
+}
+
+}  // namespace
