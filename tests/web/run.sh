@@ -21,6 +21,8 @@ esac
 . tools/deps.sh
 # The browser, and ImageMagick to read the recorder's PNG shots.
 quillar_install chromium imagemagick
+# QUILLAR_BROWSER=firefox runs the cases in Debian's firefox-esr instead.
+[ "${QUILLAR_BROWSER:-}" != firefox ] || quillar_install firefox-esr
 # node and npm come with Debian's nodejs and npm unless some other node is
 # already installed.
 command -v npm >/dev/null || quillar_install nodejs npm
