@@ -11,8 +11,8 @@
 # waveform: the tune and the bass are single plucks, few and panned apart
 # (the tune left, the bass right), taking turns with the drums, so that
 # neither side of the output drifts more than 0.015 off zero. That holds
-# the level under its loudness: about 11 LU under level 1's sines with
-# the tune 2-3 dB over the kit, where matching level 1 would need the
+# the level under its loudness: about 12 LU under level 1's sines with
+# the tune 3 dB over the kit, where matching level 1 would need the
 # plucks three times as strong, or the kit over the tune.
 unit 100
 
@@ -20,7 +20,7 @@ unit 100
 # (held) and three; bar 2 is kicks on one and three; bar 4 turns over in a
 # rising brush; bar 6 brushes two and three short; bar 8 is two kicks and
 # a high brush, and the pickup brushes through.
-channel 0 noise gain 7 pan 50 send 25
+channel 0 noise gain 6 pan 50 send 25
   650hz:4 450hz:1 r:3 450hz:1 r:3                      # crash
   60hz:1 r:5 60hz:1 r:5                                # bar 2
   60hz:1 r:3 450hz:3 r:1 450hz:1 r:3
@@ -34,7 +34,7 @@ channel 0 noise gain 7 pan 50 send 25
 
 # The tune, a pluck a note: the motif, then the top A over F and the
 # leading note over E.
-channel 1 square25 gain 33 pan 5 send 0
+channel 1 square25 gain 31 pan 5 send 0
   A4:1 r:3 E5:1 r:3 F5:1 r:1 E5:1 r:1      # Am: the motif
   C5:1 r:3 B4:1 A4:1 r:34                  #     C B-A
   A5:1 r:23                                # F: the top A
@@ -42,6 +42,6 @@ channel 1 square25 gain 33 pan 5 send 0
   r:2
 
 # The bass: a pluck after the downbeats of the odd bars, then the fifth.
-channel 2 square12 gain 27 pan 95 send 0
+channel 2 square12 gain 25 pan 95 send 0
   r:2 A2:1 r:11 E3:1 r:11 G2:1 r:23
   F2:1 r:23 E2:1 r:5 G#2:1 r:5 B2:1 r:14

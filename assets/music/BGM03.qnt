@@ -20,7 +20,7 @@ channel 0 noise gain 13 pan 50 send 5
   100hz:2 r:6 1400hz:2 r:6                                                    # the turn
 
 # Sixteenth plucks of the chord on four, left.
-channel 1 square12 gain 8 pan 26 send 20
+channel 1 square12 gain 8 pan 26 send 5
   len 1
   r:24 A4 r F5 r D5 r A4 r
   r:24 Bb4 r G5 r D5 r Bb4 r
@@ -32,7 +32,7 @@ channel 1 square12 gain 8 pan 26 send 20
 channel 2 square25 gain 4 pan 50 send 20
 
 # Off-beat stabs, right.
-channel 3 square25 gain 6 pan 72 send 35
+channel 3 square25 gain 6 pan 72 send 10
   r:4 F5:2 r:6 F5:2 r:6 F5:2 r:6 F5:2 r:2
   r:4 D5:2 r:6 D5:2 r:6 D5:2 r:6 D5:2 r:2
   r:4 E5:2 r:6 E5:2 r:6 E5:2 r:6 E5:2 r:2

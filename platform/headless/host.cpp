@@ -188,7 +188,7 @@ bool host_audio_open(uint32_t sample_rate, uint16_t channels, uint16_t bits_per_
         device.frame_bytes = static_cast<uint32_t>(channels) * bits_per_sample / 8;
         device.remainder = 0;
     }
-    hl_instruments_device_opened();
+    hl_instruments_audio_restart();
     return true;
 }
 
@@ -375,4 +375,5 @@ void hl_audio_reset() {
     }
     hl_audio_set_sink(nullptr, nullptr);
     emu_audio_reset();
+    hl_instruments_audio_restart();
 }

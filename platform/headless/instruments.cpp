@@ -102,7 +102,7 @@ void hl_instruments_reset() {
     sink_user = nullptr;
 }
 
-void hl_instruments_device_opened() { blocks_played.store(0); }
+void hl_instruments_audio_restart() { blocks_played.store(0); }
 
 // ---- What the control panel reads and sets ---------------------------------------
 

@@ -7,5 +7,5 @@
 void hl_instruments_install();
 // Empty logs, zero counts, no failing services, no sound sink.
 void hl_instruments_reset();
-// The sound device opened: its count of blocks played starts again.
-void hl_instruments_device_opened();
+// The sound device opened or reset: its count of blocks played starts again.
+void hl_instruments_audio_restart();

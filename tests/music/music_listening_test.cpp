@@ -173,13 +173,26 @@ TEST(DcOverSeeds, OnlyTheNoiseMovesWithTheSeed) {
     const DcSpread sines = dc_over_seeds(9, 3);
     EXPECT_EQ(sines.low, sines.high);
     EXPECT_GT(sines.worst, 0);
+    EXPECT_EQ(sines.tonal, sines.low);
     const DcSpread kit = dc_over_seeds(2, 3);
     EXPECT_LT(kit.low, kit.high);
+    // Its tonal parts alone (a sine, saws, squares) sit all but on zero.
+    EXPECT_LT(std::fabs(kit.tonal), 0.002);
     EXPECT_EQ(kit.worst, std::max(-kit.low, kit.high));
     // The synthesizer is left as seed 1 leaves it: the same render again.
     const std::vector<int16_t> a = music_render_track(2, SAMPLE_RATE / 4);
     music_reseed(1);
     EXPECT_EQ(music_render_track(2, SAMPLE_RATE / 4), a);
+}
+
+TEST(DcOverSeeds, EveryComposedTrackCentredWhateverTheNoise) {
+    // The game's noise table changes from run to run and moves a track's DC
+    // with it, up and down; what every run shares, the tonal parts' own
+    // offset, stays within 0.015 of zero.
+    for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 10}) {
+        SCOPED_TRACE("BGM" + std::to_string(n) + " " + music_moment(n));
+        EXPECT_LE(std::fabs(dc_over_seeds(n, 1).tonal), 0.015);
+    }
 }
 
 // --- The levels ------------------------------------------------------------------------

@@ -99,7 +99,10 @@ describe('host table', () => {
       const got = await page.evaluate(() => {
         const canvas = document.querySelector('canvas');
         const r = canvas.getBoundingClientRect();
-        return { title: document.title, width: canvas.width, height: canvas.height,
+        // The window's size: the canvas may hold only the screen when
+        // the compositor enlarges it.
+        const [width, height] = window.quillar.host.window;
+        return { title: document.title, width, height,
           middle: [(r.left + r.right) / 2, (r.top + r.bottom) / 2], page: [innerWidth / 2, innerHeight / 2] };
       });
       assert.equal(got.title, title);

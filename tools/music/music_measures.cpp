@@ -141,21 +141,38 @@ LevelFigures level_figures(int n) {
     return f;
 }
 
+namespace {
+
+// The channel mean of larger magnitude, in full scale.
+double larger_mean(const std::vector<int16_t>& r) {
+    const size_t count = r.size() / 2;
+    double mean[2] = {0, 0};
+    for (size_t i = 0; i < count; ++i)
+        for (int c = 0; c < 2; ++c) mean[c] += r[2 * i + c];
+    return (std::fabs(mean[0]) > std::fabs(mean[1]) ? mean[0] : mean[1]) / count / MUSIC_FULL_SCALE;
+}
+
+}  // namespace
+
 DcSpread dc_over_seeds(int n, unsigned seeds) {
     DcSpread d;
     for (unsigned seed = 1; seed <= seeds; ++seed) {
         music_reseed(seed);
-        const std::vector<int16_t> r = music_render_track(n, LEVEL_FRAMES);
-        const size_t count = r.size() / 2;
-        double mean[2] = {0, 0};
-        for (size_t i = 0; i < count; ++i)
-            for (int c = 0; c < 2; ++c) mean[c] += r[2 * i + c];
-        const double dc = (std::fabs(mean[0]) > std::fabs(mean[1]) ? mean[0] : mean[1]) / count / MUSIC_FULL_SCALE;
+        const double dc = larger_mean(music_render_track(n, LEVEL_FRAMES));
         if (seed == 1 || dc < d.low) d.low = dc;
         if (seed == 1 || dc > d.high) d.high = dc;
         d.worst = std::max(d.worst, std::fabs(dc));
     }
     music_reseed(1);
+    size_t size = 0;
+    const uint8_t* stored = music_track_bytes(n, &size);
+    if (stored) {
+        std::vector<uint8_t> b(stored, stored + size);
+        MusicTrack* t = reinterpret_cast<MusicTrack*>(b.data());
+        for (int k = 0; k < TRACK_CHANNELS; ++k)
+            if (t->waveform[k] == WAVE_NOISE) t->gain[k] = 0;
+        d.tonal = larger_mean(music_render_bytes(b.data(), LEVEL_FRAMES));
+    }
     return d;
 }
 
@@ -279,8 +296,8 @@ int music_previous_level(int n) {
 }
 
 void music_print_listening(int only, bool stems) {
-    std::printf("\n%-5s %7s %6s %7s %6s %8s %12s %16s\n", "track", "lufs", "dead_s", "dead_at", ">20k%",
-                "headroom", "overlap", "dc seeds 1-8");
+    std::printf("\n%-5s %7s %6s %7s %6s %8s %12s %16s %8s\n", "track", "lufs", "dead_s", "dead_at", ">20k%",
+                "headroom", "overlap", "dc seeds 1-8", "dc tonal");
     for (int n = 1; n <= 10; ++n) {
         if (only >= 0 && n != only) continue;
         const LevelFigures f = level_figures(n);
@@ -291,8 +308,8 @@ void music_print_listening(int only, bool stems) {
             std::snprintf(overlap, sizeof(overlap), "%.2f ch%d/%d", o.share, o.channel_a, o.channel_b);
         }
         const DcSpread dc = dc_over_seeds(n, MUSIC_DC_SEEDS);
-        std::printf("BGM%02X %7.2f %6.2f %7.2f %6.2f %8.2f %12s %7.4f..%7.4f\n", n, f.lufs, f.dead_air_s,
-                    f.dead_air_at, 100 * f.above_20k, f.headroom_db, overlap, dc.low, dc.high);
+        std::printf("BGM%02X %7.2f %6.2f %7.2f %6.2f %8.2f %12s %7.4f..%7.4f %8.4f\n", n, f.lufs, f.dead_air_s,
+                    f.dead_air_at, 100 * f.above_20k, f.headroom_db, overlap, dc.low, dc.high, dc.tonal);
         if (!stems) continue;
         const std::vector<Stem> all = track_stems(n);
         const int lead = music_lead_channel(n);

@@ -67,6 +67,7 @@ LevelFigures level_figures(int n);
 struct DcSpread {
     double low = 0, high = 0;  // the lowest and highest DC met
     double worst = 0;          // the largest magnitude
+    double tonal = 0;          // with the noise channels muted: the DC every run shares
 };
 DcSpread dc_over_seeds(int n, unsigned seeds);
 constexpr unsigned MUSIC_DC_SEEDS = 8;
