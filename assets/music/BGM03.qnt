@@ -12,15 +12,15 @@ unit 35
 # on one and three with a pickup kick a sixteenth before the snares on two
 # and four; bar 2 drops the second pickup for two snares at the end; bar 4
 # runs four snares up the third beat into a kick on four.
-channel 0 noise gain 13 pan 50 send 5
-  900hz:6 100hz:2 1400hz:2 r:6 100hz:2 r:4 100hz:2 1400hz:2 r:6               # crash
-  100hz:2 r:4 100hz:2 1400hz:2 r:6 100hz:2 r:6 1400hz:2 r:2 1200hz:2 r:2      # bar 2
-  100hz:2 r:4 100hz:2 1400hz:2 r:6 100hz:2 r:4 100hz:2 1400hz:2 r:6
-  100hz:2 r:4 100hz:2 1400hz:2 r:6 1200hz:2 1300hz:2 1400hz:2 1500hz:2 100hz:2 r:6   # bar 4
-  100hz:2 r:6 1400hz:2 r:6                                                    # the turn
+channel 0 noise gain 12 pan 50 send 5
+  900hz:6 120hz:1 r:1 1400hz:2 r:6 120hz:1 r:5 120hz:1 r:1 1400hz:2 r:6               # crash
+  120hz:1 r:5 120hz:1 r:1 1400hz:2 r:6 120hz:1 r:7 1400hz:2 r:2 1200hz:2 r:2      # bar 2
+  120hz:1 r:5 120hz:1 r:1 1400hz:2 r:6 120hz:1 r:5 120hz:1 r:1 1400hz:2 r:6
+  120hz:1 r:5 120hz:1 r:1 1400hz:2 r:6 1200hz:2 1300hz:2 1400hz:2 1500hz:2 120hz:1 r:7   # bar 4
+  120hz:1 r:7 1400hz:2 r:6                                                    # the turn
 
 # Sixteenth plucks of the chord on four, left.
-channel 1 square12 gain 8 pan 26 send 5
+channel 1 square12 gain 8 pan 22 send 0
   len 1
   r:24 A4 r F5 r D5 r A4 r
   r:24 Bb4 r G5 r D5 r Bb4 r
@@ -32,19 +32,19 @@ channel 1 square12 gain 8 pan 26 send 5
 channel 2 square25 gain 4 pan 50 send 20
 
 # Off-beat stabs, right.
-channel 3 square25 gain 6 pan 72 send 10
-  r:4 F5:2 r:6 F5:2 r:6 F5:2 r:6 F5:2 r:2
-  r:4 D5:2 r:6 D5:2 r:6 D5:2 r:6 D5:2 r:2
-  r:4 E5:2 r:6 E5:2 r:6 E5:2 r:6 E5:2 r:2
-  r:4 F5:2 r:6 F5:2 r:6 F5:2 r:6 A5:2 r:2
-  r:4 E5:2 r:10
+channel 3 square25 gain 8 pan 100 send 0
+  r:4 F5:1 r:7 F5:1 r:7 F5:1 r:7 F5:1 r:3
+  r:4 D5:1 r:7 D5:1 r:7 D5:1 r:7 D5:1 r:3
+  r:4 E5:1 r:7 E5:1 r:7 E5:1 r:7 E5:1 r:3
+  r:4 F5:1 r:7 F5:1 r:7 F5:1 r:7 A5:1 r:3
+  r:4 E5:1 r:11
 
 # Open hat on the off-beat and a tick before the beat, one beat.
 channel 4 noise gain 10 pan 58 send 0
   r:4 1200hz:2 r:1 900hz:1
 
 # The lead, four bars and the turn.
-channel 5 saw gain 29 pan 46 send 8
+channel 5 saw gain 30 pan 46 send 8
   D5:7 r:1 A5:7 r:1 Bb5:3 r:1 A5:3 r:1 F5:7 r:1      # Dm: the motif
   E5:3 r:1 D5:11 r:5 G5:3 r:1 Bb5:3 r:1 D6:4         # Gm: E-D, up to the top D
   E5:7 r:1 C5:3 r:1 E5:3 r:1 G5:7 r:1 E5:3 r:1 C5:4  # C

@@ -21,14 +21,14 @@ unit 25
 # eighth; bar 4 is a bar of eighths, kicks and snares climbing.
 channel 0 noise gain 16 pan 50 send 5
   r:10
-  900hz:10 1300hz:2 r:3 100hz:2 r:13 1300hz:2 r:3 100hz:2 r:3                         # crash
-  100hz:2 r:8 1300hz:2 r:8 100hz:2 r:3 100hz:2 r:3 1300hz:2 r:3 1200hz:5               # bar 2
-  100hz:2 r:8 1300hz:2 r:3 100hz:2 r:13 1300hz:2 r:3 100hz:2 r:3
-  100hz:2 r:3 100hz:2 r:3 1200hz:2 r:3 1300hz:2 r:3 100hz:2 r:3 1300hz:5 1500hz:10                  # bar 4
-  100hz:2 r:8 1300hz:2 r:8 100hz:2 r:8                                                # the turn
+  900hz:10 1300hz:2 r:3 110hz:1 r:14 1300hz:2 r:3 110hz:1 r:4                         # crash
+  110hz:1 r:9 1300hz:2 r:8 110hz:1 r:4 110hz:1 r:4 1300hz:2 r:3 1200hz:5               # bar 2
+  110hz:1 r:9 1300hz:2 r:3 110hz:1 r:14 1300hz:2 r:3 110hz:1 r:4
+  110hz:1 r:4 110hz:1 r:4 1200hz:2 r:3 1300hz:2 r:3 110hz:1 r:4 1300hz:5 1500hz:10                  # bar 4
+  110hz:1 r:9 1300hz:2 r:8 110hz:1 r:9                                                # the turn
 
 # The driving bass: eighths, the octave above on 1, 2+ and 4.
-channel 1 stepped gain 25 pan 50 send 0
+channel 1 stepped gain 28 pan 50 send 0
   r:10
   F#3:5 F#2:4 r:1 F#2:4 r:1 F#3:5 F#2:4 r:1 F#2:4 r:1 F#3:5 F#2:4 r:1
   D3:5 D2:4 r:1 D2:4 r:1 D3:5 D2:4 r:1 D2:4 r:1 D3:5 D2:4 r:1
@@ -54,12 +54,12 @@ channel 2 square gain 20 pan 46 send 10
   F#5:9 r:21                                            # F#m, and the rest
 
 # A bell on the off-beat of bars 1 and 3, left.
-channel 3 square25 gain 18 pan 32 send 10
+channel 3 square25 gain 18 pan 68 send 0
   r:37 C#6:2 r:53 A5:2 r:106
 
 # Plucks on a C#-G# pedal, half a bar.
-channel 4 square12 gain 7 pan 28 send 10
-  C#5:1 r:4 G#5:1 r:4 C#5:1 r:4 G#4:1 r:4
+channel 4 square12 gain 10 pan 28 send 0
+  C#5:1 r:9 G#5:1 r:9 C#5:1 r:9 G#4:1 r:9
 
 # Swung sixteenth hats, one beat.
 channel 5 noise gain 6 pan 60 send 0
