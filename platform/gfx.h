@@ -54,6 +54,13 @@ struct GfxFontDesc {
 // Pixel memory of width x height (CreateDIBSection, 32 bpp, positive height).
 // Stores the pixel pointer in *bits; null on failure.
 GfxObject* gfx_create_bitmap(int32_t width, int32_t height, uint32_t** bits);
+// Sets the bitmap's pixels to 0, as a memset of its memory would, doing only
+// the work that changes something: the software raster knows every pixel its
+// drawing calls wrote since the bitmap was made or last cleared and zeroes
+// only those (on Windows the whole bitmap is zeroed). Pixels the caller wrote
+// through the pointer gfx_create_bitmap gave it are the caller's to clear.
+// False for a null or non-bitmap object.
+bool gfx_clear_bitmap(GfxObject* bitmap);
 // A memory drawing context with no reference context (CreateCompatibleDC).
 GfxContext* gfx_create_context();
 // Selects a bitmap, pen, brush or font; returns the object of that kind that

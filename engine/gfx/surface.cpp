@@ -18,6 +18,7 @@ struct Surface {
     int32_t keyed;
     Color key;
     uint32_t* pixels;
+    int32_t pixels_shared;  // handed out for writing: clears zero all of it
     int32_t font_height;
     int32_t font_width;
     char face[64];
@@ -140,10 +141,23 @@ void surface_destroy(SurfaceId id) {
 void surface_clear(SurfaceId id) {
     Surface* s = surface_get(id);
     if (!s) return;
-    std::memset(s->pixels, 0, static_cast<size_t>(s->width) * static_cast<size_t>(s->height) * 4);
+    // The platform zeroes what its drawing calls wrote; what was written
+    // through the handed-out memory only a whole clear is sure to reach.
+    if (s->pixels_shared) {
+        std::memset(s->pixels, 0, static_cast<size_t>(s->width) * static_cast<size_t>(s->height) * 4);
+    } else {
+        gfx_clear_bitmap(s->bitmap);
+    }
 }
 
 uint32_t* surface_pixels(SurfaceId id) {
+    Surface* s = surface_get(id);
+    if (!s) return nullptr;
+    s->pixels_shared = 1;
+    return s->pixels;
+}
+
+const uint32_t* surface_pixels_view(SurfaceId id) {
     Surface* s = surface_get(id);
     return s ? s->pixels : nullptr;
 }

@@ -22,8 +22,16 @@ Color get_color_key();
 void set_color_key(Color key);
 SurfaceId surface_create(int32_t width, int32_t height, uint32_t flags);
 void surface_destroy(SurfaceId id);
+// Every pixel reads 0 afterwards. Only pixels that can have been written are
+// zeroed: those the drawing calls wrote, or all of them once surface_pixels
+// has handed the memory out for writing.
 void surface_clear(SurfaceId id);
+// The pixel memory, bottom-up rows, writable: from this call on every clear
+// of the surface zeroes all of it.
 uint32_t* surface_pixels(SurfaceId id);
+// The same memory for reading only (shots, tests): clears stay as cheap as
+// the drawing allows.
+const uint32_t* surface_pixels_view(SurfaceId id);
 void surface_font(SurfaceId id, const char* face, int32_t height, int32_t width, uint32_t flags);
 void surface_wave_params(SurfaceId id, int32_t band, uint32_t step, uint32_t amplitude);
 void surface_wave_enable(SurfaceId id, int32_t on);

@@ -9,7 +9,8 @@ struct GfxObject;
 
 // The bitmap selected into a context: its pixel memory (rows bottom-up, as
 // gfx_create_bitmap hands it out) and size. False, leaving the outputs
-// untouched, when the context has no bitmap.
+// untouched, when the context has no bitmap. The caller may write the
+// memory, so from then on gfx_clear_bitmap zeroes the whole bitmap.
 bool raster_context_bitmap(GfxContext* dc, uint32_t** bits, int32_t* width, int32_t* height);
 
 // A stretch as gfx_stretch was asked for it: the source's pixel memory

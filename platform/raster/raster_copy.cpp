@@ -38,6 +38,7 @@ bool bottom_rows_first(const RasterCanvas& d, const RasterCanvas& s, const Block
 
 void copy_plain(const RasterCanvas& d, const RasterCanvas& s, Block b) {
     if (!clip_block(d, s, &b)) return;
+    d.drawn(b.x, b.y, b.x + b.w, b.y + b.h);
     const size_t bytes = size_t(b.w) * sizeof(uint32_t);
     const bool reverse = bottom_rows_first(d, s, b);
     for (int64_t k = 0; k < b.h; ++k) {
@@ -48,6 +49,7 @@ void copy_plain(const RasterCanvas& d, const RasterCanvas& s, Block b) {
 
 void copy_keyed(const RasterCanvas& d, const RasterCanvas& s, Block b, uint32_t key) {
     if (!clip_block(d, s, &b)) return;
+    d.drawn(b.x, b.y, b.x + b.w, b.y + b.h);  // a box round the unkeyed pixels
     const bool reverse = bottom_rows_first(d, s, b);
     const bool right_to_left = d.bits == s.bits && b.x > b.sx;
     const int32_t w = int32_t(b.w);
@@ -144,6 +146,7 @@ void copy_scaled(const RasterCanvas& d, int64_t x, int64_t y, int64_t w, int64_t
     sample_range(x, w, d.width, sx, sw, s.width, &i_lo, &i_hi);
     sample_range(y, h, d.height, sy, sh, s.height, &j_lo, &j_hi);
     if (i_lo >= i_hi || j_lo >= j_hi) return;
+    d.drawn(x + i_lo, y + j_lo, x + i_hi, y + j_hi);
     const size_t span_bytes = size_t(i_hi - i_lo) * sizeof(uint32_t);
     int64_t previous_row = -1;
     const uint32_t* previous_dst = nullptr;

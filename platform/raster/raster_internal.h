@@ -44,6 +44,13 @@ struct GfxObject {
     RasterFont font;
     // Bitmap: the owner of pixels owed to it (raster.h), or null.
     RasterDeferral* deferral;
+    // Bitmap: the box (top-down, right/bottom exclusive) holding every pixel
+    // a drawing call wrote since it was made or last cleared; empty when
+    // left >= right. gfx_clear_bitmap zeroes only this box.
+    int32_t drawn_left, drawn_top, drawn_right, drawn_bottom;
+    // Bitmap: its memory was handed out by raster_context_bitmap and may be
+    // written behind the raster's back, so every clear zeroes all of it.
+    bool bits_shared;
 };
 
 struct GfxContext {
@@ -56,10 +63,29 @@ struct GfxContext {
 
 // The pixel memory a drawing call writes: row y (top-down) lives at memory
 // row height - 1 - y.
+// Every call that writes pixels reports the box it wrote, already clipped to
+// the canvas, with drawn(), so that a clear can zero just that.
 struct RasterCanvas {
     uint32_t* bits;
     int32_t width, height;
+    GfxObject* bitmap;  // whose drawn box grows
     uint32_t* row(int32_t y) const { return bits + int64_t(height - 1 - y) * width; }
+    // Pixels left <= x < right, top <= y < bottom (inside the canvas, not
+    // empty) are written.
+    void drawn(int64_t left, int64_t top, int64_t right, int64_t bottom) const {
+        GfxObject& b = *bitmap;
+        if (b.drawn_left >= b.drawn_right) {
+            b.drawn_left = int32_t(left);
+            b.drawn_top = int32_t(top);
+            b.drawn_right = int32_t(right);
+            b.drawn_bottom = int32_t(bottom);
+            return;
+        }
+        if (left < b.drawn_left) b.drawn_left = int32_t(left);
+        if (top < b.drawn_top) b.drawn_top = int32_t(top);
+        if (right > b.drawn_right) b.drawn_right = int32_t(right);
+        if (bottom > b.drawn_bottom) b.drawn_bottom = int32_t(bottom);
+    }
 };
 
 // 0x00BBGGRR (platform order) to 0x00RRGGBB (pixel order) and back; the top

@@ -12,6 +12,7 @@
 // and never counted; the registry and the holder counts are guarded by one
 // mutex. Drawing itself touches only the contexts and bitmaps it is given.
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <unordered_set>
@@ -120,10 +121,10 @@ GfxObject* raster_new_object(RasterKind kind) {
 
 bool raster_canvas(const GfxContext* dc, RasterCanvas* canvas) {
     if (!dc) return false;
-    const GfxObject* b = dc->selected[RASTER_BITMAP];
+    GfxObject* b = dc->selected[RASTER_BITMAP];
     if (!b->bits) return false;
     if (b->deferral) b->deferral->settle(b->deferral);
-    *canvas = RasterCanvas{b->bits, b->width, b->height};
+    *canvas = RasterCanvas{b->bits, b->width, b->height, b};
     return true;
 }
 
@@ -144,6 +145,35 @@ GfxObject* gfx_create_bitmap(int32_t width, int32_t height, uint32_t** bits) {
     o->height = height;
     if (bits) *bits = memory;
     return o;
+}
+
+bool gfx_clear_bitmap(GfxObject* bitmap) {
+    if (!bitmap || bitmap->kind != RASTER_BITMAP) return false;
+    if (!bitmap->bits) return true;  // the stock bitmap has no pixels
+    GfxObject& b = *bitmap;
+    // An owner of owed pixels writes the memory itself: draw what it owes,
+    // then zero everything, as for memory handed out.
+    if (b.deferral) b.deferral->settle(b.deferral);
+    if (b.bits_shared || b.deferral) {
+        b.drawn_left = 0;
+        b.drawn_top = 0;
+        b.drawn_right = b.width;
+        b.drawn_bottom = b.height;
+    }
+    if (b.drawn_left < b.drawn_right && b.drawn_top < b.drawn_bottom) {
+        const RasterCanvas c{b.bits, b.width, b.height, bitmap};
+        const size_t span = size_t(b.drawn_right - b.drawn_left);
+        if (span == size_t(b.width)) {
+            // Whole rows are one block of memory (the bottom row lowest).
+            const size_t rows = size_t(b.drawn_bottom - b.drawn_top);
+            std::memset(c.row(b.drawn_bottom - 1), 0, rows * span * sizeof(uint32_t));
+        } else {
+            for (int32_t y = b.drawn_top; y < b.drawn_bottom; ++y)
+                std::memset(c.row(y) + b.drawn_left, 0, span * sizeof(uint32_t));
+        }
+    }
+    b.drawn_left = b.drawn_top = b.drawn_right = b.drawn_bottom = 0;
+    return true;
 }
 
 GfxObject* gfx_create_pen(int32_t width, uint32_t color) {
@@ -215,6 +245,7 @@ void raster_defer(GfxObject* bitmap, RasterDeferral* deferral) {
 bool raster_context_bitmap(GfxContext* dc, uint32_t** bits, int32_t* width, int32_t* height) {
     RasterCanvas canvas;
     if (!raster_canvas(dc, &canvas)) return false;
+    canvas.bitmap->bits_shared = true;
     if (bits) *bits = canvas.bits;
     if (width) *width = canvas.width;
     if (height) *height = canvas.height;

@@ -23,6 +23,7 @@ void raster_hspan(const RasterCanvas& canvas, int64_t x0, int64_t x1, int64_t y,
     x0 = std::max<int64_t>(x0, 0);
     x1 = std::min<int64_t>(x1, canvas.width);
     if (x0 >= x1) return;
+    canvas.drawn(x0, y, x1, y + 1);
     uint32_t* row = canvas.row(int32_t(y));
     std::fill(row + x0, row + x1, pixel);
 }
@@ -33,7 +34,8 @@ void raster_fill(const RasterCanvas& canvas, int64_t left, int64_t top, int64_t 
     top = std::max<int64_t>(top, 0);
     right = std::min<int64_t>(right, canvas.width);
     bottom = std::min<int64_t>(bottom, canvas.height);
-    if (left >= right) return;
+    if (left >= right || top >= bottom) return;
+    canvas.drawn(left, top, right, bottom);
     for (int64_t y = top; y < bottom; ++y) {
         uint32_t* row = canvas.row(int32_t(y));
         std::fill(row + left, row + right, pixel);
@@ -163,8 +165,10 @@ void draw_line(const Tools& t, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
         const int64_t a = start + step * k, b = minor_start + minor_step * m;
         const int64_t px = x_major ? a : b, py = x_major ? b : a;
         if (thin) {
-            if (px >= 0 && px < t.canvas.width && py >= 0 && py < t.canvas.height)
+            if (px >= 0 && px < t.canvas.width && py >= 0 && py < t.canvas.height) {
+                t.canvas.drawn(px, py, px + 1, py + 1);
                 t.canvas.row(int32_t(py))[px] = t.pen;
+            }
         } else {
             stamp(t, px, py);
         }

@@ -70,6 +70,8 @@ void draw_glyph(const RasterCanvas& c, const RasterFont& f, const uint8_t* glyph
         const int64_t left = x + shear;
         const int64_t dx0 = std::max<int64_t>(0, -left);
         const int64_t dx1 = std::min<int64_t>(a.pixels, c.width - left);
+        if (dx0 >= dx1) continue;
+        c.drawn(left + dx0, y + dy, left + dx1, y + dy + 1);
         uint32_t* row = c.row(int32_t(y + dy));
         for (int64_t dx = dx0; dx < dx1; ++dx) {
             const int64_t column = a.first_column + dx * CELL_W / w;

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <cstring>
 
 #include "platform/gfx.h"
 
@@ -28,6 +29,20 @@ GfxObject* gfx_create_bitmap(int32_t width, int32_t height, uint32_t** bits) {
     if (!bitmap) memory = nullptr;
     *bits = static_cast<uint32_t*>(memory);
     return from_obj(bitmap);
+}
+
+// GDI keeps no record of what was drawn: the whole section is zeroed, after
+// any drawing still queued has reached its memory.
+bool gfx_clear_bitmap(GfxObject* bitmap) {
+    DIBSECTION section{};
+    if (!bitmap || GetObjectA(to_obj(bitmap), sizeof(section), &section) != sizeof(section))
+        return false;
+    if (!section.dsBm.bmBits) return false;
+    GdiFlush();
+    std::memset(section.dsBm.bmBits, 0,
+                static_cast<size_t>(section.dsBm.bmWidthBytes) *
+                    static_cast<size_t>(section.dsBm.bmHeight));
+    return true;
 }
 
 GfxContext* gfx_create_context() {

@@ -93,7 +93,7 @@ Screen read_screen() {
     Screen s;
     s.pixels.assign(static_cast<size_t>(W) * H, 0);
     const SurfaceId id = screen_surface();
-    const uint32_t* pixels = surface_pixels(id);
+    const uint32_t* pixels = surface_pixels_view(id);
     int32_t sw = 0, sh = 0;
     surface_size(id, &sw, &sh);
     if (!pixels || sw < W || sh < H) return s;

@@ -12,6 +12,7 @@ struct GfxObject {
     std::string name;
     bool stock;
     uint32_t* bits;
+    size_t pixel_count;  // bitmaps: width x height
 };
 
 struct GfxContext {
@@ -31,11 +32,11 @@ bool fail_bitmaps = false;
 bool fail_contexts = false;
 SpyFont last_font{};
 
-GfxObject stock_objects[4] = {{KIND_BITMAP, "stock_bitmap", true, nullptr},
-                              {KIND_PEN, "stock_pen", true, nullptr},
-                              {KIND_BRUSH, "stock_brush", true, nullptr},
-                              {KIND_FONT, "stock_font", true, nullptr}};
-GfxObject null_brush_object{KIND_BRUSH, "null_brush", true, nullptr};
+GfxObject stock_objects[4] = {{KIND_BITMAP, "stock_bitmap", true, nullptr, 0},
+                              {KIND_PEN, "stock_pen", true, nullptr, 0},
+                              {KIND_BRUSH, "stock_brush", true, nullptr, 0},
+                              {KIND_FONT, "stock_font", true, nullptr, 0}};
+GfxObject null_brush_object{KIND_BRUSH, "null_brush", true, nullptr, 0};
 
 const char* kind_name(SpyKind kind) {
     switch (kind) {
@@ -48,7 +49,7 @@ const char* kind_name(SpyKind kind) {
 }
 
 GfxObject* new_object(SpyKind kind) {
-    GfxObject* object = new GfxObject{kind, "", false, nullptr};
+    GfxObject* object = new GfxObject{kind, "", false, nullptr, 0};
     object->name = std::string(kind_name(kind)) + std::to_string(++serial[kind]);
     ++live_objects;
     return object;
@@ -104,10 +105,19 @@ GfxObject* gfx_create_bitmap(int32_t width, int32_t height, uint32_t** bits) {
     GfxObject* object = new_object(KIND_BITMAP);
     object->bits = static_cast<uint32_t*>(
         std::calloc(static_cast<size_t>(width) * static_cast<size_t>(height), 4));
+    object->pixel_count = static_cast<size_t>(width) * static_cast<size_t>(height);
     *bits = object->bits;
     add("create_bitmap " + std::to_string(width) + "x" + std::to_string(height) + " " +
         object->name);
     return object;
+}
+
+// Zeroes the whole bitmap, as on Windows; not logged, so the recorded calls
+// read the same whichever way a clear is done.
+bool gfx_clear_bitmap(GfxObject* bitmap) {
+    if (!bitmap || !bitmap->bits) return false;
+    std::memset(bitmap->bits, 0, bitmap->pixel_count * 4);
+    return true;
 }
 
 GfxContext* gfx_create_context() {

@@ -90,7 +90,7 @@ void on_frame_begin(uint32_t frame, void* user) {
 void take_shot(Recording& r, uint32_t frame, bool window) {
     const EngineConfig& config = engine_config();
     const SurfaceId screen = screen_surface();
-    const uint32_t* pixels = surface_pixels(screen);
+    const uint32_t* pixels = surface_pixels_view(screen);
     int32_t sw = 0, sh = 0;
     surface_size(screen, &sw, &sh);
     const int32_t scale = window ? config.scale : 1;
