@@ -128,6 +128,49 @@ TEST_F(SurfaceStore, ClearBlackensEveryPixel) {
     for (int i = 0; i < 15; ++i) EXPECT_EQ(px[i], 0u) << i;
 }
 
+// A screen-sized surface drawn on in a corner, as the game draws on the
+// enlarged screen, then cleared: every pixel reads 0, whether the memory
+// was only read, or also written, since the drawing.
+TEST_F(SurfaceStore, ClearAfterDrawingLeavesNothingAnywhere) {
+    constexpr int32_t W = 192 * 3, H = 320 * 3;
+    struct Case {
+        const char* name;
+        bool write_behind;  // memory written through surface_pixels too
+    };
+    const Case cases[] = {{"drawn only", false}, {"drawn and written through the memory", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SurfaceId id = surface_create(W, H, 0);
+        const SurfaceId sprite = surface_create(30, 20, 0);
+        set_target(sprite);
+        draw_rect(0, 0, 30, 20, 0, 0x00FF00, 1);
+        for (int frame = 0; frame < 3; ++frame) {
+            SCOPED_TRACE(frame);
+            set_target(id);
+            draw_rect(-4, -4, 100, 60, 2, 0x102030, 1);
+            draw_line(0, 319, 191, 0, 3, 0xFFFFFF);
+            draw_circle(180, 300, 25, 1, 0x0000FF, 1);
+            draw_text(150, 310, "EDGE", 0xFFFF00);
+            blit_surface(sprite, 170 + frame, 310);
+            const uint32_t* view = surface_pixels_view(id);
+            int32_t lit = 0;
+            for (int32_t i = 0; i < W * H; ++i) lit += view[i] != 0;
+            ASSERT_GT(lit, 0);
+            if (c.write_behind) {
+                uint32_t* px = surface_pixels(id);
+                px[0] = 1;  // bottom-left, far from the drawing
+                px[static_cast<size_t>(W) * H - 1] = 2;
+            }
+            surface_clear(id);
+            lit = 0;
+            for (int32_t i = 0; i < W * H; ++i) lit += view[i] != 0;
+            EXPECT_EQ(lit, 0);
+        }
+        surface_destroy(sprite);
+        surface_destroy(id);
+    }
+}
+
 // Rows are exactly width x 4 bytes, bottom row first in memory.
 TEST_F(SurfaceStore, ThreeWideRowsAreTwelveBytesBottomUp) {
     const SurfaceId id = surface_create(3, 2, 0);

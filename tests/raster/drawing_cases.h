@@ -186,6 +186,35 @@ inline bool text_reaches_the_pixels(std::string* detail) {
     return lit > 10;
 }
 
+// Drawing calls spread over a bitmap, then one clear: every pixel reads 0,
+// on every backend, however little or much of the bitmap it zeroes.
+inline bool clear_leaves_nothing_drawn(std::string* detail) {
+    Canvas src(6, 4), c(40, 30);
+    GfxObject* brush = gfx_create_brush(0x00336699);
+    GfxRect top_left{-3, -3, 5, 4};
+    gfx_fill_rect(src.dc, &top_left, brush);
+    gfx_fill_rect(c.dc, &top_left, brush);
+    GfxObject* pen = gfx_create_pen(3, 0x00FFFFFF);
+    GfxObject* old_pen = gfx_select(c.dc, pen);
+    gfx_move_to(c.dc, 38, 0);
+    gfx_line_to(c.dc, 45, 35);
+    gfx_select(c.dc, old_pen);
+    gfx_delete_object(pen);
+    gfx_stretch(c.dc, 30, 24, 12, 8, src.dc, 0, 0, 6, 4);
+    gfx_copy_keyed(c.dc, -2, 26, 6, 4, src.dc, 0, 0, 6, 4, 0);
+    gfx_set_text_color(c.dc, 0x00FFFFFF);
+    gfx_text_out(c.dc, 12, 20, "Ab", 2);
+    gfx_delete_object(brush);
+    int lit = 0;
+    for (int i = 0; i < 40 * 30; ++i) lit += c.bits[i] != 0;
+    if (lit == 0) return *detail = "nothing was drawn", false;
+    if (!gfx_clear_bitmap(c.bitmap)) return *detail = "the clear was refused", false;
+    lit = 0;
+    for (int i = 0; i < 40 * 30; ++i) lit += c.bits[i] != 0;
+    *detail = std::to_string(lit) + " pixels left after the clear";
+    return lit == 0;
+}
+
 inline const Case CASES[] = {
     {"bitmap: top row last in memory, bytes blue, green, red, 0", pixel_memory},
     {"copy: inside", copy_row<false, 0, 0, 1, 2, 3, 4>},
@@ -202,6 +231,7 @@ inline const Case CASES[] = {
     {"polygon: even-odd leaves the star's centre, fills its points", polygon_fills_by_even_odd},
     {"text settings: opaque, white background, black text at first", text_settings_start_as_the_system_does},
     {"text: glyphs of the default font drawn", text_reaches_the_pixels},
+    {"clear: every drawn pixel reads 0", clear_leaves_nothing_drawn},
 };
 
 }  // namespace drawing
