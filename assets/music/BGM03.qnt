@@ -31,7 +31,8 @@ channel 1 square12 gain 8 pan 22 send 0
 # Holds no notes: only its terminator.
 channel 2 square25 gain 4 pan 50 send 20
 
-# Off-beat stabs, right.
+# Off-beat stabs, short, dry and hard right, so that the narrow pulses of
+# the two sides stay light.
 channel 3 square25 gain 8 pan 100 send 0
   r:4 F5:1 r:7 F5:1 r:7 F5:1 r:7 F5:1 r:3
   r:4 D5:1 r:7 D5:1 r:7 D5:1 r:7 D5:1 r:3

@@ -51,7 +51,8 @@ channel 3 square25 gain 6 pan 8 send 0
   r:36 G4 B4 D5 r:3    r:36 E5 B4 G4 r:3
   r:36 F#4 A#4 C#5 r:47
 
-# Off-beat stabs on the and of one and three, left.
+# Off-beat stabs on the and of one and three, short and left; the bass
+# plucks right, so the narrow pulses share the two sides.
 channel 4 square12 gain 9 pan 12 send 0
   r:4
   [ r:6 D5:2 r:16 D5:2 r:22 ]x2  r:6 F#5:2 r:16 E5:2 r:22
