@@ -13,10 +13,10 @@ unit 35
 # and four; bar 2 drops the second pickup for two snares at the end; bar 4
 # runs four snares up the third beat into a kick on four.
 channel 0 noise gain 12 pan 50 send 5
-  900hz:6 120hz:1 r:1 1400hz:2 r:6 120hz:1 r:5 120hz:1 r:1 1400hz:2 r:6               # crash
-  120hz:1 r:5 120hz:1 r:1 1400hz:2 r:6 120hz:1 r:7 1400hz:2 r:2 1200hz:2 r:2      # bar 2
-  120hz:1 r:5 120hz:1 r:1 1400hz:2 r:6 120hz:1 r:5 120hz:1 r:1 1400hz:2 r:6
-  120hz:1 r:5 120hz:1 r:1 1400hz:2 r:6 1200hz:2 1300hz:2 1400hz:2 1500hz:2 120hz:1 r:7   # bar 4
+  900hz:6 120hz:2 1400hz:2 r:6 120hz:1 r:5 120hz:2 1400hz:2 r:6               # crash
+  120hz:1 r:5 120hz:2 1400hz:2 r:6 120hz:1 r:7 1400hz:2 r:2 1200hz:2 r:2      # bar 2
+  120hz:1 r:5 120hz:2 1400hz:2 r:6 120hz:1 r:5 120hz:2 1400hz:2 r:6
+  120hz:1 r:5 120hz:2 1400hz:2 r:6 1200hz:2 1300hz:2 1400hz:2 1500hz:2 120hz:1 r:7   # bar 4
   120hz:1 r:7 1400hz:2 r:6                                                    # the turn
 
 # Sixteenth plucks of the chord on four, left.

@@ -17,10 +17,10 @@ unit 26
 # the lead-in the loop opens with.
 channel 0 noise gain 12 pan 50 send 6
   r:4
-  900hz:8 r:4  1200hz:4 r:2  110hz:3 r:9  110hz:3 r:3  1200hz:4 r:8        # crash
-  110hz:3 r:9   1200hz:4 r:2  110hz:3 r:15 1200hz:4 r:2 110hz:3 r:3         # bar 2
-  110hz:3 r:9   1200hz:4 r:2  110hz:3 r:9  110hz:3 r:3  1200hz:4 r:8
-  110hz:3 r:9   1200hz:4 r:8  600hz:4 r:2  450hz:4 r:2  330hz:4 r:2 250hz:2 # toms
+  900hz:8 r:4  1000hz:4 r:2  110hz:3 r:9  110hz:3 r:3  1000hz:4 r:8        # crash
+  110hz:3 r:9   1000hz:4 r:2  110hz:3 r:15 1000hz:4 r:2 110hz:3 r:3         # bar 2
+  110hz:3 r:9   1000hz:4 r:2  110hz:3 r:9  110hz:3 r:3  1000hz:4 r:8
+  110hz:3 r:9   1000hz:4 r:8  600hz:4 r:2  450hz:4 r:2  330hz:4 r:2 250hz:2 # toms
 
 # The push bass: root on one, root on the and of two, fifth on four.
 channel 1 square12 gain 9 pan 100 send 0
@@ -60,5 +60,5 @@ channel 4 square12 gain 9 pan 12 send 0
   r:6 B4:2 r:16 G4:2 r:22         r:6 C#5:2 r:16 A#4:2 r:66
 
 # Open hat on the off-beats, one bar.
-channel 5 noise gain 4 pan 62 send 10
+channel 5 noise gain 5 pan 62 send 0
   1100hz:1 r:9 1100hz:3 r:9 1100hz:3 r:9 1100hz:3 r:9 1100hz:2
