@@ -9,6 +9,18 @@
 # printed (base64) in the log, with the command that replays it.
 set -uo pipefail
 cd "$(dirname "$0")/.."
+case ${1:-} in
+  --help)
+    echo "usage: fuzz/run.sh [BUILD_DIR] [SECONDS]"
+    echo
+    sed -n '2,/^set -uo/p' "$0" | sed -e '/^set -uo/d' -e 's/^# \{0,1\}//'
+    exit 0 ;;
+  -*) echo "fuzz/run.sh: unknown option $(printf '%q' "$1") (see fuzz/run.sh --help)" >&2; exit 2 ;;
+esac
+if [ $# -ge 2 ] && ! [[ $2 =~ ^[0-9]+$ && $2 -ge 1 ]]; then
+  echo "fuzz/run.sh: SECONDS takes a whole number from 1 on, not $(printf '%q' "$2") (see fuzz/run.sh --help)" >&2
+  exit 2
+fi
 dir=${1:-build/fuzz}
 seconds=${2:-${QUILLAR_FUZZ_SECONDS:-60}}
 jobs=${QUILLAR_FUZZ_JOBS:-2}

@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # The desktop game against the minimal SDL2 program, under one Xvfb:
 #   - CPU share over a window of seconds (user + system time of the process
-#     over wall time), with the default renderer and with
-#     SDL_RENDER_DRIVER=software;
-#   - exec to first present (the preloaded first_present library).
+#     over wall time) on three paths: SDL's default renderer; its software
+#     renderer as X11 gives it by default (SDL_RENDER_DRIVER=software, whose
+#     window framebuffer still goes through GL, on llvmpipe here); and its
+#     true software path (SDL_RENDER_DRIVER=software with
+#     SDL_FRAMEBUFFER_ACCELERATION=0: the processor draws and the window
+#     system is handed the pixels);
+#   - exec to first present (the preloaded first_present library), on the
+#     default renderer and on the true software path.
 # Each figure is the median of ROUNDS runs, the two programs taking turns,
 # and reported as a ratio game / minimal.
 #   bench/desktop/measure.sh BUILD_DIR [SECONDS] [ROUNDS]
@@ -76,11 +81,22 @@ compare() {
     'BEGIN { printf "%s: game %.1f %s, minimal %.1f %s, ratio %.2f\n", l, g, u, m, u, g / m }'
 }
 
+# path NAME: the renderer settings of one path.
+path() {
+  unset SDL_RENDER_DRIVER SDL_FRAMEBUFFER_ACCELERATION
+  case $1 in
+    software) export SDL_RENDER_DRIVER=software ;;
+    true-software) export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 ;;
+  esac
+}
+
 # Sound as the game makes it, into SDL's dummy device.
 export SDL_AUDIODRIVER=dummy
-for renderer in default software; do
-  if [ "$renderer" = software ]; then export SDL_RENDER_DRIVER=software; else unset SDL_RENDER_DRIVER; fi
+for renderer in default software true-software; do
+  path "$renderer"
   compare "cpu ($renderer renderer)" cpu_share %
 done
-unset SDL_RENDER_DRIVER
-compare "exec to first present" first_present ms
+for renderer in default true-software; do
+  path "$renderer"
+  compare "exec to first present ($renderer renderer)" first_present ms
+done

@@ -63,6 +63,12 @@ bool emu_paint_current(const HostPaint& paint);
 // blended in, in one pass.
 void emu_compose_picture(const HostPicture& picture, uint32_t* out, ptrdiff_t out_stride);
 
+// The same for screen rows first .. first + count - 1 alone (the window
+// rows they enlarge to), out still pointing at the window image's top row:
+// a host whose window keeps its pixels redraws only the rows that changed.
+void emu_compose_rows(const HostPicture& picture, int32_t first, int32_t count, uint32_t* out,
+                      ptrdiff_t out_stride);
+
 // The scanline rule as tables, for graphics-side translations: what each
 // channel value becomes on a scanline row at the given strength, at full
 // coverage (columns 1 and on) and at column 0's share.

@@ -48,6 +48,7 @@ void handle_event(const SDL_Event& event) {
                     break;
                 case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    sdl_present_spoilt();
                     emu_post_expose();
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:

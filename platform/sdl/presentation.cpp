@@ -4,14 +4,20 @@
 // looked for after the first present.
 //
 // A paint that is the screen enlarged with its scanlines goes to the
-// graphics side as it is: the screen is uploaded as it stands (192 x 320
-// for the game) and the renderer enlarges it by whole factors, unfiltered;
-// the scanlines are the same screen darkened here by the rule's own tables
-// (emu_scanline_tables, column 0 at its share), one texel row a line, drawn
-// as strips in one geometry call. The pixels shown are exactly those of the
-// emulation's finished window image. Any other paint, or a renderer that
-// cannot draw the geometry, gets the finished image built on the processor
-// and shown whole.
+// graphics side nearly as it is: the screen's rows, each repeated scale
+// times and the scanline rows darkened here by the rule's own tables
+// (emu_scanline_tables), with one more texel a row holding column 0 (at
+// its share on a scanline row), 193 x 960 for the game instead of the
+// window image's 576 x 960. The renderer enlarges that across by the
+// whole factor, unfiltered, and draws column 0 from the extra texels: two
+// copies, no blending, so the pixels shown are exactly those of the
+// emulation's finished window image. (Drawing the scanlines as strips, two
+// a line, cost llvmpipe more than the whole rest of the frame.)
+//
+// On SDL's software renderer the processor draws anyway: there the paint
+// is composed straight into the window's own pixels in one pass, with no
+// texture and no stretch between. Any other paint gets the finished image
+// built on the processor and shown whole.
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -28,8 +34,12 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int32_t DEFAULT_RATE = 60;
 
+SDL_Window* target_window = nullptr;
 SDL_Renderer* renderer = nullptr;
 bool software_renderer = false;
+// No renderer: the processor draws the window's own pixels (SDL's
+// software path, where a renderer would only add a copy and a stretch).
+bool window_pixels = false;
 Clock::duration period{};
 Clock::time_point last_present{};
 bool presented = false;
@@ -59,24 +69,15 @@ struct Texture {
     }
 };
 
-Texture image_texture;   // the finished window image
-Texture screen_texture;  // the screen
-Texture lines_texture;   // the screen darkened, and column 0 at its share
+Texture image_texture;  // the finished window image
+Texture rows_texture;   // the screen's rows as the window has them
 
-// The graphics-side path, until the renderer refuses it once.
-bool gpu_path = true;
-// The darkened screen: width + 1 texels a row, the last one column 0 at
-// the edge's share; row 0 carries no line and is never drawn.
-std::vector<uint32_t> dark;
+// The rows texture's pixels: width + 1 texels a window row, the last one
+// what column 0 shows.
+std::vector<uint32_t> rows;
 uint8_t full_table[256];
 uint8_t edge_table[256];
 float tables_strength = -1.0f;
-// The strips of the last geometry and what it was made for.
-std::vector<SDL_Vertex> strips;
-std::vector<int> strip_indices;
-SDL_Rect strips_to{0, 0, 0, 0};
-int32_t strips_scale = 0, strips_height = 0, strips_width = 0;
-
 inline uint32_t through(const uint8_t table[256], uint32_t p) {
     return static_cast<uint32_t>(table[p >> 16 & 0xFF]) << 16 |
            static_cast<uint32_t>(table[p >> 8 & 0xFF]) << 8 | table[p & 0xFF];
@@ -98,99 +99,169 @@ SDL_Rect place_image(int32_t width, int32_t height, int* m) {
     return {(w - *m * width) / 2, (h - *m * height) / 2, *m * width, *m * height};
 }
 
-void add_quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1) {
-    const int first = static_cast<int>(strips.size());
-    const SDL_Color white{255, 255, 255, 255};
-    strips.push_back({{x0, y0}, white, {u0, v0}});
-    strips.push_back({{x1, y0}, white, {u1, v0}});
-    strips.push_back({{x1, y1}, white, {u1, v1}});
-    strips.push_back({{x0, y1}, white, {u0, v1}});
-    for (int i : {0, 1, 2, 0, 2, 3}) strip_indices.push_back(first + i);
-}
-
-// Two strips a visible line, each one texel row of the darkened screen: the
-// whole window row, then column 0 over it.
-void build_strips(const SDL_Rect& to, int m, int32_t width, int32_t height, int32_t scale) {
-    if (strips_to.x == to.x && strips_to.y == to.y && strips_to.w == to.w &&
-        strips_to.h == to.h && strips_scale == scale && strips_height == height &&
-        strips_width == width && !strips.empty())
-        return;
-    strips.clear();
-    strip_indices.clear();
-    const float texels = static_cast<float>(width + 1);
-    const float u_image = static_cast<float>(width) / texels;
-    const int32_t lines = scanline_count(height, scale);
-    for (int32_t k = 1; k <= lines; ++k) {
-        const int32_t row = k * scale;
-        if (row >= height * scale || !scanline_row(row, scale)) continue;
-        const float y0 = static_cast<float>(to.y + row * m);
-        const float y1 = y0 + static_cast<float>(m);
-        const float v0 = static_cast<float>(k) / static_cast<float>(height);
-        const float v1 = static_cast<float>(k + 1) / static_cast<float>(height);
-        add_quad(static_cast<float>(to.x), y0, static_cast<float>(to.x + to.w), y1, 0.0f, v0,
-                 u_image, v1);
-        add_quad(static_cast<float>(to.x), y0, static_cast<float>(to.x + m), y1, u_image, v0,
-                 1.0f, v1);
-    }
-    strips_to = to;
-    strips_scale = scale;
-    strips_height = height;
-    strips_width = width;
-}
-
 // The picture enlarged on the graphics side; false when this paint or this
 // renderer needs the finished image instead.
 bool draw_picture(const HostPaint& paint) {
     const HostPicture& p = paint.picture;
-    if (!gpu_path || p.scale < 1 || !p.top_row || p.stride < p.width ||
+    if (p.scale < 1 || !p.top_row || p.stride < p.width ||
         paint.width != p.width * p.scale || paint.height != p.height * p.scale)
         return false;
-    if (!screen_texture.fit(p.width, p.height)) return false;
     const bool lined = p.scale > 1 && p.scanline_strength > 0.0f && p.height > 1;
-    if (lined && !lines_texture.fit(p.width + 1, p.height)) return false;
-    SDL_UpdateTexture(screen_texture.texture, nullptr, p.top_row,
-                      static_cast<int>(p.stride * 4));
-    if (lined) {
-        if (p.scanline_strength != tables_strength) {
-            emu_scanline_tables(p.scanline_strength, full_table, edge_table);
-            tables_strength = p.scanline_strength;
-        }
-        const size_t row_texels = static_cast<size_t>(p.width) + 1;
-        dark.resize(row_texels * static_cast<size_t>(p.height));
-        for (int32_t y = 1; y < p.height; ++y) {
-            const uint32_t* src = p.top_row + y * p.stride;
-            uint32_t* out = dark.data() + static_cast<size_t>(y) * row_texels;
+    const int32_t window_rows = p.height * p.scale;
+    if (!rows_texture.fit(p.width + 1, window_rows)) return false;
+    if (lined && p.scanline_strength != tables_strength) {
+        emu_scanline_tables(p.scanline_strength, full_table, edge_table);
+        tables_strength = p.scanline_strength;
+    }
+    const size_t row_texels = static_cast<size_t>(p.width) + 1;
+    rows.resize(row_texels * static_cast<size_t>(window_rows));
+    for (int32_t y = 0; y < p.height; ++y) {
+        const uint32_t* src = p.top_row + y * p.stride;
+        uint32_t* first = rows.data() + static_cast<size_t>(y) * p.scale * row_texels;
+        const bool line = lined && scanline_row(y * p.scale, p.scale);
+        uint32_t* plain = line ? first + row_texels : first;
+        for (int32_t x = 0; x < p.width; ++x) plain[x] = src[x] & 0xFFFFFF;
+        plain[p.width] = plain[0];
+        for (int32_t j = line ? 2 : 1; j < p.scale; ++j)
+            std::memcpy(first + j * row_texels, plain, row_texels * 4);
+        if (line) {
             uint32_t last_in = ~0u;
             uint32_t last_out = 0;
             for (int32_t x = 0; x < p.width; ++x) {
-                const uint32_t in = src[x] & 0xFFFFFF;
+                const uint32_t in = plain[x];
                 if (in != last_in) {
                     last_in = in;
                     last_out = through(full_table, in);
                 }
-                out[x] = last_out;
+                first[x] = last_out;
             }
-            out[p.width] = through(edge_table, src[0] & 0xFFFFFF);
+            first[p.width] = through(edge_table, plain[0]);
         }
-        const SDL_Rect rows{0, 1, p.width + 1, p.height - 1};
-        SDL_UpdateTexture(lines_texture.texture, &rows, dark.data() + row_texels,
-                          static_cast<int>(row_texels * 4));
     }
+    SDL_UpdateTexture(rows_texture.texture, nullptr, rows.data(), static_cast<int>(row_texels * 4));
     int m = 1;
     const SDL_Rect to = place_image(paint.width, paint.height, &m);
-    SDL_RenderCopy(renderer, screen_texture.texture, nullptr, &to);
+    const SDL_Rect body{0, 0, p.width, window_rows};
+    SDL_RenderCopy(renderer, rows_texture.texture, &body, &to);
     if (lined) {
-        build_strips(to, m, p.width, p.height, p.scale);
-        if (!strips.empty() &&
-            SDL_RenderGeometry(renderer, lines_texture.texture, strips.data(),
-                               static_cast<int>(strips.size()), strip_indices.data(),
-                               static_cast<int>(strip_indices.size())) != 0) {
-            // This renderer draws no geometry: the processor composes from
-            // now on.
-            gpu_path = false;
-            return false;
-        }
+        const SDL_Rect edge{p.width, 0, 1, window_rows};
+        const SDL_Rect column{to.x, to.y, m, to.h};
+        SDL_RenderCopy(renderer, rows_texture.texture, &edge, &column);
     }
+    return true;
+}
+
+// What the window's own pixels show (the window-pixels path): the screen
+// and how it was composed there, so that a paint redraws only the screen
+// rows that changed. Anything that may have spoilt the pixels (exposure, a
+// new size, fullscreen) makes the next paint draw everything.
+struct Shown {
+    bool valid = false;
+    SDL_Surface* surface = nullptr;
+    void* pixels = nullptr;
+    int pitch = 0;
+    SDL_Rect to{0, 0, 0, 0};
+    int32_t width = 0, height = 0, scale = 0;
+    float strength = 0.0f;
+    std::vector<uint32_t> screen;
+};
+Shown shown;
+std::vector<SDL_Rect> changed_rects;
+
+// The paint composed into the window's pixels at to (no further
+// enlargement): all of it, or only the rows that changed, and sent on.
+void compose_into_window(SDL_Surface* surface, const SDL_Rect& to, const HostPicture& p) {
+    const ptrdiff_t pitch = surface->pitch / 4;
+    uint32_t* origin = static_cast<uint32_t*>(surface->pixels) + to.y * pitch + to.x;
+    const bool same = shown.valid && shown.surface == surface && shown.pixels == surface->pixels &&
+                      shown.pitch == surface->pitch && shown.to.x == to.x && shown.to.y == to.y &&
+                      shown.width == p.width && shown.height == p.height &&
+                      shown.scale == p.scale && shown.strength == p.scanline_strength;
+    const size_t row_bytes = static_cast<size_t>(p.width) * 4;
+    if (!same) {
+        emu_compose_picture(p, origin, pitch);
+        shown.screen.resize(static_cast<size_t>(p.width) * p.height);
+        for (int32_t r = 0; r < p.height; ++r)
+            std::memcpy(shown.screen.data() + static_cast<size_t>(r) * p.width,
+                        p.top_row + r * p.stride, row_bytes);
+        shown = Shown{true, surface, surface->pixels, surface->pitch, to, p.width, p.height,
+                      p.scale, p.scanline_strength, std::move(shown.screen)};
+        SDL_UpdateWindowSurface(target_window);
+        return;
+    }
+    changed_rects.clear();
+    for (int32_t r = 0; r < p.height;) {
+        const uint32_t* src = p.top_row + r * p.stride;
+        uint32_t* kept = shown.screen.data() + static_cast<size_t>(r) * p.width;
+        if (std::memcmp(src, kept, row_bytes) == 0) {
+            ++r;
+            continue;
+        }
+        // A run of changed rows, drawn and sent as one band.
+        int32_t end = r;
+        while (end < p.height &&
+               std::memcmp(p.top_row + end * p.stride,
+                           shown.screen.data() + static_cast<size_t>(end) * p.width, row_bytes) != 0) {
+            std::memcpy(shown.screen.data() + static_cast<size_t>(end) * p.width,
+                        p.top_row + end * p.stride, row_bytes);
+            ++end;
+        }
+        emu_compose_rows(p, r, end - r, origin, pitch);
+        changed_rects.push_back({to.x, to.y + r * p.scale, p.width * p.scale, (end - r) * p.scale});
+        r = end;
+    }
+    if (!changed_rects.empty())
+        SDL_UpdateWindowSurfaceRects(target_window, changed_rects.data(),
+                                     static_cast<int>(changed_rects.size()));
+}
+
+// The paint straight into the window's own pixels, where the processor
+// draws anyway: the window image composed in place in one pass (or, in a
+// fullscreen that enlarges it further, built and enlarged by a blit).
+// False when the window has no pixels to draw into.
+bool draw_into_window(const HostPaint& paint) {
+    SDL_Surface* surface = SDL_GetWindowSurface(target_window);
+    if (!surface || paint.width <= 0 || paint.height <= 0) return false;
+    const bool xrgb = surface->format->format == SDL_PIXELFORMAT_RGB888 ||
+                      surface->format->format == SDL_PIXELFORMAT_ARGB8888;
+    int m = 1;
+    SDL_Rect to{0, 0, paint.width, paint.height};
+    if (sdl_fullscreen()) {
+        m = surface->w / paint.width < surface->h / paint.height ? surface->w / paint.width
+                                                                  : surface->h / paint.height;
+        if (m < 1) m = 1;
+        to = {(surface->w - m * paint.width) / 2, (surface->h - m * paint.height) / 2,
+              m * paint.width, m * paint.height};
+        // Black around the picture, once for as long as the pixels are kept.
+        if (!shown.valid || shown.surface != surface || shown.to.x != to.x || shown.to.y != to.y)
+            SDL_FillRect(surface, nullptr, 0);
+    }
+    if (to.x < 0 || to.y < 0 || to.x + to.w > surface->w || to.y + to.h > surface->h) {
+        SDL_Rect all{0, 0, surface->w, surface->h};
+        to = all;  // a window smaller than the picture: shown cut, as a blit clips
+    }
+    if (xrgb && m == 1 && paint.picture.scale > 0 && paint.picture.top_row &&
+        to.w == paint.width && to.h == paint.height) {
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+        compose_into_window(surface, to, paint.picture);
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        return true;
+    } else {
+        const HostImage image = emu_paint_image(paint);
+        if (!image.top_row) return false;
+        // The image's rows upright in a surface of their own, then blitted
+        // (enlarged, unfiltered, and converted where the window differs).
+        SDL_Surface* upright = SDL_CreateRGBSurfaceWithFormat(0, image.width, image.height, 32,
+                                                              SDL_PIXELFORMAT_RGB888);
+        if (!upright) return false;
+        for (int32_t r = 0; r < image.height; ++r)
+            std::memcpy(static_cast<uint8_t*>(upright->pixels) + static_cast<size_t>(r) * upright->pitch,
+                        image.top_row + r * image.stride, static_cast<size_t>(image.width) * 4);
+        SDL_BlitScaled(upright, nullptr, surface, &to);
+        SDL_FreeSurface(upright);
+        shown.valid = false;
+    }
+    SDL_UpdateWindowSurface(target_window);
     return true;
 }
 
@@ -231,31 +302,47 @@ void draw_image(const HostPaint& paint) {
 
 void sdl_present_open(SDL_Window* window) {
     presented = false;
-    gpu_path = true;
+    target_window = window;
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, 0);
     SDL_RendererInfo info{};
     software_renderer = renderer && SDL_GetRendererInfo(renderer, &info) == 0 &&
                         (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    // SDL's software renderer draws into the window's pixels itself; the
+    // paint is drawn there directly instead, with no texture between.
+    window_pixels = false;
+    if (software_renderer) {
+        SDL_DestroyRenderer(renderer);
+        renderer = nullptr;
+        window_pixels = SDL_GetWindowSurface(window) != nullptr;
+        // Where the window offers no pixels after all, a renderer it is.
+        if (!window_pixels) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
     int32_t rate = sdl_display_rate(0);
     if (rate <= 1) rate = DEFAULT_RATE;
     period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
 }
 
+void sdl_present_spoilt() { shown.valid = false; }
+
 void sdl_present_close() {
     image_texture.drop();
-    screen_texture.drop();
-    lines_texture.drop();
-    strips.clear();
-    strip_indices.clear();
+    rows_texture.drop();
     if (renderer) SDL_DestroyRenderer(renderer);
     renderer = nullptr;
+    window_pixels = false;
+    target_window = nullptr;
+    shown = Shown{};
 }
 
 void host_present(const HostPaint& paint, bool) {
-    if (!renderer) return;
-    if (!draw_picture(paint)) draw_image(paint);
-    SDL_RenderPresent(renderer);
+    if (window_pixels) {
+        if (!draw_into_window(paint)) return;
+    } else {
+        if (!renderer) return;
+        if (!draw_picture(paint)) draw_image(paint);
+        SDL_RenderPresent(renderer);
+    }
     // Controllers are looked for once the first picture is up: finding
     // them takes a while and need not hold up the window.
     sdl_pads_start();

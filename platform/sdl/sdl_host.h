@@ -54,6 +54,9 @@ void sdl_window_moved();
 // end before the window goes.
 void sdl_present_open(SDL_Window* window);
 void sdl_present_close();
+// What the window shows may have been spoilt (exposed, resized): the next
+// paint draws all of it.
+void sdl_present_spoilt();
 
 // Sound (audio.cpp): closes the device at exit.
 void sdl_audio_shutdown();

@@ -328,6 +328,35 @@ TEST_F(Paints, APaintHoldsItsScreenUntilTheNext) {
     EXPECT_FALSE(emu_paint_current(second));
 }
 
+// Rows composed a band at a time (a window that keeps its pixels redraws
+// only the rows that changed) make the same image as the whole, and touch
+// no window row outside their band.
+TEST(ComposeRows, BandsMakeTheWholeImage) {
+    struct Case {
+        int32_t width, height, scale;
+        float strength;
+    };
+    for (const Case c : {Case{192, 320, 3, 1.0f}, Case{7, 5, 6, 0.37f}, Case{13, 3, 2, 0.0f},
+                         Case{5, 4, 1, 1.0f}}) {
+        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " scale " << c.scale);
+        Bitmap screen(c.width, c.height);
+        fill_screen(screen, 11);
+        const HostPicture picture{screen.row(0), c.width, c.height, -screen.width, c.scale,
+                                  c.strength};
+        const int32_t w = c.width * c.scale, h = c.height * c.scale;
+        std::vector<uint32_t> whole(static_cast<size_t>(w) * h);
+        emu_compose_picture(picture, whole.data(), w);
+        std::vector<uint32_t> banded(whole.size(), 0xDEADBEEF);
+        const int32_t cut = c.height / 2;
+        emu_compose_rows(picture, 0, 1, banded.data(), w);
+        for (size_t i = static_cast<size_t>(c.scale) * w; i < banded.size(); ++i)
+            ASSERT_EQ(banded[i], 0xDEADBEEFu) << "beyond the first band";
+        emu_compose_rows(picture, cut, c.height - cut, banded.data(), w);
+        emu_compose_rows(picture, 1, cut - 1, banded.data(), w);
+        EXPECT_EQ(banded, whole);
+    }
+}
+
 // The tables a graphics-side translation uses are the rule's own.
 TEST(ScanlineTables, AreTheRuleAtFullAndEdgeCoverage) {
     for (float strength : {0.0f, 0.37f, 0.5f, 1.0f, 1.5f}) {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,35 @@ TEST(OutputFile, EveryKindOfTarget) {
     // Nothing else was left beside the targets.
     EXPECT_EQ(s.names(), (std::vector<std::string>{"folder", "link", "linked.txt", "new.txt",
                                                    "old.txt"}));
+}
+
+// An exception on the way out of a tool (an exhausted allocation) leaves no
+// temporary file: the outputs under way remove theirs as they are dropped.
+TEST(OutputFile, AnExceptionLeavesNoTemporaryFile) {
+    const Scratch s("unwind");
+    std::ofstream(s.dir / "old.wav") << "old";
+    for (const char* kind : {"file", "wav"}) {
+        SCOPED_TRACE(kind);
+        try {
+            std::string error;
+            if (std::string(kind) == "file") {
+                OutputFile out;
+                ASSERT_TRUE(output_open(&out, (s.dir / "new.txt").string(), &error)) << error;
+                ASSERT_TRUE(output_write(&out, "half", 4));
+                EXPECT_EQ(s.names().size(), 2u);  // old.wav and the temporary file
+                throw std::bad_alloc();
+            }
+            WavOut wav;
+            ASSERT_TRUE(wav_open(&wav, (s.dir / "old.wav").string(), 192000, 16384, &error)) << error;
+            const std::vector<int16_t> block(2 * 16384, 7);
+            ASSERT_TRUE(wav_append(&wav, block.data(), 16384));
+            EXPECT_EQ(s.names().size(), 2u);
+            throw std::bad_alloc();
+        } catch (const std::bad_alloc&) {
+        }
+        EXPECT_EQ(s.names(), std::vector<std::string>{"old.wav"});
+        EXPECT_EQ(read_text(s.dir / "old.wav"), "old");
+    }
 }
 
 // Names of every length the file system takes: the temporary name beside

@@ -69,6 +69,14 @@ function assertComposed(shot) {
     }
 }
 
+// Whether the page's browser has WebGL2 (headless Firefox has none;
+// Chromium must).
+async function hasWebGl2(page) {
+  const has = await page.evaluate(() => !!document.createElement('canvas').getContext('webgl2'));
+  if (!FIREFOX) assert.ok(has, 'no WebGL2 in Chromium');
+  return has;
+}
+
 // The title: a black band over the theme's background.
 const isTitle = (color) => (s) => s.screen(5, 10) === BLACK && s.screen(5, 100) === color &&
     s.screen(100, 300) === color;
@@ -121,6 +129,11 @@ describe('picture', () => {
       const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quillar-web-'));
       t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
       const page = await h.openGame(chromium.browser, server.url, '?renderer=' + c.renderer, c.viewport);
+      if (c.renderer === 'webgl' && !(await hasWebGl2(page))) {
+        await page.close();
+        t.skip('no WebGL2 in this browser');
+        return;
+      }
       const got = await page.evaluate(() => [window.quillar.host.renderer, window.quillar.host.displaySize]);
       assert.equal(got[0], c.renderer);
       const desktop = got[1].join('x');
@@ -151,7 +164,9 @@ describe('picture', () => {
     // tables and held against the emulation's own image of it.
     const page = await chromium.browser.newPage();
     await page.goto(server.url + 'test/present.html');
-    for (const renderer of ['webgl', '2d'])
+    const renderers = ['2d'];
+    if (await hasWebGl2(page)) renderers.push('webgl');
+    for (const renderer of renderers)
       for (const scale of [1, 2, 3, 5, 6])
         for (const strength of [1, 0.5, 0.37, 0])
           for (const stride of [24, 31]) {

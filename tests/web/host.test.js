@@ -96,10 +96,12 @@ describe('host table', () => {
       const page = await h.openGame(chromium.browser, server.url,
           'test/probe.html?title=' + encodeURIComponent(title));
       await h.waitFrame(page, 3);
+      // The window's client size is the host's (however the page draws
+      // the canvas); its place, the canvas's on the page.
       const got = await page.evaluate(() => {
-        const canvas = document.querySelector('canvas');
-        const r = canvas.getBoundingClientRect();
-        return { title: document.title, width: canvas.width, height: canvas.height,
+        const [width, height] = window.quillar.host.window;
+        const r = document.querySelector('canvas').getBoundingClientRect();
+        return { title: document.title, width, height,
           middle: [(r.left + r.right) / 2, (r.top + r.bottom) / 2], page: [innerWidth / 2, innerHeight / 2] };
       });
       assert.equal(got.title, title);

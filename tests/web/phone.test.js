@@ -74,6 +74,20 @@ function laneOf(shot) {
   return lanes.length === 1 ? lanes[0] : -1;
 }
 
+// From now on window.keyLog gathers the key changes the page hands the
+// program ([code, 1 down / 0 up]).
+function logKeys(page) {
+  return page.evaluate(() => {
+    const host = window.quillar.host;
+    window.keyLog = [];
+    const push = host.events.push;
+    host.events.push = function (...a) {
+      if (a[0] === 1) keyLog.push([a[1], a[2]]);
+      return push.apply(this, a);
+    };
+  });
+}
+
 async function framesLater(page, n) {
   const f = await page.evaluate(() => window.quillar.host.frames);
   await h.waitFrame(page, f + n);
@@ -224,15 +238,7 @@ describe('the page on a phone', { skip: SKIP }, () => {
 
   test('a cancelled touch, a finger sliding off, and hiding the page let the button go', async () => {
     const page = await openWaiting();
-    await page.evaluate(() => {
-      const host = window.quillar.host;
-      window.keyLog = [];
-      const push = host.events.push;
-      host.events.push = function (...a) {
-        if (a[0] === 1) keyLog.push([a[1], a[2]]);
-        return push.apply(this, a);
-      };
-    });
+    await logKeys(page);
     const log = () => page.evaluate(() => keyLog.splice(0));
     const heldButtons = () => page.evaluate(() => [...document.querySelectorAll('[data-key].held')].map((b) => b.dataset.key));
     const up = await buttonCentre(page, 'Up');
@@ -329,15 +335,7 @@ describe('game controllers', { skip: SKIP }, () => {
     await page.setViewport(viewport);
     await page.goto(server.url);
     await page.waitForFunction(() => window.quillar && window.quillar.host.presents > 0);
-    await page.evaluate(() => {
-      const host = window.quillar.host;
-      window.keyLog = [];
-      const push = host.events.push;
-      host.events.push = function (...a) {
-        if (a[0] === 1) keyLog.push([a[1], a[2]]);
-        return push.apply(this, a);
-      };
-    });
+    await logKeys(page);
     return page;
   }
 

@@ -7,11 +7,22 @@
 # quillar-record, the native sound and window images the web build's are
 # compared with (brought up to date there first). QUILLAR_WEB_BUILD names
 # the web build folder (default build/web).
+# The command line is read before anything is installed or built.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+case ${1:-} in
+  --help)
+    sed -n '2,/^set -euo/p' "$0" | sed -e '/^set -euo/d' -e '/^# The command line/d' -e 's/^# \{0,1\}//' |
+      sed '1s/^/usage: tests\/web\/run.sh [NATIVE_BUILD_DIR]\n\n/'
+    exit 0 ;;
+  -*) echo "tests/web/run.sh: unknown option $(printf '%q' "$1") (see tests/web/run.sh --help)" >&2; exit 2 ;;
+esac
+[ $# -le 1 ] || { echo "tests/web/run.sh: unexpected argument $(printf '%q' "$2") (see tests/web/run.sh --help)" >&2; exit 2; }
 . tools/deps.sh
 # The browser, and ImageMagick to read the recorder's PNG shots.
 quillar_install chromium imagemagick
+# QUILLAR_BROWSER=firefox runs the cases in Debian's firefox-esr instead.
+[ "${QUILLAR_BROWSER:-}" != firefox ] || quillar_install firefox-esr
 # node and npm come with Debian's nodejs and npm unless some other node is
 # already installed.
 command -v npm >/dev/null || quillar_install nodejs npm

@@ -180,12 +180,12 @@ test('the command line is checked before anything is served', () => {
     { args: ['--help'], status: 0, out: /^usage: serve\.js DIR/ },
     { args: [], status: 2, err: /^serve\.js: no folder to serve/ },
     { args: [dir, '--bogus'], status: 2, err: /unknown option --bogus/ },
-    { args: [dir, '--port', '+80'], status: 2, err: /--port: \+80 is not a number from 0 to 65535/ },
+    { args: [dir, '--port', '+80'], status: 2, err: /--port takes a whole number from 0 to 65535, not '\+80' \(see serve\.js --help\)/ },
     { args: [dir, '--port', '65536'], status: 2, err: /0 to 65535/ },
     { args: [dir, '--port', '1', '--port', '2'], status: 2, err: /--port given twice/ },
     { args: [dir, '--port'], status: 2, err: /--port needs a value/ },
-    { args: [dir, '--mount', 'x=y'], status: 2, err: /--mount: x=y is not \/PREFIX=DIR/ },
-    { args: [dir, dir], status: 2, err: /a second folder/ },
+    { args: [dir, '--mount', 'x=y'], status: 2, err: /--mount takes \/PREFIX=DIR, not 'x=y'/ },
+    { args: [dir, dir], status: 2, err: /unexpected argument/ },
     { args: [path.join(dir, 'nothing\nhere')], status: 2, err: /cannot serve .*nothing\\nhere: ENOENT/ },
   ];
   for (const c of cases) {

@@ -11,7 +11,7 @@ namespace {
 
 enum Kind { FLAG, NUMBER, FRACTION, TEXT };
 
-struct Spec {
+struct OptionRule {
     std::string name;        // "--seed"
     std::string value_name;  // "N", empty for a flag
     std::string help;
@@ -91,7 +91,7 @@ std::string fraction_text(double v) {
     return text;
 }
 
-std::string range_text(const Spec& s) {
+std::string range_text(const OptionRule& s) {
     if (s.kind == NUMBER)
         return "a whole number from " + std::to_string(s.lo) + " to " + std::to_string(s.hi);
     return "a number from " + fraction_text(s.flo) + " to " + fraction_text(s.fhi);
@@ -101,28 +101,28 @@ std::string range_text(const Spec& s) {
 
 struct CliParser::State {
     CliProgram program;
-    std::vector<Spec> specs;
+    std::vector<OptionRule> rules;
     std::string arg_name, arg_help;
     std::vector<std::string>* args = nullptr;
     size_t arg_min = 0, arg_max = 0;
 
-    Spec* find(const std::string& name) {
-        for (Spec& s : specs)
+    OptionRule* find(const std::string& name) {
+        for (OptionRule& s : rules)
             if (s.name == name) return &s;
         return nullptr;
     }
-    Spec& add(const char* name, const char* value_name, const char* help, Kind kind) {
-        specs.push_back(Spec{});
-        Spec& s = specs.back();
+    OptionRule& add(const char* name, const char* value_name, const char* help, Kind kind) {
+        rules.push_back(OptionRule{});
+        OptionRule& s = rules.back();
         s.name = name;
         s.value_name = value_name ? value_name : "";
         s.help = help ? help : "";
         s.kind = kind;
         return s;
     }
-    Spec& add_number(const char* name, const char* value_name, const char* help, uint64_t lo,
+    OptionRule& add_number(const char* name, const char* value_name, const char* help, uint64_t lo,
                      uint64_t hi) {
-        Spec& s = add(name, value_name, help, NUMBER);
+        OptionRule& s = add(name, value_name, help, NUMBER);
         s.lo = lo;
         s.hi = hi;
         return s;
@@ -156,7 +156,7 @@ void CliParser::number(const char* name, const char* value_name, int32_t lo, int
 
 void CliParser::fraction(const char* name, const char* value_name, double lo, double hi,
                          double* value, const char* help) {
-    Spec& s = state_->add(name, value_name, help, FRACTION);
+    OptionRule& s = state_->add(name, value_name, help, FRACTION);
     s.flo = lo;
     s.fhi = hi;
     s.real = value;
@@ -177,11 +177,11 @@ void CliParser::arguments(const char* value_name, std::vector<std::string>* valu
 }
 
 void CliParser::require(const char* name) {
-    if (Spec* s = state_->find(name)) s->required = true;
+    if (OptionRule* s = state_->find(name)) s->required = true;
 }
 
 bool CliParser::given(const char* name) const {
-    for (const Spec& s : state_->specs)
+    for (const OptionRule& s : state_->rules)
         if (s.name == name) return s.given;
     return false;
 }
@@ -214,7 +214,7 @@ std::string CliParser::help() const {
     };
     std::vector<Row> rows;
     if (st.args && !st.arg_help.empty()) rows.push_back({st.arg_name, st.arg_help});
-    for (const Spec& s : st.specs) {
+    for (const OptionRule& s : st.rules) {
         Row row{s.name + (s.value_name.empty() ? "" : " " + s.value_name), s.help};
         // The range joins a closing remark in parentheses ("(default 12)").
         if ((s.kind == NUMBER || s.kind == FRACTION) && !row.right.empty() &&
@@ -264,7 +264,7 @@ std::string CliParser::help() const {
 
 CliOutcome CliParser::parse(int argc, const char* const* argv, std::string* text) {
     State& st = *state_;
-    for (Spec& s : st.specs) {
+    for (OptionRule& s : st.rules) {
         s.given = false;
         s.raw.clear();
     }
@@ -292,7 +292,7 @@ CliOutcome CliParser::parse(int argc, const char* const* argv, std::string* text
             *text = name + " takes no value";
             return CLI_ERROR;
         }
-        Spec* s = st.find(name);
+        OptionRule* s = st.find(name);
         if (!s) {
             *text = "unknown option " + cli_shown(name, 64);
             return CLI_ERROR;
@@ -311,6 +311,12 @@ CliOutcome CliParser::parse(int argc, const char* const* argv, std::string* text
         }
         if (eq != std::string::npos) {
             s->raw = arg.substr(eq + 1);
+            // "--name=" gives nothing (CLI11 would say so in words of its own).
+            if (s->raw.empty()) {
+                *text = s->kind == TEXT ? name + " needs a value"
+                                        : name + " takes " + range_text(*s) + ", not ''";
+                return CLI_ERROR;
+            }
             continue;
         }
         // A value may not look like an option ("-" alone is a value).
@@ -320,21 +326,21 @@ CliOutcome CliParser::parse(int argc, const char* const* argv, std::string* text
         }
         s->raw = argv[++i];
     }
-    for (const Spec& s : st.specs)
+    for (const OptionRule& s : st.rules)
         if (s.required && !s.given) {
             *text = s.name + " is required";
             return CLI_ERROR;
         }
 
-    // CLI11 reads the line itself: the options into their texts, the
-    // arguments in order.
+    // CLI11 reads the line itself: each option's value (as given after a
+    // space or an =), the arguments in order, anything left over.
     CLI::App app(st.program.about ? st.program.about : "", st.program.name);
     app.set_help_flag();
     app.allow_extras(false);
     app.positionals_at_end(false);
-    std::vector<std::string> values(st.specs.size());
-    for (size_t k = 0; k < st.specs.size(); ++k) {
-        const Spec& s = st.specs[k];
+    std::vector<std::string> values(st.rules.size());
+    for (size_t k = 0; k < st.rules.size(); ++k) {
+        const OptionRule& s = st.rules[k];
         if (s.kind == FLAG)
             app.add_flag(s.name);
         else
@@ -363,10 +369,11 @@ CliOutcome CliParser::parse(int argc, const char* const* argv, std::string* text
         return CLI_ERROR;
     }
 
-    for (size_t k = 0; k < st.specs.size(); ++k) {
-        Spec& s = st.specs[k];
+    for (size_t k = 0; k < st.rules.size(); ++k) {
+        OptionRule& s = st.rules[k];
         if (!s.given) continue;
-        const std::string& v = s.raw;
+        // The value as CLI11 read it.
+        const std::string& v = values[k];
         switch (s.kind) {
         case FLAG:
             *s.flag = true;

@@ -101,7 +101,8 @@ const CliProgram PROGRAM = {
     "named byte arrays (--cpp, for every host but Windows) or a resource script of RCDATA "
     "entries (--rc, for Windows).",
     "NAME is capital letters, digits and _; each name once. A FILE is at most 64 MiB; the "
-    "table is about 4 bytes of text a byte of the files.\n"
+    "table holds at most 6 bytes of text a byte of the files, and 100 a resource more; "
+    "the script a line a resource.\n"
     "Exit status: 0 done; 1 a file that cannot be read or written (nothing is written "
     "then); 2 a bad command line.",
 };

@@ -245,6 +245,10 @@ bool wav_close(WavOut* wav, std::string* error) {
     return output_commit(&wav->out, error);
 }
 
+WavOut::~WavOut() {
+    if (sound || out.file) wav_discard(this);
+}
+
 void wav_discard(WavOut* wav) {
     if (wav->sound) sf_close(wav->sound);
     wav->sound = nullptr;

@@ -22,6 +22,12 @@ bool png_write(const char* path, const uint32_t* pixels, int32_t width, int32_t 
 // most a WAV header can say, when more) and then the samples as they come.
 struct sf_private_tag;  // libsndfile's SNDFILE
 struct WavOut {
+    WavOut() = default;
+    // One left unfinished (an exception on the way) is dropped.
+    ~WavOut();
+    WavOut(const WavOut&) = delete;
+    WavOut& operator=(const WavOut&) = delete;
+
     OutputFile out;
     sf_private_tag* sound = nullptr;
     uint64_t frames = 0;  // sample frames written

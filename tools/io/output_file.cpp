@@ -14,14 +14,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Set while an in-place output is in an open or a write that may wait for
-// a reader; read by the stop-signal handler.
-std::atomic<bool> waiting{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "read in a signal handler");
+// How many in-place outputs are in an open or a write that may wait for a
+// reader (on any thread); read by the stop-signal handler.
+std::atomic<int> waiting{0};
+static_assert(std::atomic<int>::is_always_lock_free, "read in a signal handler");
 void (*stop_handler)(int) = nullptr;
 
 extern "C" void on_stop_signal(int signal_number) {
-    if (waiting.load()) {
+    if (waiting.load() > 0) {
         // The wait would go on after the handler returns (the call is
         // restarted): the program ends here, with the signal's status.
         std::signal(signal_number, SIG_DFL);
@@ -33,10 +33,10 @@ extern "C" void on_stop_signal(int signal_number) {
 
 struct Waiting {
     explicit Waiting(bool on) : on(on) {
-        if (on) waiting.store(true);
+        if (on) waiting.fetch_add(1);
     }
     ~Waiting() {
-        if (on) waiting.store(false);
+        if (on) waiting.fetch_sub(1);
     }
     bool on;
 };

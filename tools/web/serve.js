@@ -45,7 +45,7 @@ SIGINT or SIGTERM.
 `;
 
 function usageError(why) {
-  process.stderr.write(`serve.js: ${why} (try serve.js --help)\n`);
+  process.stderr.write(`serve.js: ${why} (see serve.js --help)\n`);
   process.exit(2);
 }
 
@@ -69,19 +69,19 @@ for (let i = 0; i < args.length; ++i) {
     if (arg === '--port') {
       if (port !== null) usageError('--port given twice');
       if (!/^[0-9]{1,5}$/.test(value) || Number(value) > 65535)
-        usageError(`--port: ${shown(value)} is not a number from 0 to 65535`);
+        usageError(`--port takes a whole number from 0 to 65535, not '${shown(value)}'`);
       port = Number(value);
     } else {
       const eq = value.indexOf('=');
       const prefix = eq > 0 ? value.slice(0, eq) : '';
       const dir = eq > 0 ? value.slice(eq + 1) : '';
-      if (!prefix.startsWith('/') || !dir) usageError(`--mount: ${shown(value)} is not /PREFIX=DIR`);
+      if (!prefix.startsWith('/') || !dir) usageError(`--mount takes /PREFIX=DIR, not '${shown(value)}'`);
       mounts.push([prefix.replace(/\/?$/, '/'), dir]);
     }
   } else if (arg.startsWith('-')) {
     usageError(`unknown option ${shown(arg)}`);
   } else if (mounts.some((m) => m[0] === '/')) {
-    usageError(`a second folder ${shown(arg)}`);
+    usageError(`unexpected argument ${shown(arg)} (one folder is served at /)`);
   } else {
     mounts.push(['/', arg]);
   }

@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# quillar-record's costs, each as a ratio against a baseline of the same run:
+#   - start-up: exec to exit of `quillar-record --frames 1` against
+#     linked_baseline (the same libraries, nothing run), and peak RSS;
+#   - per frame, over FRAMES frames of docs/quillar-run.keys without any
+#     file, with --shots all, and with --shots all --window: the time of
+#     that run less the time of a one-frame run of the same kind, over
+#     FRAMES - 1, and the run's peak RSS. With a BASELINE_BUILD (the same
+#     tree before a change, built in another folder) each figure is set
+#     against that build's, the two taking turns.
+# Each figure is the median of ROUNDS runs.
+#   bench/headless/measure.sh BUILD_DIR [BASELINE_BUILD] [ROUNDS] [FRAMES]
+# Needs GNU time (/usr/bin/time) for the peak RSS.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=${1:?build folder}
+baseline_build=${2:-}
+rounds=${3:-5}
+frames=${4:-6000}
+keys=docs/quillar-run.keys
+record=$build/tools/record/quillar-record
+linked=$build/bench/headless/linked_baseline
+for f in "$record" "$linked"; do [ -x "$f" ] || { echo "missing $f" >&2; exit 1; }; done
+before=
+if [ -n "$baseline_build" ]; then
+  before=$baseline_build/tools/record/quillar-record
+  [ -x "$before" ] || { echo "missing $before" >&2; exit 1; }
+fi
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# run PROGRAM ARGS...: "seconds peak-KiB" of one run, its files into a fresh
+# folder.
+run() {
+  rm -rf "$tmp/out"; mkdir "$tmp/out"
+  local t0=$EPOCHREALTIME
+  /usr/bin/time -f %M -o "$tmp/rss" "$@" >/dev/null 2>"$tmp/err" || { cat "$tmp/err" >&2; exit 1; }
+  local t1=$EPOCHREALTIME
+  echo "$t0 $t1 $(cat "$tmp/rss")" | awk '{ printf "%.6f %d\n", $2 - $1, $3 }'
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+# Start-up.
+: > "$tmp/start.game"; : > "$tmp/start.linked"; : > "$tmp/start.rss"
+for _ in $(seq $((rounds * 4))); do
+  read -r s k < <(run "$record" --frames 1 --out "$tmp/out")
+  echo "$s" >> "$tmp/start.game"; echo "$k" >> "$tmp/start.rss"
+  read -r s _ < <(run "$linked")
+  echo "$s" >> "$tmp/start.linked"
+done
+g=$(median < "$tmp/start.game"); l=$(median < "$tmp/start.linked"); k=$(median < "$tmp/start.rss")
+awk -v g="$g" -v l="$l" -v k="$k" 'BEGIN {
+  printf "start-up to exit, --frames 1: %.2f ms, linked baseline %.2f ms, ratio %.2f; peak RSS %.1f MiB\n",
+         g * 1000, l * 1000, g / l, k / 1024 }'
+
+# per_frame PROGRAM NAME ARGS...: appends "microseconds-a-frame peak-MiB" of
+# one round to $tmp/NAME.
+per_frame() {
+  local program=$1 name=$2; shift 2
+  local long short
+  read -r long k < <(run "$program" --frames "$frames" --keys "$keys" --out "$tmp/out" "$@")
+  read -r short _ < <(run "$program" --frames 1 --keys "$keys" --out "$tmp/out" "$@")
+  awk -v a="$long" -v b="$short" -v n="$frames" -v k="$k" \
+    'BEGIN { printf "%.2f %.1f\n", (a - b) * 1e6 / (n - 1), k / 1024 }' >> "$tmp/$name"
+}
+
+for mode in "without files" "--shots all" "--shots all --window"; do
+  case $mode in
+    "without files") args=() ;;
+    "--shots all") args=(--shots all) ;;
+    *) args=(--shots all --window) ;;
+  esac
+  : > "$tmp/after"; : > "$tmp/before"
+  for _ in $(seq "$rounds"); do
+    per_frame "$record" after "${args[@]}"
+    [ -z "$before" ] || per_frame "$before" before "${args[@]}"
+  done
+  a=$(cut -d' ' -f1 "$tmp/after" | median); ak=$(cut -d' ' -f2 "$tmp/after" | median)
+  if [ -z "$before" ]; then
+    printf '%s frames %s: %.1f us a frame, peak RSS %.1f MiB\n' "$frames" "$mode" "$a" "$ak"
+  else
+    b=$(cut -d' ' -f1 "$tmp/before" | median); bk=$(cut -d' ' -f2 "$tmp/before" | median)
+    awk -v m="$mode" -v n="$frames" -v a="$a" -v b="$b" -v ak="$ak" -v bk="$bk" 'BEGIN {
+      printf "%s frames %s: %.1f us a frame, baseline build %.1f us, ratio %.2f; peak RSS %.1f MiB, baseline %.1f MiB\n",
+             n, m, a, b, a / b, ak, bk }'
+  fi
+done
