@@ -13,10 +13,10 @@ unit 35
 # and four; bar 2 drops the second pickup for two snares at the end; bar 4
 # runs four snares up the third beat into a kick on four.
 channel 0 noise gain 12 pan 50 send 5
-  900hz:6 120hz:1 r:1 1400hz:2 r:6 120hz:1 r:5 120hz:1 r:1 1400hz:2 r:6               # crash
-  120hz:1 r:5 120hz:1 r:1 1400hz:2 r:6 120hz:1 r:7 1400hz:2 r:2 1200hz:2 r:2      # bar 2
-  120hz:1 r:5 120hz:1 r:1 1400hz:2 r:6 120hz:1 r:5 120hz:1 r:1 1400hz:2 r:6
-  120hz:1 r:5 120hz:1 r:1 1400hz:2 r:6 1200hz:2 1300hz:2 1400hz:2 1500hz:2 120hz:1 r:7   # bar 4
+  900hz:6 120hz:2 1400hz:2 r:6 120hz:1 r:5 120hz:2 1400hz:2 r:6               # crash
+  120hz:1 r:5 120hz:2 1400hz:2 r:6 120hz:1 r:7 1400hz:2 r:2 1200hz:2 r:2      # bar 2
+  120hz:1 r:5 120hz:2 1400hz:2 r:6 120hz:1 r:5 120hz:2 1400hz:2 r:6
+  120hz:1 r:5 120hz:2 1400hz:2 r:6 1200hz:2 1300hz:2 1400hz:2 1500hz:2 120hz:1 r:7   # bar 4
   120hz:1 r:7 1400hz:2 r:6                                                    # the turn
 
 # Sixteenth plucks of the chord on four, left.
@@ -31,7 +31,8 @@ channel 1 square12 gain 8 pan 22 send 0
 # Holds no notes: only its terminator.
 channel 2 square25 gain 4 pan 50 send 20
 
-# Off-beat stabs, right.
+# Off-beat stabs, short, dry and hard right, so that the narrow pulses of
+# the two sides stay light.
 channel 3 square25 gain 8 pan 100 send 0
   r:4 F5:1 r:7 F5:1 r:7 F5:1 r:7 F5:1 r:3
   r:4 D5:1 r:7 D5:1 r:7 D5:1 r:7 D5:1 r:3

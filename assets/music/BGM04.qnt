@@ -57,7 +57,8 @@ channel 2 square gain 20 pan 46 send 10
 channel 3 square25 gain 18 pan 68 send 0
   r:37 C#6:2 r:53 A5:2 r:106
 
-# Plucks on a C#-G# pedal, half a bar.
+# Plucks on a C#-G# pedal, one a beat, dry: a narrow pulse kept sparse so
+# that the level stays centred whatever the noise table.
 channel 4 square12 gain 10 pan 28 send 0
   C#5:1 r:9 G#5:1 r:9 C#5:1 r:9 G#4:1 r:9
 

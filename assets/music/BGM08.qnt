@@ -17,19 +17,19 @@ unit 26
 # the lead-in the loop opens with.
 channel 0 noise gain 12 pan 50 send 6
   r:4
-  900hz:8 r:4  1200hz:4 r:2  110hz:4 r:8  110hz:4 r:2  1200hz:4 r:8        # crash
-  110hz:4 r:8   1200hz:4 r:2  110hz:4 r:14 1200hz:4 r:2 110hz:4 r:2         # bar 2
-  110hz:4 r:8   1200hz:4 r:2  110hz:4 r:8  110hz:4 r:2  1200hz:4 r:8
-  110hz:4 r:8   1200hz:4 r:8  600hz:4 r:2  450hz:4 r:2  330hz:4 r:2 250hz:2 # toms
+  900hz:8 r:4  1000hz:4 r:2  110hz:3 r:9  110hz:3 r:3  1000hz:4 r:8        # crash
+  110hz:3 r:9   1000hz:4 r:2  110hz:3 r:15 1000hz:4 r:2 110hz:3 r:3         # bar 2
+  110hz:3 r:9   1000hz:4 r:2  110hz:3 r:9  110hz:3 r:3  1000hz:4 r:8
+  110hz:3 r:9   1000hz:4 r:8  600hz:4 r:2  450hz:4 r:2  330hz:4 r:2 250hz:2 # toms
 
 # The push bass: root on one, root on the and of two, fifth on four.
-channel 1 square12 gain 8 pan 80 send 0
-  len 3
+channel 1 square12 gain 9 pan 100 send 0
+  len 2
   r:4
-  B2 r:15 B2 r:15 F#2 r:9     B2 r:15 B2 r:15 F#2 r:9
-  D2 r:15 D2 r:15 A2 r:9      A2 r:15 A2 r:15 E2 r:9
-  G2 r:15 G2 r:15 D2 r:9      E2 r:15 E2 r:15 B2 r:9
-  F#2 r:15 F#2 r:15 C#3 r:9   F#2 r:15 F#2 r:23
+  B2 r:16 B2 r:16 F#2 r:10     B2 r:16 B2 r:16 F#2 r:10
+  D2 r:16 D2 r:16 A2 r:10      A2 r:16 A2 r:16 E2 r:10
+  G2 r:16 G2 r:16 D2 r:10      E2 r:16 E2 r:16 B2 r:10
+  F#2 r:16 F#2 r:16 C#3 r:10   F#2 r:16 F#2 r:24
 
 # The lead, eight bars.
 channel 2 square gain 15 pan 46 send 8
@@ -44,20 +44,21 @@ channel 2 square gain 15 pan 46 send 8
   A#4:9 r:3 B4:12 r:20                                   #     and the rest
 
 # A three-note flourish on beat four, left.
-channel 3 square25 gain 6 pan 20 send 0
+channel 3 square25 gain 6 pan 8 send 0
   len 3
   r:40 B4 D5 F#5 r:39 F#5 D5 B4 r:3
   r:36 A4 D5 F#5 r:3   r:36 A4 C#5 E5 r:3
   r:36 G4 B4 D5 r:3    r:36 E5 B4 G4 r:3
   r:36 F#4 A#4 C#5 r:47
 
-# Off-beat stabs on the and of one and three, left.
-channel 4 square12 gain 7 pan 28 send 0
+# Off-beat stabs on the and of one and three, short and left; the bass
+# plucks right, so the narrow pulses share the two sides.
+channel 4 square12 gain 9 pan 12 send 0
   r:4
-  [ r:6 D5:3 r:15 D5:3 r:21 ]x2  r:6 F#5:3 r:15 E5:3 r:21
-  r:6 E5:3 r:15 C#5:3 r:21        r:6 D5:3 r:15 B4:3 r:21
-  r:6 B4:3 r:15 G4:3 r:21         r:6 C#5:3 r:15 A#4:3 r:65
+  [ r:6 D5:2 r:16 D5:2 r:22 ]x2  r:6 F#5:2 r:16 E5:2 r:22
+  r:6 E5:2 r:16 C#5:2 r:22        r:6 D5:2 r:16 B4:2 r:22
+  r:6 B4:2 r:16 G4:2 r:22         r:6 C#5:2 r:16 A#4:2 r:66
 
 # Open hat on the off-beats, one bar.
-channel 5 noise gain 5 pan 62 send 10
+channel 5 noise gain 5 pan 62 send 0
   1100hz:1 r:9 1100hz:3 r:9 1100hz:3 r:9 1100hz:3 r:9 1100hz:2

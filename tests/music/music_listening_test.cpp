@@ -195,6 +195,17 @@ TEST(DcOverSeeds, EveryComposedTrackCentredWhateverTheNoise) {
     }
 }
 
+TEST(DcOverSeeds, LevelsThreeToSevenCentredOverEverySeedTried) {
+    // From level 3 on the kits' kicks are short and the narrow pulses dry
+    // and light, so that the noise table's own offset, whatever the seed,
+    // never takes a level more than 0.015 off zero.
+    for (int n : {8, 10, 3, 2, 4}) {
+        SCOPED_TRACE("BGM" + std::to_string(n) + " " + music_moment(n));
+        const DcSpread d = dc_over_seeds(n, MUSIC_DC_SEEDS);
+        EXPECT_LE(d.worst, 0.015) << d.low << " to " << d.high;
+    }
+}
+
 // --- The levels ------------------------------------------------------------------------
 
 // The levels in the order the game plays them, level 1 (stored as it is)
