@@ -112,51 +112,34 @@ void BM_FullScreenFill192x320(benchmark::State& state) {
 BENCHMARK(BM_FullScreenFill192x320);
 
 // The frame's clear of the enlarged screen (scale x 192 by scale x 320)
-// after the game has drawn its 192 x 320 corner. Arguments: the scale, and
+// after the game has drawn its 192 x 320 corner. Arguments: the scale;
 // whether the screen's memory was handed out for writing, which makes every
-// clear zero the whole surface as every clear once did: the baseline, in
-// the same run, for the clear that zeroes only what was drawn.
+// clear zero the whole surface as every clear once did (the baseline, in
+// the same run, for the clear that zeroes only what was drawn); and whether
+// the drawing is timed with the clear (pausing the timer costs more than
+// the small clear it would leave out).
 void BM_FrameClear(benchmark::State& state) {
     const int32_t scale = static_cast<int32_t>(state.range(0));
     const bool whole = state.range(1) != 0;
+    const bool with_fill = state.range(2) != 0;
     open_stores();
     const SurfaceId screen = surface_create(scale * 192, scale * 320, 0);
     set_target(screen);
     if (whole) benchmark::DoNotOptimize(surface_pixels(screen));
     surface_clear(screen);  // every page touched once before timing
-    Color c = 0x010101;
     for (auto _ : state) {
-        state.PauseTiming();
-        draw_rect(0, 0, 192, 320, 0, c, 1);
-        state.ResumeTiming();
+        if (!with_fill) state.PauseTiming();
+        draw_rect(0, 0, 192, 320, 0, 0x010101, 1);
+        if (!with_fill) state.ResumeTiming();
         surface_clear(screen);
         benchmark::ClobberMemory();
     }
     state.SetLabel(whole ? "whole surface (before)" : "drawn corner (after)");
     close_stores();
 }
-BENCHMARK(BM_FrameClear)->ArgsProduct({{3, 6}, {1, 0}})->ArgNames({"scale", "whole"});
-
-// The same clear with the drawing it follows, timed together (PauseTiming
-// costs more than the small clear it would leave out).
-void BM_FrameFillAndClear(benchmark::State& state) {
-    const int32_t scale = static_cast<int32_t>(state.range(0));
-    const bool whole = state.range(1) != 0;
-    open_stores();
-    const SurfaceId screen = surface_create(scale * 192, scale * 320, 0);
-    set_target(screen);
-    if (whole) benchmark::DoNotOptimize(surface_pixels(screen));
-    surface_clear(screen);
-    Color c = 0x010101;
-    for (auto _ : state) {
-        draw_rect(0, 0, 192, 320, 0, c, 1);
-        surface_clear(screen);
-        benchmark::ClobberMemory();
-    }
-    state.SetLabel(whole ? "whole surface (before)" : "drawn corner (after)");
-    close_stores();
-}
-BENCHMARK(BM_FrameFillAndClear)->ArgsProduct({{3, 6}, {1, 0}})->ArgNames({"scale", "whole"});
+BENCHMARK(BM_FrameClear)
+    ->ArgsProduct({{3, 6}, {1, 0}, {0, 1}})
+    ->ArgNames({"scale", "whole", "with_fill"});
 
 }  // namespace
 
