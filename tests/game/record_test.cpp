@@ -185,7 +185,7 @@ TEST(RecordCli, KeysScriptParsing) {
     EXPECT_EQ(events[4].kind, KeyEvent::FOCUS_LOST);
     EXPECT_EQ(events[5].kind, KeyEvent::FOCUS_GAINED);
     for (const char* bad : {"0 space tap", "5 space", "5 enter tap", "5 space tap now", "x space tap",
-                            "5 focus away", "5 0x100 tap"}) {
+                            "5 focus away", "5 0x100 tap", "5 0xffffff41 tap", "5 0x00000041x tap"}) {
         EXPECT_FALSE(record_parse_keys(std::string("1 up tap\n") + bad + "\n", &events, &error)) << bad;
         EXPECT_NE(error.find("line 2"), std::string::npos) << error;
     }

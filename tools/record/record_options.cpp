@@ -61,14 +61,17 @@ int32_t key_code(const std::string& name) {
         if (name == k.name) return k.code;
     // A code: 0x and hexadecimal digits, at most 0xFF.
     if (name.size() > 2 && name.size() <= 10 && name[0] == '0' && (name[1] == 'x' || name[1] == 'X')) {
+        // Past 0xFF the value is refused as soon as it gets there, so eight
+        // digits can never overflow.
         int32_t v = 0;
         for (size_t i = 2; i < name.size(); ++i) {
             const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
             const char* digit = std::strchr("0123456789abcdef", c);
             if (!digit || c == 0) return -1;
             v = v * 16 + static_cast<int32_t>(digit - "0123456789abcdef");
+            if (v > 255) return -1;
         }
-        return v <= 255 ? v : -1;
+        return v;
     }
     return -1;
 }
