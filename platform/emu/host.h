@@ -73,12 +73,21 @@ struct HostImage {
 // at 0, or at scale 1). scale is 0 when the paint was not a plain
 // enlargement of a screen with its scanlines: then only the finished image
 // (emu_paint_image) says what the window shows, and top_row is null.
+//
+// row_changed (height entries) says which screen rows differ from the
+// paint just before (serial - 1): nonzero where a row changed, and
+// rows_changed how many did. It is null, every row to be taken as new,
+// when that paint was no picture of the same size, scale and strength on
+// the same target. A host whose window keeps what it showed last redraws
+// only those rows, and with none changed need not touch the window.
 struct HostPicture {
     const uint32_t* top_row;
     int32_t width, height;
     ptrdiff_t stride;  // pixels from one row to the next below
     int32_t scale;
     float scanline_strength;
+    const uint8_t* row_changed;
+    int32_t rows_changed;
 };
 
 // One paint of the window: the picture and the client area's size. Valid

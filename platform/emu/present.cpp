@@ -53,6 +53,15 @@ struct PresentTarget {
     int32_t screen_width, screen_height, scale;
     int32_t lines;
     float line_alpha;
+    // Which rows of screen the last stretch changed, and how many, against
+    // the picture of the paint before it. painted: that paint was a
+    // picture (of painted_scale and painted_alpha) and screen still holds
+    // it; stretched: a stretch came since.
+    std::vector<uint8_t> row_changed;
+    int32_t rows_changed;
+    bool painted, stretched;
+    int32_t painted_scale;
+    float painted_alpha;
 };
 
 struct PresentInterop {
@@ -305,12 +314,26 @@ bool take_stretch(RasterDeferral* self, const RasterStretch& st) {
         st.width / st.src_width != st.height / st.src_height)
         return false;
     const size_t pixels = static_cast<size_t>(st.src_width) * st.src_height;
+    // Against the last paint's picture only when the copy still holds it
+    // (no other stretch since) and has the same shape.
+    const bool against = t->painted && !t->stretched && t->screen.size() == pixels &&
+                         t->screen_width == st.src_width && t->screen_height == st.src_height;
     if (t->screen.size() != pixels) t->screen.resize(pixels);
-    // Picture row r lies at memory row source_height - 1 - r.
-    for (int32_t r = 0; r < st.src_height; ++r)
-        std::memcpy(t->screen.data() + static_cast<size_t>(r) * st.src_width,
-                    st.source_bits + static_cast<size_t>(st.source_height - 1 - r) * st.source_width,
-                    static_cast<size_t>(st.src_width) * sizeof(uint32_t));
+    t->row_changed.resize(static_cast<size_t>(st.src_height));
+    t->rows_changed = 0;
+    // Picture row r lies at memory row source_height - 1 - r. Rows equal
+    // to the copy are left as they are.
+    const size_t row_bytes = static_cast<size_t>(st.src_width) * sizeof(uint32_t);
+    for (int32_t r = 0; r < st.src_height; ++r) {
+        uint32_t* kept = t->screen.data() + static_cast<size_t>(r) * st.src_width;
+        const uint32_t* row =
+            st.source_bits + static_cast<size_t>(st.source_height - 1 - r) * st.source_width;
+        const bool changed = !against || std::memcmp(kept, row, row_bytes) != 0;
+        if (changed) std::memcpy(kept, row, row_bytes);
+        t->row_changed[static_cast<size_t>(r)] = changed ? 1 : 0;
+        t->rows_changed += changed ? 1 : 0;
+    }
+    t->stretched = true;
     t->owed = true;
     t->screen_width = st.src_width;
     t->screen_height = st.src_height;
@@ -405,9 +428,32 @@ void present_end_draw(PresentTarget* target) {
     paint.serial = ++paint_serial;
     // A picture with some of its scanlines is no plain paint.
     if (t->owed && (t->lines == 0 || t->lines == scanline_count(t->screen_height, t->scale))) {
+        const float alpha = t->lines ? t->line_alpha : 0.0f;
+        // What changed since the paint before: the stretch's account when
+        // that paint showed the same screen at the same scale and
+        // strength, nothing when no stretch came since, and otherwise
+        // everything.
+        const bool same = t->painted && t->painted_scale == t->scale && t->painted_alpha == alpha &&
+                          painted_target == t && painted_serial + 1 == paint.serial;
+        const uint8_t* changed = nullptr;
+        int32_t count = t->screen_height;
+        if (same && t->stretched) {
+            changed = t->row_changed.data();
+            count = t->rows_changed;
+        } else if (same) {
+            t->row_changed.assign(static_cast<size_t>(t->screen_height), 0);
+            changed = t->row_changed.data();
+            count = 0;
+        }
         paint.picture = HostPicture{t->screen.data(), t->screen_width, t->screen_height,
-                                    t->screen_width, t->scale, t->lines ? t->line_alpha : 0.0f};
+                                    t->screen_width, t->scale, alpha, changed, count};
+        t->painted = true;
+        t->painted_scale = t->scale;
+        t->painted_alpha = alpha;
+    } else {
+        t->painted = false;
     }
+    t->stretched = false;
     painted_target = t;
     painted_serial = paint.serial;
     host_present(paint, frame_ran);

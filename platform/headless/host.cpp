@@ -318,7 +318,7 @@ void hl_compose_window(const uint32_t* surface, int32_t surface_width, int32_t s
     // Picture row r sits at memory row surface_height - 1 - r.
     const HostPicture picture{surface + static_cast<size_t>(surface_height - 1) * surface_width,
                               width, height, -static_cast<ptrdiff_t>(surface_width), scale,
-                              strength};
+                              strength, nullptr, height};
     emu_compose_picture(picture, out, static_cast<ptrdiff_t>(width) * scale);
 }
 

@@ -328,6 +328,89 @@ TEST_F(Paints, APaintHoldsItsScreenUntilTheNext) {
     EXPECT_FALSE(emu_paint_current(second));
 }
 
+// Each paint's picture says which screen rows differ from the paint just
+// before, so a window that keeps its pixels redraws only those: none when
+// the screen is the same, the rows drawn anew, and every row when the
+// paint before showed something else (no picture, another scale or
+// strength) or there was none.
+enum PaintStep {
+    SAME,          // the screen stretched again, unchanged
+    TWO_ROWS,      // rows 2 and 7 drawn anew, one of them with the same pixels
+    NOTHING,       // a paint that draws nothing: the window keeps the picture
+    SCALE_2,       // a larger screen at half the scale
+    NO_LINES,      // the screen without its scanlines
+    TOUCHED,       // the picture drawn on by another call: no plain picture
+    TWICE,         // two stretches in one paint, the second with rows changed
+};
+
+TEST_F(Paints, APictureSaysWhichRowsChangedSinceThePaintBefore) {
+    constexpr int32_t ALL = -1;
+    struct Step {
+        PaintStep what;
+        std::vector<int32_t> rows;  // the rows to redraw; {ALL}: every one
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases = {
+        {"first paint, then the same screen", {{SAME, {ALL}}, {SAME, {}}, {SAME, {}}}},
+        {"rows drawn anew", {{SAME, {ALL}}, {TWO_ROWS, {7}}, {SAME, {}}}},
+        {"a paint that draws nothing", {{SAME, {ALL}}, {NOTHING, {}}, {TWO_ROWS, {7}}}},
+        {"another scale and back", {{SAME, {ALL}}, {SCALE_2, {ALL}}, {SCALE_2, {}}, {SAME, {ALL}}}},
+        {"the lines dropped and back", {{SAME, {ALL}}, {NO_LINES, {ALL}}, {NO_LINES, {}}, {SAME, {ALL}}}},
+        {"a paint drawn at once between", {{SAME, {ALL}}, {TOUCHED, {}}, {SAME, {ALL}}, {SAME, {}}}},
+        {"two stretches in one paint", {{SAME, {ALL}}, {TWICE, {ALL}}, {SAME, {}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hl_reset();
+        open(24, 30, 0.6f);
+        Bitmap screen(12, 15);  // 8 x 10 of it at scale 3, all of it at 2
+        fill_screen(screen, 5);
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            const Step& step = c.steps[i];
+            SCOPED_TRACE(::testing::Message() << "paint " << i);
+            present_begin_draw(target);
+            GfxContext* dc = present_get_dc(interop);
+            const int32_t scale = step.what == SCALE_2 ? 2 : 3;
+            const int32_t sw = 24 / scale, sh = 30 / scale;
+            if (step.what == TWO_ROWS) {
+                screen.row(2)[1] = screen.row(2)[1];  // the same value: no change
+                screen.row(7)[3] ^= 0x00010000u;
+            }
+            if (step.what == TWICE) {
+                gfx_stretch(dc, 0, 0, 24, 30, screen.dc, 0, 0, sw, sh);
+                screen.row(4)[0] ^= 0x000100u;
+            }
+            if (step.what != NOTHING) gfx_stretch(dc, 0, 0, 24, 30, screen.dc, 0, 0, sw, sh);
+            if (step.what != NO_LINES && step.what != NOTHING) draw_lines(scale, sh, 1, sh);
+            if (step.what == TOUCHED) touch();
+            present_end_draw(target);
+            const HostPicture p = last_paint().picture;
+            if (step.what == TOUCHED) {
+                EXPECT_EQ(p.scale, 0);
+                continue;
+            }
+            ASSERT_EQ(p.scale, scale);
+            std::vector<int32_t> rows;
+            if (!p.row_changed) {
+                rows = {ALL};
+            } else {
+                for (int32_t r = 0; r < p.height; ++r)
+                    if (p.row_changed[r]) rows.push_back(r);
+                EXPECT_EQ(p.rows_changed, static_cast<int32_t>(rows.size()));
+                if (static_cast<int32_t>(rows.size()) == p.height) rows = {ALL};
+            }
+            EXPECT_EQ(rows, step.rows);
+            // Whatever it says changed, the picture is the screen as it is.
+            for (int32_t r = 0; r < sh; ++r)
+                EXPECT_EQ(std::memcmp(p.top_row + r * p.stride, screen.row(r), sw * 4u), 0) << r;
+        }
+        close();
+    }
+}
+
 // Rows composed a band at a time (a window that keeps its pixels redraws
 // only the rows that changed) make the same image as the whole, and touch
 // no window row outside their band.
@@ -342,7 +425,7 @@ TEST(ComposeRows, BandsMakeTheWholeImage) {
         Bitmap screen(c.width, c.height);
         fill_screen(screen, 11);
         const HostPicture picture{screen.row(0), c.width, c.height, -screen.width, c.scale,
-                                  c.strength};
+                                  c.strength, nullptr, c.height};
         const int32_t w = c.width * c.scale, h = c.height * c.scale;
         std::vector<uint32_t> whole(static_cast<size_t>(w) * h);
         emu_compose_picture(picture, whole.data(), w);

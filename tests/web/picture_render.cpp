@@ -16,7 +16,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void quillar_web_compose(const uint32_t* screen,
                                                          int32_t height, int32_t stride,
                                                          int32_t scale, float strength,
                                                          uint32_t* out) {
-    const HostPicture picture{screen, width, height, stride, scale, strength};
+    const HostPicture picture{screen, width, height, stride, scale, strength, nullptr, height};
     emu_compose_picture(picture, out, static_cast<ptrdiff_t>(width) * scale);
 }
 
