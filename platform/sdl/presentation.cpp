@@ -151,61 +151,48 @@ bool draw_picture(const HostPaint& paint) {
     return true;
 }
 
-// What the window's own pixels show (the window-pixels path): the screen
-// and how it was composed there, so that a paint redraws only the screen
-// rows that changed. Anything that may have spoilt the pixels (exposure, a
-// new size, fullscreen) makes the next paint draw everything.
+// What the window's own pixels show (the window-pixels path): the paint
+// composed there last and where, so that the next paint, which says which
+// screen rows changed since it, redraws only those. Anything that may have
+// spoilt the pixels (exposure, a new size, fullscreen) makes the next paint
+// draw everything.
 struct Shown {
     bool valid = false;
     SDL_Surface* surface = nullptr;
     void* pixels = nullptr;
     int pitch = 0;
     SDL_Rect to{0, 0, 0, 0};
-    int32_t width = 0, height = 0, scale = 0;
-    float strength = 0.0f;
-    std::vector<uint32_t> screen;
+    uint64_t serial = 0;
 };
 Shown shown;
 std::vector<SDL_Rect> changed_rects;
 
 // The paint composed into the window's pixels at to (no further
 // enlargement): all of it, or only the rows that changed, and sent on.
-void compose_into_window(SDL_Surface* surface, const SDL_Rect& to, const HostPicture& p) {
+void compose_into_window(SDL_Surface* surface, const SDL_Rect& to, const HostPaint& paint) {
+    const HostPicture& p = paint.picture;
     const ptrdiff_t pitch = surface->pitch / 4;
     uint32_t* origin = static_cast<uint32_t*>(surface->pixels) + to.y * pitch + to.x;
+    // The emulation tells the rows changed since the paint before; they
+    // are all that is to draw when that paint is what the window shows.
     const bool same = shown.valid && shown.surface == surface && shown.pixels == surface->pixels &&
                       shown.pitch == surface->pitch && shown.to.x == to.x && shown.to.y == to.y &&
-                      shown.width == p.width && shown.height == p.height &&
-                      shown.scale == p.scale && shown.strength == p.scanline_strength;
-    const size_t row_bytes = static_cast<size_t>(p.width) * 4;
+                      shown.serial + 1 == paint.serial && p.row_changed;
+    shown = Shown{true, surface, surface->pixels, surface->pitch, to, paint.serial};
     if (!same) {
         emu_compose_picture(p, origin, pitch);
-        shown.screen.resize(static_cast<size_t>(p.width) * p.height);
-        for (int32_t r = 0; r < p.height; ++r)
-            std::memcpy(shown.screen.data() + static_cast<size_t>(r) * p.width,
-                        p.top_row + r * p.stride, row_bytes);
-        shown = Shown{true, surface, surface->pixels, surface->pitch, to, p.width, p.height,
-                      p.scale, p.scanline_strength, std::move(shown.screen)};
         SDL_UpdateWindowSurface(target_window);
         return;
     }
     changed_rects.clear();
-    for (int32_t r = 0; r < p.height;) {
-        const uint32_t* src = p.top_row + r * p.stride;
-        uint32_t* kept = shown.screen.data() + static_cast<size_t>(r) * p.width;
-        if (std::memcmp(src, kept, row_bytes) == 0) {
+    for (int32_t r = 0; r < p.height && p.rows_changed > 0;) {
+        if (!p.row_changed[r]) {
             ++r;
             continue;
         }
         // A run of changed rows, drawn and sent as one band.
         int32_t end = r;
-        while (end < p.height &&
-               std::memcmp(p.top_row + end * p.stride,
-                           shown.screen.data() + static_cast<size_t>(end) * p.width, row_bytes) != 0) {
-            std::memcpy(shown.screen.data() + static_cast<size_t>(end) * p.width,
-                        p.top_row + end * p.stride, row_bytes);
-            ++end;
-        }
+        while (end < p.height && p.row_changed[end]) ++end;
         emu_compose_rows(p, r, end - r, origin, pitch);
         changed_rects.push_back({to.x, to.y + r * p.scale, p.width * p.scale, (end - r) * p.scale});
         r = end;
@@ -243,7 +230,7 @@ bool draw_into_window(const HostPaint& paint) {
     if (xrgb && m == 1 && paint.picture.scale > 0 && paint.picture.top_row &&
         to.w == paint.width && to.h == paint.height) {
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
-        compose_into_window(surface, to, paint.picture);
+        compose_into_window(surface, to, paint);
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
         return true;
     } else {

@@ -40,11 +40,16 @@ void web_present(const uint32_t* rgba, int32_t width, int32_t height);
 // window_width x window_height, with the scanlines of the tables (full: a
 // channel value's result on a scanline row from column 1 on, edge: in
 // column 0; both null when there are no lines, and otherwise unchanged
-// since the last call when tables_changed is 0). 0 when the page cannot
-// enlarge it itself: the finished image is presented instead.
+// since the last call when tables_changed is 0). Only screen rows
+// changed_first .. changed_first + changed_count - 1 differ from the last
+// call's (none when changed_count is 0; every row after anything but a
+// picture shown this way): the page, when nothing else spoilt what it
+// shows, redraws only those, or nothing. 0 when the page cannot enlarge it
+// itself: the finished image is presented instead.
 int32_t web_present_picture(const uint32_t* screen, int32_t width, int32_t height, int32_t stride,
                             int32_t scale, const uint8_t* full, const uint8_t* edge,
-                            int32_t tables_changed, int32_t window_width, int32_t window_height);
+                            int32_t tables_changed, int32_t changed_first, int32_t changed_count,
+                            int32_t window_width, int32_t window_height);
 // Counts a frame that ran, then returns once the next one is due (at once
 // when it already is, else from the page's animation frame).
 void web_wait_frame(int32_t frame_ran);
@@ -75,6 +80,10 @@ std::vector<uint32_t> canvas_pixels;
 uint8_t line_full[256];
 uint8_t line_edge[256];
 float line_strength = -1.0f;
+
+// The serial of the last paint the page showed from its picture (0: the
+// last was shown otherwise, or none was).
+uint64_t picture_serial = 0;
 
 bool audio_open = false;
 uint32_t audio_frame_bytes = 4;
@@ -189,10 +198,25 @@ bool present_picture(const HostPaint& paint) {
         line_strength = picture.scanline_strength;
         changed = true;
     }
-    return web_present_picture(picture.top_row, picture.width, picture.height,
-                               static_cast<int32_t>(picture.stride), picture.scale,
-                               lines ? line_full : nullptr, lines ? line_edge : nullptr,
-                               changed ? 1 : 0, paint.width, paint.height) != 0;
+    // The band of rows changed since the paint before, when that one is
+    // what the page shows.
+    int32_t first = 0;
+    int32_t count = picture.height;
+    if (picture.row_changed && picture_serial != 0 && picture_serial + 1 == paint.serial) {
+        count = 0;
+        for (int32_t r = 0; r < picture.height && picture.rows_changed > 0; ++r) {
+            if (!picture.row_changed[r]) continue;
+            if (count == 0) first = r;
+            count = r - first + 1;
+        }
+    }
+    const bool shown = web_present_picture(picture.top_row, picture.width, picture.height,
+                                           static_cast<int32_t>(picture.stride), picture.scale,
+                                           lines ? line_full : nullptr, lines ? line_edge : nullptr,
+                                           changed ? 1 : 0, first, count, paint.width,
+                                           paint.height) != 0;
+    picture_serial = shown ? paint.serial : 0;
+    return shown;
 }
 
 void present_image(const HostPaint& paint) {

@@ -15,9 +15,9 @@ mergeInto(LibraryManager.library, {
   web_next_event: function (codePtr, downPtr) { return webHost.nextEvent(codePtr, downPtr); },
   web_present: function (ptr, width, height) { webHost.present(ptr, width, height); },
   web_present_picture: function (ptr, width, height, stride, scale, full, edge, changed,
-                                 windowWidth, windowHeight) {
+                                 changedFirst, changedCount, windowWidth, windowHeight) {
     return webHost.presentPicture(ptr, width, height, stride, scale, full, edge, changed !== 0,
-                                  windowWidth, windowHeight) ? 1 : 0;
+                                  changedFirst, changedCount, windowWidth, windowHeight) ? 1 : 0;
   },
   web_wait_frame: function (frameRan) {
     return Asyncify.handleSleep(function (wakeUp) { webHost.waitFrame(frameRan !== 0, wakeUp); });

@@ -51,7 +51,9 @@ var webHost = (function () {
     image: null,        // ImageData over the module's memory, reused
     imagePtr: 0,
     frames: 0,          // frames begun
-    presents: 0,
+    presents: 0,        // paints shown (a paint of an unchanged screen counts)
+    draws: 0,           // of them, those that drew on the canvas
+    stale: true,        // what the canvas shows is spoilt: the next paint draws it all
     firstPresentAt: 0,  // performance.now() of the first present
     busyMs: 0,          // time spent running the program, not waiting
     runningSince: 0,
@@ -252,8 +254,12 @@ var webHost = (function () {
     window.addEventListener('blur', function () { onFocus(false); });
     window.addEventListener('focus', function () { onFocus(true); });
     document.addEventListener('visibilitychange', function () {
+      // A page shown again draws its whole picture anew.
+      host.stale = true;
       onFocus(document.visibilityState === 'visible' && document.hasFocus());
     });
+    // A 2-D canvas whose pixels the browser let go of (low on memory).
+    if (host.canvas) host.canvas.addEventListener('contextrestored', function () { host.stale = true; });
     var touchOptions = { passive: false };
     ['touchstart', 'touchmove', 'touchend', 'touchcancel'].forEach(function (type) {
       document.addEventListener(type, onTouch, touchOptions);
@@ -261,7 +267,10 @@ var webHost = (function () {
     document.addEventListener('contextmenu', function (e) { e.preventDefault(); });
     window.addEventListener('pointerdown', startAudio);
     window.addEventListener('pointerup', startAudio);
-    window.addEventListener('resize', fitCanvas);
+    window.addEventListener('resize', function () {
+      host.stale = true;
+      fitCanvas();
+    });
   };
 
   // Events go to the program in the order they came, all that wait at each
@@ -383,6 +392,7 @@ var webHost = (function () {
   }
 
   host.place = function (width, height) {
+    host.stale = true;
     host.window = [width, height];
     host.canvas.width = width;
     host.canvas.height = height;
@@ -392,6 +402,7 @@ var webHost = (function () {
   };
 
   host.show = function (shown) {
+    host.stale = true;
     host.shown = shown;
     if (host.canvas) host.canvas.style.visibility = shown ? 'visible' : 'hidden';
     (host.presenters || []).forEach(function (p) { if (p.show) p.show(shown); });
@@ -405,12 +416,13 @@ var webHost = (function () {
   // The screen, for the presenter to enlarge; false when there is none
   // (the finished image comes instead, through present).
   host.presentPicture = function (ptr, width, height, stride, scale, full, edge, changed,
-                                  windowWidth, windowHeight) {
+                                  changedFirst, changedCount, windowWidth, windowHeight) {
     var picture = {
       heap: HEAPU8, ptr: ptr, width: width, height: height, stride: stride, scale: scale,
       full: full ? HEAPU8.subarray(full, full + 256) : null,
       edge: edge ? HEAPU8.subarray(edge, edge + 256) : null,
-      tablesChanged: changed, windowWidth: windowWidth, windowHeight: windowHeight,
+      tablesChanged: changed, changedFirst: changedFirst, changedCount: changedCount,
+      all: host.stale, windowWidth: windowWidth, windowHeight: windowHeight,
     };
     if (!host.presenters) choosePresenters(!picture.full || blackLines(picture.full));
     for (var i = 0; i < host.presenters.length; ++i) {
@@ -418,11 +430,13 @@ var webHost = (function () {
       // Each way sizes the canvas as it needs (the layers' holds the
       // screen, the others the window) and is told the tables again when
       // it takes over.
-      if (host.presenter !== presenter) picture.tablesChanged = true;
+      if (host.presenter !== presenter) picture.tablesChanged = picture.all = true;
       if (presenter.draw(picture)) {
         if (host.presenter && host.presenter !== presenter && host.presenter.show) host.presenter.show(false);
         host.presenter = presenter;
         host.renderer = presenter.kind;
+        host.stale = false;
+        if (picture.all || changedCount > 0) ++host.draws;
         presented();
         return true;
       }
@@ -459,6 +473,7 @@ var webHost = (function () {
       host.imagePtr = ptr;
     }
     context2d().putImageData(image, 0, 0);
+    ++host.draws;
     presented();
   };
 

@@ -30,7 +30,24 @@
 //                    tables, clipped to those rows.
 // picture: { heap (Uint8Array over the module's memory), ptr, width, height,
 // stride (pixels), scale, full, edge (Uint8Array(256) or null: no lines),
-// tablesChanged, windowWidth, windowHeight }.
+// tablesChanged, changedFirst, changedCount, all, windowWidth, windowHeight }.
+//
+// Only screen rows changedFirst .. changedFirst + changedCount - 1 differ
+// from the last picture drawn, unless all is set (or changedCount is not
+// given): then everything is drawn anew. A way that still shows the last
+// picture as it was (same size, scale and lines, nothing lost) redraws
+// only those rows, and with none touches no canvas at all, so the browser
+// composes no new frame for a screen that did not change.
+
+// The screen rows to draw, [from, to), or null for none: all of them
+// unless the picture says which changed and the way's own drawing still
+// holds (kept).
+function rowsToDraw(p, kept) {
+  if (!kept || p.all || p.changedCount === undefined) return { from: 0, to: p.height };
+  if (p.changedCount <= 0) return null;
+  var from = Math.max(0, p.changedFirst);
+  return { from: from, to: Math.min(p.height, from + p.changedCount) };
+}
 
 // Whether the WebGL context is drawn by a software rasteriser.
 function softwareGl(gl) {
@@ -89,6 +106,7 @@ function makeGlPresenter(canvas, forced) {
 
   var state = null;  // the GL objects; rebuilt after a lost context
   var last = null;   // the last picture's drawing parameters, for redraw
+  var kept = false;  // the screen texture holds the last picture, and the canvas shows it
 
   function compile(type, source) {
     var shader = gl.createShader(type);
@@ -150,6 +168,7 @@ function makeGlPresenter(canvas, forced) {
   });
   canvas.addEventListener('webglcontextrestored', function () {
     state = build();
+    kept = false;
   });
 
   function render() {
@@ -167,9 +186,17 @@ function makeGlPresenter(canvas, forced) {
       if (canvas.width !== p.windowWidth || canvas.height !== p.windowHeight) {
         canvas.width = p.windowWidth;
         canvas.height = p.windowHeight;
+        kept = false;
       }
-      if (!state) return true;  // lost: nothing to show until it is back
+      if (!state) {
+        kept = false;
+        return true;  // lost: nothing to show until it is back
+      }
       var size = p.width + 'x' + p.height;
+      var same = kept && last && state.screenSize === size && last.scale === p.scale &&
+          last.lines === !!p.full && !p.tablesChanged;
+      var rows = rowsToDraw(p, same);
+      if (!rows) return true;
       gl.activeTexture(gl.TEXTURE0);
       gl.bindTexture(gl.TEXTURE_2D, state.screen);
       if (state.screenSize !== size) {
@@ -180,8 +207,8 @@ function makeGlPresenter(canvas, forced) {
         state.screenSize = size;
       }
       gl.pixelStorei(gl.UNPACK_ROW_LENGTH, p.stride);
-      gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, p.width, p.height, gl.RGBA_INTEGER, gl.UNSIGNED_BYTE,
-          p.heap, p.ptr);
+      gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, rows.from, p.width, rows.to - rows.from, gl.RGBA_INTEGER,
+          gl.UNSIGNED_BYTE, p.heap, p.ptr + rows.from * p.stride * 4);
       gl.pixelStorei(gl.UNPACK_ROW_LENGTH, 0);
       if (p.full && (p.tablesChanged || !state.tablesSet)) {
         state.tablesData.set(p.full, 0);
@@ -192,6 +219,7 @@ function makeGlPresenter(canvas, forced) {
       }
       last = { scale: p.scale, lines: !!p.full, windowWidth: p.windowWidth, windowHeight: p.windowHeight };
       render();
+      kept = true;
       return true;
     },
     redraw: render,
@@ -206,6 +234,7 @@ function make2dPresenter(canvas, context) {
   var layers = null;
   var last = null;
   var black = false;  // the full-coverage table gives 0 for every value
+  var kept = false;   // the canvas shows the last picture as it was drawn
 
   function layer(width, height) {
     var c = document.createElement('canvas');
@@ -249,18 +278,24 @@ function make2dPresenter(canvas, context) {
   return {
     kind: '2d',
     draw: function (p) {
+      var same = kept && last && !p.tablesChanged && last.scale === p.scale && last.lines === !!p.full;
       if (canvas.width !== p.windowWidth || canvas.height !== p.windowHeight) {
         canvas.width = p.windowWidth;
         canvas.height = p.windowHeight;
+        same = false;
       }
-      if (!layers || layers.screen.canvas.width !== p.width || layers.screen.canvas.height !== p.height)
+      if (!layers || layers.screen.canvas.width !== p.width || layers.screen.canvas.height !== p.height) {
         layers = { screen: layer(p.width, p.height), dark: layer(p.width, p.height), edge: layer(1, p.height) };
+        same = false;
+      }
+      var rows = rowsToDraw(p, same);
+      if (!rows) return true;
       var full = p.full, side = p.edge;
       if (full && p.tablesChanged) black = full.every(function (v) { return v === 0; });
       var dark = full && !black ? layers.dark.pixels : null;
       var words = new Uint32Array(p.heap.buffer, p.ptr, p.stride * (p.height - 1) + p.width);
       var screen = layers.screen.pixels, edge = layers.edge.pixels;
-      for (var y = 0, i = 0; y < p.height; ++y) {
+      for (var y = rows.from, i = rows.from * p.width; y < rows.to; ++y) {
         var row = y * p.stride;
         for (var x = 0; x < p.width; ++x, ++i) {
           var v = words[row + x];
@@ -274,11 +309,13 @@ function make2dPresenter(canvas, context) {
           edge[y] = 0xFF000000 | side[e & 255] << 16 | side[e >> 8 & 255] << 8 | side[e >> 16 & 255];
         }
       }
-      layers.screen.context.putImageData(layers.screen.image, 0, 0);
-      if (dark) layers.dark.context.putImageData(layers.dark.image, 0, 0);
-      if (full) layers.edge.context.putImageData(layers.edge.image, 0, 0);
+      var n = rows.to - rows.from;
+      layers.screen.context.putImageData(layers.screen.image, 0, 0, 0, rows.from, p.width, n);
+      if (dark) layers.dark.context.putImageData(layers.dark.image, 0, 0, 0, rows.from, p.width, n);
+      if (full) layers.edge.context.putImageData(layers.edge.image, 0, 0, 0, rows.from, 1, n);
       last = { width: p.width, height: p.height, scale: p.scale, lines: !!full };
       render();
+      kept = true;
       return true;
     },
     redraw: render,
@@ -291,11 +328,11 @@ function blackLines(full) {
   return true;
 }
 
-// Converts the screen's rows (bytes B, G, R, 0; stride pixels apart) into
-// canvas pixels (bytes R, G, B, 255).
-function screenToCanvas(p, out) {
+// Converts the screen's rows from .. to - 1 (bytes B, G, R, 0; stride
+// pixels apart) into canvas pixels (bytes R, G, B, 255).
+function screenToCanvas(p, out, from, to) {
   var words = new Uint32Array(p.heap.buffer, p.ptr, p.stride * (p.height - 1) + p.width);
-  for (var y = 0, i = 0; y < p.height; ++y) {
+  for (var y = from, i = from * p.width; y < to; ++y) {
     var row = y * p.stride;
     for (var x = 0; x < p.width; ++x, ++i) {
       var v = words[row + x];
@@ -311,6 +348,8 @@ function makeLayersPresenter(canvas, context) {
   var black = false;  // the last tables were all 0
   var showing = false;
   var windowWidth = 0, windowHeight = 0;
+  var kept = false;   // the canvases show the last picture as it was drawn
+  var lastLines = false;
 
   function overlay() {
     var c = document.createElement('canvas');
@@ -365,20 +404,32 @@ function makeLayersPresenter(canvas, context) {
     },
     draw: function (p) {
       if (p.full && p.tablesChanged) black = blackLines(p.full);
-      if (p.full && !black) return false;
+      if (p.full && !black) {
+        kept = false;
+        return false;
+      }
+      var s = p.scale, w = p.windowWidth, h = p.windowHeight;
+      var cw = columnWidth();
+      var key = s + ' ' + w + ' ' + h + ' ' + cw;
+      var same = kept && !p.tablesChanged && lastLines === !!p.full && (!p.full || drawn === key);
       if (canvas.width !== p.width || canvas.height !== p.height) {
         canvas.width = p.width;
         canvas.height = p.height;
+        same = false;
       }
-      // Enlarged without smoothing: each screen pixel a block.
-      canvas.style.imageRendering = 'pixelated';
       if (!image || image.width !== p.width || image.height !== p.height) {
         image = context.createImageData(p.width, p.height);
         pixels = new Uint32Array(image.data.buffer);
+        same = false;
       }
-      screenToCanvas(p, pixels);
-      context.putImageData(image, 0, 0);
-      var s = p.scale, w = p.windowWidth, h = p.windowHeight;
+      var rows = rowsToDraw(p, same);
+      if (!rows) return true;
+      // Enlarged without smoothing: each screen pixel a block.
+      canvas.style.imageRendering = 'pixelated';
+      screenToCanvas(p, pixels, rows.from, rows.to);
+      context.putImageData(image, 0, 0, 0, rows.from, p.width, rows.to - rows.from);
+      kept = true;
+      lastLines = !!p.full;
       if (!p.full) {
         if (lines) lines.style.display = column.style.display = 'none';
         return true;
@@ -389,9 +440,8 @@ function makeLayersPresenter(canvas, context) {
         layout();
       }
       lines.style.display = column.style.display = '';
-      var cw = columnWidth();
-      var key = s + ' ' + w + ' ' + h + ' ' + cw;
       if (drawn !== key) {
+        rows = { from: 0, to: p.height };
         // The lines, drawn once: black from column 1 on, clear between.
         lines.width = w;
         lines.height = h;
@@ -407,13 +457,13 @@ function makeLayersPresenter(canvas, context) {
         layout();
       }
       // Column 0 of each scanline row: the screen's column 0 through the
-      // edge table.
+      // edge table, for the rows drawn.
       var edge = p.edge;
-      for (var y = s; y < h; y += s) {
+      for (var y = Math.max(1, rows.from) * s; y < rows.to * s && y < h; y += s) {
         var v = pixels[(y / s) * p.width];
         columnPixels[y * cw] = 0xFF000000 | edge[v >> 16 & 255] << 16 | edge[v >> 8 & 255] << 8 | edge[v & 255];
       }
-      column.getContext('2d').putImageData(columnImage, 0, 0);
+      column.getContext('2d').putImageData(columnImage, 0, 0, 0, rows.from * s, cw, (rows.to - rows.from) * s);
       return true;
     },
     redraw: function () {},
