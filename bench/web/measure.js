@@ -8,7 +8,18 @@
 // raw and gzipped. The game is measured with each way of drawing its
 // canvas: as the page chooses (auto), and forced to the compositor's
 // layers, to WebGL2, to the 2-D canvas and to the finished image put whole.
-//   node bench/web/measure.js [--seconds N] [--loads N]
+//
+// The processor time idle is measured in rounds (each round opens every
+// page afresh, one after another, so a load on the machine that comes and
+// goes falls on all of them alike); each figure is the median of the
+// rounds and each ratio the median of the rounds' own ratios, with their
+// range. It is also split by where it goes: Chromium's processes by their
+// --type (the browser, the renderer's main thread, its compositor thread
+// and its other threads, the GPU process, which composes the page on the
+// processor where there is no graphics hardware, the utility processes),
+// and the browser's gamepad polling thread, which runs while a page reads
+// the controllers.
+//   node bench/web/measure.js [--seconds N] [--loads N] [--rounds N]
 // (bench/web/run.sh builds the bundle and installs the client library first.)
 'use strict';
 const fs = require('node:fs');
@@ -23,12 +34,29 @@ const option = (name, fallback) => {
 };
 const SECONDS = option('--seconds', 5);
 const LOADS = option('--loads', 5);
+const ROUNDS = option('--rounds', 3);
 const TICKS = 100;  // clock ticks a second in /proc/PID/stat (USER_HZ)
 
-// CPU seconds used so far by a process and all its descendants.
+// Where the processor time goes: the kinds of thread, in the order shown.
+const KINDS = ['browser', 'gamepad', 'main', 'compositor', 'renderer', 'gpu', 'utility', 'other'];
+const KIND_NAMES = {
+  browser: 'browser', gamepad: 'pads', main: 'main', compositor: 'compos.', renderer: 'rend.oth',
+  gpu: 'gpu proc', utility: 'utility', other: 'other',
+};
+
+function kindOf(type, tid, pid, comm) {
+  if (type === 'browser') return /^Gamepad/.test(comm) ? 'gamepad' : 'browser';
+  if (type === 'renderer') return tid === pid ? 'main' : comm === 'Compositor' ? 'compositor' : 'renderer';
+  if (type === 'gpu-process') return 'gpu';
+  if (type === 'utility') return 'utility';
+  return 'other';
+}
+
+// CPU seconds used so far by a process and all its descendants, in all
+// and by kind of thread.
 function treeCpu(root) {
   const parent = new Map();
-  const cpu = new Map();
+  const procs = [];
   for (const entry of fs.readdirSync('/proc')) {
     if (!/^\d+$/.test(entry)) continue;
     let stat;
@@ -39,18 +67,40 @@ function treeCpu(root) {
     }
     const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
     parent.set(Number(entry), Number(fields[1]));
-    cpu.set(Number(entry), (Number(fields[11]) + Number(fields[12])) / TICKS);
+    procs.push(Number(entry));
   }
+  const inTree = (pid) => {
+    for (let p = pid; p > 1; p = parent.get(p)) if (p === root) return true;
+    return false;
+  };
+  const kinds = Object.fromEntries(KINDS.map((k) => [k, 0]));
   let total = 0;
-  for (const [pid, seconds] of cpu) {
-    for (let p = pid; p > 1; p = parent.get(p)) {
-      if (p === root) {
-        total += seconds;
-        break;
+  for (const pid of procs) {
+    if (!inTree(pid)) continue;
+    let type = 'browser';
+    let tids = [];
+    try {
+      const m = /--type=([a-z-]+)/.exec(fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8'));
+      if (m) type = m[1];
+      tids = fs.readdirSync(`/proc/${pid}/task`);
+    } catch {
+      continue;
+    }
+    for (const tid of tids) {
+      let stat;
+      try {
+        stat = fs.readFileSync(`/proc/${pid}/task/${tid}/stat`, 'utf8');
+      } catch {
+        continue;
       }
+      const comm = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      const seconds = (Number(fields[11]) + Number(fields[12])) / TICKS;
+      kinds[kindOf(type, Number(tid), pid, comm)] += seconds;
+      total += seconds;
     }
   }
-  return total;
+  return { total, kinds };
 }
 
 const median = (values) => {
@@ -78,9 +128,9 @@ async function throttledFps(page, rate) {
   return fps;
 }
 
-async function measurePage(browser, url, pid, viewport) {
-  // Load to first frame: each load in a context of its own, so nothing is
-  // cached and no service worker answers (the server sends no-store).
+// Load to first frame: each load in a context of its own, so nothing is
+// cached and no service worker answers (the server sends no-store).
+async function measureLoads(browser, url, viewport) {
   const loads = [];
   for (let i = 0; i < LOADS; ++i) {
     const context = await browser.createBrowserContext();
@@ -91,16 +141,20 @@ async function measurePage(browser, url, pid, viewport) {
     loads.push(await page.evaluate(() => window.quillar.host.firstPresentAt));
     await context.close();
   }
-  // Frame cost and CPU: one page left alone past the intro's reveal (the
-  // game then waits for Space); then the same page slowed down.
+  return median(loads);
+}
+
+// Frame cost and CPU: one page left alone past the intro's reveal (the
+// game then waits for Space); then, when asked, the same page slowed down.
+async function measureIdle(browser, url, pid, viewport, slowed) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   await page.setViewport(viewport);
   await page.goto(url);
   await ready(page, 200);
   const read = () => page.evaluate(() => {
-    const { frames, busyMs, renderer } = window.quillar.host;
-    return { frames, busyMs, renderer, now: performance.now() };
+    const { frames, busyMs, renderer, presents, draws } = window.quillar.host;
+    return { frames, busyMs, renderer, draws: draws === undefined ? presents : draws, now: performance.now() };
   });
   const before = await read();
   const cpu0 = treeCpu(pid);
@@ -111,13 +165,16 @@ async function measurePage(browser, url, pid, viewport) {
   const wall = (after.now - before.now) / 1000;
   const result = {
     renderer: after.renderer || '',
-    firstFrameMs: median(loads),
     frameMs: (after.busyMs - before.busyMs) / frames,
+    drawsPerFrame: (after.draws - before.draws) / frames,
     fps: frames / wall,
-    cpuPercent: (cpu1 - cpu0) / SECONDS * 100,
-    fps4: await throttledFps(page, 4),
-    fps6: await throttledFps(page, 6),
+    cpuPercent: (cpu1.total - cpu0.total) / SECONDS * 100,
+    kinds: Object.fromEntries(KINDS.map((k) => [k, (cpu1.kinds[k] - cpu0.kinds[k]) / SECONDS * 100])),
   };
+  if (slowed) {
+    result.fps4 = await throttledFps(page, 4);
+    result.fps6 = await throttledFps(page, 6);
+  }
   await context.close();
   return result;
 }
@@ -146,23 +203,46 @@ async function main() {
     ];
     const ways = [['auto', ''], ['layers', '?renderer=layers'], ['webgl', '?renderer=webgl'], ['2d', '?renderer=2d'],
       ['image', '?renderer=image']];
+    const pages = [['baseline', 'bench/baseline.html'], ...ways.map(([name, query]) => [name, query])];
     for (const display of displays) {
-      const base = await measurePage(chromium.browser, server.url + 'bench/baseline.html', pid, display.viewport);
-      const rows = [];
-      for (const [name, query] of ways)
-        rows.push({ name, r: await measurePage(chromium.browser, server.url + query, pid, display.viewport) });
-      out.push('');
-      out.push(`${display.name}; median of ${LOADS} loads, ${SECONDS} s idle in the intro; ratio to the baseline`);
-      out.push('  ' + 'page'.padEnd(16) + ['CPU %', 'ratio', 'ms/frame', 'ratio', 'fps', 'fps 4x', 'fps 6x', 'load ms', 'ratio']
-          .map((t) => t.padStart(9)).join(''));
-      const line = (label, r) => {
-        const cells = [r.cpuPercent.toFixed(1), (r.cpuPercent / base.cpuPercent).toFixed(2),
-          r.frameMs.toFixed(3), (r.frameMs / base.frameMs).toFixed(2), r.fps.toFixed(1), r.fps4.toFixed(1),
-          r.fps6.toFixed(1), r.firstFrameMs.toFixed(1), (r.firstFrameMs / base.firstFrameMs).toFixed(2)];
-        out.push('  ' + label.padEnd(16) + cells.map((c) => c.padStart(9)).join(''));
+      // Per page: the load, the throttled rates, and ROUNDS idle rounds.
+      const runs = pages.map(() => ({ idle: [] }));
+      for (let i = 0; i < pages.length; ++i)
+        runs[i].load = await measureLoads(chromium.browser, server.url + pages[i][1], display.viewport);
+      for (let round = 0; round < ROUNDS; ++round)
+        for (let i = 0; i < pages.length; ++i)
+          runs[i].idle.push(await measureIdle(chromium.browser, server.url + pages[i][1], pid, display.viewport,
+              round === 0));
+      const base = runs[0];
+      const med = (run, f) => median(run.idle.map(f));
+      // The median of the rounds' own ratios, and their range.
+      const ratio = (run, f) => {
+        const r = run.idle.map((x, i) => f(x) / f(base.idle[i]));
+        return `${median(r).toFixed(2)} (${Math.min(...r).toFixed(2)}-${Math.max(...r).toFixed(2)})`;
       };
-      line('baseline', base);
-      for (const { name, r } of rows) line(name === 'auto' ? `game (${r.renderer})` : `game ${name}`, r);
+      const label = (name, run) => name === 'baseline' ? 'baseline'
+        : name === 'auto' ? `game (${run.idle[0].renderer})` : `game ${name}`;
+      out.push('');
+      out.push(`${display.name}; median of ${LOADS} loads and of ${ROUNDS} rounds of ${SECONDS} s idle in the ` +
+          'intro; ratios to the baseline: median (range over the rounds)');
+      out.push('  ' + 'page'.padEnd(16) + ['CPU %', 'ratio', 'ms/frame', 'ratio', 'draws/f', 'fps', 'fps 4x',
+        'fps 6x', 'load ms', 'ratio'].map((t, i) => t.padStart(i === 1 || i === 3 ? 18 : 9)).join(''));
+      for (let i = 0; i < pages.length; ++i) {
+        const run = runs[i];
+        const first = run.idle[0];
+        const cells = [med(run, (x) => x.cpuPercent).toFixed(1), ratio(run, (x) => x.cpuPercent),
+          med(run, (x) => x.frameMs).toFixed(3), ratio(run, (x) => x.frameMs),
+          med(run, (x) => x.drawsPerFrame).toFixed(2), med(run, (x) => x.fps).toFixed(1), first.fps4.toFixed(1),
+          first.fps6.toFixed(1), run.load.toFixed(1), (run.load / base.load).toFixed(2)];
+        out.push('  ' + label(pages[i][0], run).padEnd(16) +
+            cells.map((c, j) => c.padStart(j === 1 || j === 3 ? 18 : 9)).join(''));
+      }
+      out.push(`  where it goes idle (% of a core, medians): the browser process, its gamepad polling, the ` +
+          'renderer\'s main thread, its compositor, its other threads, the GPU process, utility processes, others');
+      out.push('  ' + 'page'.padEnd(16) + KINDS.map((k) => KIND_NAMES[k].padStart(9)).join(''));
+      for (let i = 0; i < pages.length; ++i)
+        out.push('  ' + label(pages[i][0], runs[i]).padEnd(16) +
+            KINDS.map((k) => med(runs[i], (x) => x.kinds[k]).toFixed(1).padStart(9)).join(''));
     }
     console.log(out.join('\n'));
   } finally {

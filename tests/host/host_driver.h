@@ -17,6 +17,7 @@
 #include "engine/api.h"
 #include "platform/emu/observer.h"
 #include "platform/system.h"
+#include "tests/host/changing_screen.h"
 #include "tests/host/host_cases.h"
 
 // What a driver needs of its host.
@@ -131,7 +132,7 @@ inline std::string space_over(const Case& c, int idle) {
 
 // The table was read: no kind of case is left out for want of its file.
 inline void TableIsRead() {
-    for (const char* kind : {"keys", "frames", "window", "picture", "close", "pacing"})
+    for (const char* kind : {"keys", "frames", "window", "picture", "changes", "close", "pacing"})
         EXPECT_FALSE(host_table::cases_of(cases(), kind).empty()) << kind;
 }
 
@@ -220,6 +221,41 @@ inline void PictureWithScanlines() {
     }
 }
 
+// The window shows the last of a screen that changed a band at a time and
+// then held still, exactly.
+inline void PictureThatChanges() {
+    for (const Case& c : host_table::cases_of(cases(), "changes")) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.fields.size(), 1u);
+        const float strength = std::stof(c.fields[0]);
+        EngineRun r;
+        ASSERT_TRUE(r.open("QUILLAR HOST CHANGES", strength));
+        const uint32_t last = host_table::CHANGES_HELD + 10;
+        r.run([&](uint32_t frame) {
+            // The screen is whole blocks of 8 x 8.
+            for (int32_t y = 0; y < SCREEN_H; y += 8)
+                for (int32_t x = 0; x < SCREEN_W; x += 8)
+                    r.api->draw_rect(x, y, x + 8, y + 8, 0, host_table::changing_pixel(x, y, frame), 1);
+            return frame < last ? 1 : 0;
+        });
+        int32_t width = 0;
+        int32_t height = 0;
+        const uint32_t* image = controls->window_image(&width, &height);
+        ASSERT_NE(image, nullptr);
+        const int32_t scale = width / SCREEN_W;
+        ASSERT_EQ(height, scale * SCREEN_H);
+        int off = 0;
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                uint32_t want = host_table::changing_pixel(x / scale, y / scale, last);
+                if (y % scale == 0 && y > 0 && strength > 0.0f)
+                    want = darkened(want, strength * (x == 0 ? 0.5f : 1.0f));
+                off += (image[static_cast<size_t>(y) * width + x] & 0xFFFFFF) != want;
+            }
+        EXPECT_EQ(off, 0);
+    }
+}
+
 inline void CloseBoxEndsTheRun() {
     for (const Case& c : host_table::cases_of(cases(), "close")) {
         SCOPED_TRACE(c.name);
@@ -266,5 +302,6 @@ TEST_P(HostTable, KeysOverARun) { host_driver::KeysOverARun(); }
 TEST_P(HostTable, KeysFrameByFrame) { host_driver::KeysFrameByFrame(); }
 TEST_P(HostTable, CaptionAndCentre) { host_driver::CaptionAndCentre(); }
 TEST_P(HostTable, PictureWithScanlines) { host_driver::PictureWithScanlines(); }
+TEST_P(HostTable, PictureThatChanges) { host_driver::PictureThatChanges(); }
 TEST_P(HostTable, CloseBoxEndsTheRun) { host_driver::CloseBoxEndsTheRun(); }
 TEST_P(HostTable, PacingMode) { host_driver::PacingMode(); }

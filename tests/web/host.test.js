@@ -59,7 +59,7 @@ const frames = (page) => page.evaluate(() => window.quillar.host.frames);
 
 describe('host table', () => {
   test('the table has its cases', () => {
-    for (const kind of ['keys', 'window', 'picture', 'pacing']) assert.ok(casesOf(kind).length > 0, kind);
+    for (const kind of ['keys', 'window', 'picture', 'changes', 'pacing']) assert.ok(casesOf(kind).length > 0, kind);
   });
 
   for (const c of casesOf('keys')) {
@@ -137,6 +137,56 @@ describe('host table', () => {
       assert.equal(off, 0);
       await page.close();
     });
+  }
+
+  // The screen of tests/host/changing_screen.h at a frame.
+  const changingPixel = (x, y, frame) => {
+    if (x >= 8 && x < 16 && y >= 40 && y < 48 && frame >= 10 && frame < 20) return 0xF0E0D0;
+    if (x >= 96 && x < 104 && y >= 200 && y < 208 && frame >= 20) return 0x0A0B0C;
+    return 0x102030 * ((Math.floor(x / 8) + Math.floor(y / 8) * 3) % 7 + 1);
+  };
+
+  for (const c of casesOf('changes')) {
+    // Every way of drawing the canvas keeps what it showed and redraws
+    // only the rows that changed; each must end up showing the last screen.
+    for (const renderer of ['layers', '2d', 'webgl', 'image']) {
+      test(`changes: ${c.name}, drawn by ${renderer}`, async (t) => {
+        const strength = Number(c.fields[0]);
+        const page = await h.openGame(chromium.browser, server.url,
+            `test/probe.html?changes&scanlines=${strength}&renderer=${renderer}`);
+        await h.waitFrame(page, 40);
+        const got = await page.evaluate(() => window.quillar.host.renderer);
+        if (renderer === 'webgl' && got !== 'webgl') {
+          t.skip('no WebGL2 here');
+          await page.close();
+          return;
+        }
+        const shot = await h.snapshot(page);
+        assert.deepEqual([shot.width, shot.height], [h.SCALE * h.SCREEN_W, h.SCALE * h.SCREEN_H]);
+        const dark = (v, a) => Math.trunc(Math.fround(Math.fround(v * Math.fround(1 - a)) + 0.5));
+        const darkened = (col, a) => dark(col >> 16 & 255, a) << 16 | dark(col >> 8 & 255, a) << 8 | dark(col & 255, a);
+        let off = 0;
+        for (let y = 0; y < shot.height; ++y)
+          for (let x = 0; x < shot.width; ++x) {
+            let want = changingPixel(Math.floor(x / h.SCALE), Math.floor(y / h.SCALE), 40);
+            if (y % h.SCALE === 0 && y > 0 && strength > 0)
+              want = darkened(want, Math.fround(strength * (x === 0 ? 0.5 : 1)));
+            if (shot.pixels[y * shot.width + x] !== want) ++off;
+          }
+        assert.equal(off, 0, `drawn by ${got}`);
+        // The held screen is drawn once, not every frame.
+        const draws = await page.evaluate(async () => {
+          const host = window.quillar.host;
+          const [f0, d0] = [host.frames, host.draws];
+          await new Promise((r) => setTimeout(r, 500));
+          return { frames: host.frames - f0, draws: host.draws - d0 };
+        });
+        assert.ok(draws.frames >= 10, JSON.stringify(draws));
+        if (got !== 'image') assert.equal(draws.draws, 0, JSON.stringify(draws));
+        assert.deepEqual(page.problems, []);
+        await page.close();
+      });
+    }
   }
 
   for (const c of casesOf('pacing').filter((p) => p.fields[0] === '60')) {
