@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/desktop/demo_run.h"
+#include "tests/host/changing_screen.h"
 #include "tests/host/host_cases.h"
 
 namespace {
@@ -108,6 +109,48 @@ TEST_F(DesktopHost, PictureWithScanlines) {
         EXPECT_EQ(faults.broken_blocks, 0);
         EXPECT_EQ(faults.dark_rows_off, 0);
         EXPECT_EQ(run.close(), 0) << run.err();
+    }
+}
+
+// On SDL's default renderer and on the software one, which draws into the
+// window's own pixels and there redraws only the rows that changed.
+TEST_F(DesktopHost, PictureThatChanges) {
+    const ChildEnv renderers[] = {
+        {{{"SDL_AUDIODRIVER", "dummy"}}, {}},
+        {{{"SDL_AUDIODRIVER", "dummy"}, {"SDL_RENDER_DRIVER", "software"},
+          {"SDL_FRAMEBUFFER_ACCELERATION", "0"}},
+         {}},
+    };
+    for (const Case& c : cases_of("changes")) {
+        for (const ChildEnv& env : renderers) {
+            SCOPED_TRACE(c.name + std::string(env.set.size() > 1 ? ", software renderer" : ""));
+            const float strength = std::stof(c.fields.at(0));
+            DemoRun run;
+            ASSERT_TRUE(run.start("QUILLAR HOST CHANGES", {"--scanlines", c.fields[0], "--changes"}, env))
+                << run.err();
+            for (int i = 0; i < 500 && read_text(run.out_path()).find("still ") == std::string::npos; ++i)
+                pause_ms(10);
+            pause_ms(300);
+            int width = 0;
+            int height = 0;
+            std::vector<uint32_t> shot;
+            ASSERT_TRUE(run.x().capture(run.window(), &width, &height, &shot));
+            ASSERT_EQ(width, SCALE * SCREEN_W);
+            ASSERT_EQ(height, SCALE * SCREEN_H);
+            int off = 0;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const uint32_t c0 =
+                        host_table::changing_pixel(x / SCALE, y / SCALE, host_table::CHANGES_HELD);
+                    const uint32_t p = shot[static_cast<size_t>(y) * width + x] & 0xFFFFFF;
+                    if (y % SCALE == 0 && y > 0 && strength > 0.0f)
+                        off += !within_one(p, darkened(c0, strength * (x == 0 ? 0.5f : 1.0f)));
+                    else
+                        off += p != c0;
+                }
+            EXPECT_EQ(off, 0);
+            EXPECT_EQ(run.close(), 0) << run.err();
+        }
     }
 }
 

@@ -1,5 +1,5 @@
 // quillar-demo [--title TEXT] [--scanlines S] [--icon NAME] [--sfx N] [--log-keys]
-//              [--log-frames] [--virtual-pad]
+//              [--log-frames] [--virtual-pad] [--changes]
 //
 // The demonstration scene on the Linux desktop (SDL backend): the real
 // window, centred, at the automatic scale, with scanlines of strength S
@@ -15,7 +15,9 @@
 // display) or "game" when it runs on a thread of its own; the time is from
 // a steady clock. With --virtual-pad a virtual game controller is plugged
 // in at frame 10 and plays the script in pad_script (below), printing
-// "pad FRAME WHAT" as each step is taken.
+// "pad FRAME WHAT" as each step is taken. With --changes the screen is that
+// of the host table's changes cases (tests/host/changing_screen.h) instead
+// of the scene, and "still FRAME" is printed once it holds still.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +28,7 @@
 #include "platform/sdl/sdl.h"
 #include "platform/system.h"
 #include "synth/synth.h"
+#include "tests/host/changing_screen.h"
 #include "tools/cli/cli.h"
 #include "tools/demo/demo_scene.h"
 
@@ -38,6 +41,7 @@ std::thread::id ui_thread;
 int effect = 0;
 uint32_t frame_number = 0;
 bool virtual_pad = false;
+bool changes = false;
 
 // The virtual controller's script: at FRAME, plug it in or out, press or
 // let go a button, or move the left stick's vertical axis. Steps are a few
@@ -77,6 +81,16 @@ void play_pad_script(uint32_t frame) {
 int32_t demo_frame() {
     int32_t result = demo_scene_frame();
     ++frame_number;
+    if (changes) {
+        for (int32_t y = 0; y < 320; y += 8)
+            for (int32_t x = 0; x < 192; x += 8)
+                engine->draw_rect(x, y, x + 8, y + 8, 0,
+                                  host_table::changing_pixel(x, y, frame_number), 1);
+        if (frame_number == host_table::CHANGES_HELD) {
+            std::printf("still %u\n", static_cast<unsigned>(frame_number));
+            std::fflush(stdout);
+        }
+    }
     if (virtual_pad) play_pad_script(frame_number);
     if (engine->key_state(VK_SPACE) & KEY_BIT_PRESSED) sfx_play(effect);
     if (log_frames) {
@@ -104,14 +118,15 @@ int32_t demo_frame() {
 const CliProgram PROGRAM = {
     "quillar-demo",
     "[--title TEXT] [--scanlines S] [--icon NAME] [--sfx N]\n"
-    " [--log-keys] [--log-frames] [--virtual-pad]",
+    " [--log-keys] [--log-frames] [--virtual-pad] [--changes]",
     "The engine's demonstration scene on the Linux desktop: the real window, centred, at "
     "the automatic scale. The arrow keys move the ball; Space also plays a sound effect. "
     "Runs until the window is closed.",
     "--log-keys prints 'keys FRAME LEFT UP RIGHT DOWN SPACE' (KeyState values) and 'held "
     "FRAME CODE...' each frame; --log-frames prints 'frame FRAME ui|game MICROSECONDS'; "
     "--virtual-pad plugs in a virtual game controller at frame 10 and plays a script, "
-    "printing 'pad FRAME WHAT' for each step.\n"
+    "printing 'pad FRAME WHAT' for each step; --changes shows the host table's changing "
+    "screen instead of the scene and prints 'still FRAME' once it holds still.\n"
     "Exit status: 0 the window was closed; 1 no display or the engine could not be set "
     "up; 2 a bad command line.",
 };
@@ -129,6 +144,7 @@ int demo_main(int argc, char** argv) {
     cli.flag("--log-keys", &log_keys, "print the keys' states every frame");
     cli.flag("--log-frames", &log_frames, "print which thread ran each frame, and when");
     cli.flag("--virtual-pad", &virtual_pad, "play a virtual game controller's script");
+    cli.flag("--changes", &changes, "show the host table's changing screen");
     if (const int status = cli.run(argc, argv); status >= 0) return status;
 
     ui_thread = std::this_thread::get_id();
