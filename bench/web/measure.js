@@ -226,7 +226,7 @@ async function main() {
       out.push(`${display.name}; median of ${LOADS} loads and of ${ROUNDS} rounds of ${SECONDS} s idle in the ` +
           'intro; ratios to the baseline: median (range over the rounds)');
       out.push('  ' + 'page'.padEnd(16) + ['CPU %', 'ratio', 'ms/frame', 'ratio', 'draws/f', 'fps', 'fps 4x',
-        'fps 6x', 'load ms', 'ratio'].map((t, i) => t.padStart(i === 1 || i === 3 ? 18 : 9)).join(''));
+        'fps 6x', 'load ms', 'ratio'].map((t, i) => t.padStart(i === 1 || i === 3 ? 20 : 9)).join(''));
       for (let i = 0; i < pages.length; ++i) {
         const run = runs[i];
         const first = run.idle[0];
@@ -235,7 +235,7 @@ async function main() {
           med(run, (x) => x.drawsPerFrame).toFixed(2), med(run, (x) => x.fps).toFixed(1), first.fps4.toFixed(1),
           first.fps6.toFixed(1), run.load.toFixed(1), (run.load / base.load).toFixed(2)];
         out.push('  ' + label(pages[i][0], run).padEnd(16) +
-            cells.map((c, j) => c.padStart(j === 1 || j === 3 ? 18 : 9)).join(''));
+            cells.map((c, j) => c.padStart(j === 1 || j === 3 ? 20 : 9)).join(''));
       }
       out.push(`  where it goes idle (% of a core, medians): the browser process, its gamepad polling, the ` +
           'renderer\'s main thread, its compositor, its other threads, the GPU process, utility processes, others');

@@ -1,0 +1,69 @@
+// Where the renderer's main thread spends a frame while a page idles:
+// DevTools' sampling profiler over a few seconds, each function's own time
+// per frame, the largest first. "(program)" is the browser's own work on
+// that thread (style, layout, paint, committing frames to the compositor),
+// "(idle)" the time left. A bundle built with emscripten's
+// --profiling-funcs names its WebAssembly functions.
+//   node bench/web/profile.js [--phone] [--seconds N] [--top N] [PAGE]
+// PAGE: a path under the bundle's server ('' the game, '?renderer=2d' a
+// way of drawing, 'bench/baseline.html' the baseline); QUILLAR_WEB_DIST
+// names the bundle (bench/web/run.sh's default build/web/dist).
+'use strict';
+const h = require('../../tests/web/harness.js');
+
+const args = process.argv.slice(2);
+const option = (name, fallback) => {
+  const i = args.indexOf(name);
+  if (i < 0) return fallback;
+  const value = args[i + 1];
+  args.splice(i, 2);
+  return Number(value);
+};
+const phone = args.includes('--phone');
+if (phone) args.splice(args.indexOf('--phone'), 1);
+const SECONDS = option('--seconds', 4);
+const TOP = option('--top', 25);
+const PAGE = args[0] || '';
+
+async function main() {
+  const server = await h.startServer({ '/bench': __dirname });
+  const chromium = await h.launchBrowser();
+  try {
+    const page = await chromium.browser.newPage();
+    await page.setViewport(phone ? h.PHONE : h.VIEWPORT);
+    await page.goto(server.url + PAGE);
+    await page.waitForFunction(() => window.quillar && window.quillar.host.frames >= 200, { timeout: 30000 });
+    const session = await page.createCDPSession();
+    await session.send('Profiler.enable');
+    await session.send('Profiler.setSamplingInterval', { interval: 100 });
+    const f0 = await page.evaluate(() => window.quillar.host.frames);
+    await session.send('Profiler.start');
+    await new Promise((r) => setTimeout(r, SECONDS * 1000));
+    const { profile } = await session.send('Profiler.stop');
+    const frames = await page.evaluate(() => window.quillar.host.frames) - f0;
+    const byId = new Map(profile.nodes.map((n) => [n.id, n]));
+    const self = new Map();
+    let total = 0;
+    profile.samples.forEach((id, i) => {
+      const n = byId.get(id);
+      const f = n.callFrame;
+      const key = `${f.functionName || '(anonymous)'} ${f.url ? f.url.split('/').pop() + ':' + f.lineNumber : ''}`;
+      const us = profile.timeDeltas[i] || 0;
+      self.set(key, (self.get(key) || 0) + us);
+      total += us;
+    });
+    const renderer = await page.evaluate(() => window.quillar.host.renderer);
+    console.log(`${PAGE || 'the game'} (${renderer}) at ${phone ? 3 : 1} device pixel(s) per CSS pixel: ` +
+        `${frames} frames in ${(total / 1e6).toFixed(2)} s; own time per frame, ms, and share of the thread`);
+    for (const [key, us] of [...self].sort((a, b) => b[1] - a[1]).slice(0, TOP))
+      console.log(`  ${(us / frames / 1000).toFixed(3).padStart(8)} ${(us / total * 100).toFixed(2).padStart(6)} %  ${key}`);
+  } finally {
+    await chromium.close();
+    await server.stop();
+  }
+}
+
+main().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
