@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the web bundle, installs the browser tests' client library and
-# measures the bundle against the minimal blitting page (measure.js).
+# measures the bundle against the minimal blitting page (measure.js;
+# profile.js shows where a page's main thread spends its frames).
 #   bench/web/run.sh [measure.js options]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
