@@ -256,6 +256,18 @@ struct PictureFaults {
     std::vector<uint32_t> screen;  // SCREEN_W x SCREEN_H, as read
 };
 
+// The window's pixels, which must be the game's window at the automatic
+// scale.
+inline ::testing::AssertionResult capture_window(DemoRun& run, std::vector<uint32_t>* shot) {
+    int width = 0;
+    int height = 0;
+    if (!run.x().capture(run.window(), &width, &height, shot))
+        return ::testing::AssertionFailure() << "no capture of the window";
+    if (width != SCALE * SCREEN_W || height != SCALE * SCREEN_H)
+        return ::testing::AssertionFailure() << "window of " << width << " x " << height;
+    return ::testing::AssertionSuccess();
+}
+
 inline PictureFaults picture_faults(const std::vector<uint32_t>& shot, int width, float strength) {
     PictureFaults f;
     f.screen.assign(SCREEN_W * SCREEN_H, 0);

@@ -176,14 +176,10 @@ TEST_F(Desktop, PictureIsTheScreenEnlargedExactlyWithScanlines) {
     std::vector<uint32_t> reference;
     ASSERT_TRUE(reference_screen(run.dir(), &reference));
     pause_ms(500);
-    int width = 0;
-    int height = 0;
     std::vector<uint32_t> shot;
-    ASSERT_TRUE(run.x().capture(run.window(), &width, &height, &shot));
-    ASSERT_EQ(width, SCALE * SCREEN_W);
-    ASSERT_EQ(height, SCALE * SCREEN_H);
+    ASSERT_TRUE(capture_window(run, &shot));
 
-    const PictureFaults faults = picture_faults(shot, width, STRENGTH);
+    const PictureFaults faults = picture_faults(shot, SCALE * SCREEN_W, STRENGTH);
     const int broken_blocks = faults.broken_blocks;
     const int dark_rows_off = faults.dark_rows_off;
     const std::vector<uint32_t>& screen = faults.screen;

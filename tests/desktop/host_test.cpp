@@ -99,13 +99,9 @@ TEST_F(DesktopHost, PictureWithScanlines) {
         DemoRun run;
         ASSERT_TRUE(run.start("QUILLAR HOST PICTURE", {"--scanlines", c.fields[0]})) << run.err();
         pause_ms(500);
-        int width = 0;
-        int height = 0;
         std::vector<uint32_t> shot;
-        ASSERT_TRUE(run.x().capture(run.window(), &width, &height, &shot));
-        ASSERT_EQ(width, SCALE * SCREEN_W);
-        ASSERT_EQ(height, SCALE * SCREEN_H);
-        const PictureFaults faults = picture_faults(shot, width, strength);
+        ASSERT_TRUE(capture_window(run, &shot));
+        const PictureFaults faults = picture_faults(shot, SCALE * SCREEN_W, strength);
         EXPECT_EQ(faults.broken_blocks, 0);
         EXPECT_EQ(faults.dark_rows_off, 0);
         EXPECT_EQ(run.close(), 0) << run.err();
@@ -131,12 +127,9 @@ TEST_F(DesktopHost, PictureThatChanges) {
             for (int i = 0; i < 500 && read_text(run.out_path()).find("still ") == std::string::npos; ++i)
                 pause_ms(10);
             pause_ms(300);
-            int width = 0;
-            int height = 0;
             std::vector<uint32_t> shot;
-            ASSERT_TRUE(run.x().capture(run.window(), &width, &height, &shot));
-            ASSERT_EQ(width, SCALE * SCREEN_W);
-            ASSERT_EQ(height, SCALE * SCREEN_H);
+            ASSERT_TRUE(capture_window(run, &shot));
+            const int width = SCALE * SCREEN_W, height = SCALE * SCREEN_H;
             int off = 0;
             for (int y = 0; y < height; ++y)
                 for (int x = 0; x < width; ++x) {

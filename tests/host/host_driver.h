@@ -183,77 +183,51 @@ inline uint32_t darkened(uint32_t c, float alpha) {
     return out;
 }
 
+// Runs frames 1..last of the changing screen (changing_screen.h; before
+// its first change, columns and rows of colour, so a block out of place
+// shows) and checks that the window shows frame last's exactly, with the
+// case's scanlines.
+inline void expect_window_shows(const Case& c, const char* title, uint32_t last) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(c.fields.size(), 1u);
+    const float strength = std::stof(c.fields[0]);
+    EngineRun r;
+    ASSERT_TRUE(r.open(title, strength));
+    r.run([&](uint32_t frame) {
+        // The screen is whole blocks of 8 x 8.
+        for (int32_t y = 0; y < SCREEN_H; y += 8)
+            for (int32_t x = 0; x < SCREEN_W; x += 8)
+                r.api->draw_rect(x, y, x + 8, y + 8, 0, host_table::changing_pixel(x, y, frame), 1);
+        return frame < last ? 1 : 0;
+    });
+    int32_t width = 0;
+    int32_t height = 0;
+    const uint32_t* image = controls->window_image(&width, &height);
+    ASSERT_NE(image, nullptr);
+    const int32_t scale = width / SCREEN_W;
+    ASSERT_EQ(scale, 3);
+    ASSERT_EQ(height, scale * SCREEN_H);
+    int off = 0;
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            uint32_t want = host_table::changing_pixel(x / scale, y / scale, last);
+            if (y % scale == 0 && y > 0 && strength > 0.0f)
+                want = darkened(want, strength * (x == 0 ? 0.5f : 1.0f));
+            off += image[static_cast<size_t>(y) * width + x] != want;
+        }
+    EXPECT_EQ(off, 0);
+}
+
 inline void PictureWithScanlines() {
-    for (const Case& c : host_table::cases_of(cases(), "picture")) {
-        SCOPED_TRACE(c.name);
-        ASSERT_EQ(c.fields.size(), 1u);
-        const float strength = std::stof(c.fields[0]);
-        EngineRun r;
-        ASSERT_TRUE(r.open("QUILLAR HOST PICTURE", strength));
-        // Columns and rows of colour, so a block out of place shows.
-        r.run([&](uint32_t frame) {
-            for (int32_t y = 0; y < SCREEN_H; y += 8)
-                for (int32_t x = 0; x < SCREEN_W; x += 8)
-                    r.api->draw_rect(x, y, x + 8, y + 8, 0,
-                                     0x102030u * static_cast<uint32_t>((x / 8 + y / 8 * 3) % 7 + 1),
-                                     1);
-            return frame < 2 ? 1 : 0;
-        });
-        int32_t width = 0;
-        int32_t height = 0;
-        const uint32_t* image = controls->window_image(&width, &height);
-        ASSERT_NE(image, nullptr);
-        const int32_t scale = width / SCREEN_W;
-        ASSERT_EQ(scale, 3);
-        ASSERT_EQ(height, scale * SCREEN_H);
-        int off = 0;
-        for (int32_t y = 0; y < height; ++y)
-            for (int32_t x = 0; x < width; ++x) {
-                const int32_t sx = x / scale;
-                const int32_t sy = y / scale;
-                const uint32_t screen = 0x102030u * static_cast<uint32_t>((sx / 8 + sy / 8 * 3) % 7 + 1);
-                uint32_t want = screen;
-                if (y % scale == 0 && y > 0 && strength > 0.0f)
-                    want = darkened(screen, strength * (x == 0 ? 0.5f : 1.0f));
-                off += image[static_cast<size_t>(y) * width + x] != want;
-            }
-        EXPECT_EQ(off, 0);
-    }
+    for (const Case& c : host_table::cases_of(cases(), "picture"))
+        expect_window_shows(c, "QUILLAR HOST PICTURE", 2);
 }
 
 // The window shows the last of a screen that changed a band at a time and
 // then held still, exactly.
 inline void PictureThatChanges() {
-    for (const Case& c : host_table::cases_of(cases(), "changes")) {
-        SCOPED_TRACE(c.name);
-        ASSERT_EQ(c.fields.size(), 1u);
-        const float strength = std::stof(c.fields[0]);
-        EngineRun r;
-        ASSERT_TRUE(r.open("QUILLAR HOST CHANGES", strength));
-        const uint32_t last = host_table::CHANGES_HELD + 10;
-        r.run([&](uint32_t frame) {
-            // The screen is whole blocks of 8 x 8.
-            for (int32_t y = 0; y < SCREEN_H; y += 8)
-                for (int32_t x = 0; x < SCREEN_W; x += 8)
-                    r.api->draw_rect(x, y, x + 8, y + 8, 0, host_table::changing_pixel(x, y, frame), 1);
-            return frame < last ? 1 : 0;
-        });
-        int32_t width = 0;
-        int32_t height = 0;
-        const uint32_t* image = controls->window_image(&width, &height);
-        ASSERT_NE(image, nullptr);
-        const int32_t scale = width / SCREEN_W;
-        ASSERT_EQ(height, scale * SCREEN_H);
-        int off = 0;
-        for (int32_t y = 0; y < height; ++y)
-            for (int32_t x = 0; x < width; ++x) {
-                uint32_t want = host_table::changing_pixel(x / scale, y / scale, last);
-                if (y % scale == 0 && y > 0 && strength > 0.0f)
-                    want = darkened(want, strength * (x == 0 ? 0.5f : 1.0f));
-                off += (image[static_cast<size_t>(y) * width + x] & 0xFFFFFF) != want;
-            }
-        EXPECT_EQ(off, 0);
-    }
+    for (const Case& c : host_table::cases_of(cases(), "changes"))
+        expect_window_shows(c, "QUILLAR HOST CHANGES", host_table::CHANGES_HELD + 10);
 }
 
 inline void CloseBoxEndsTheRun() {

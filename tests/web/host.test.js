@@ -57,6 +57,10 @@ after(async () => {
 
 const frames = (page) => page.evaluate(() => window.quillar.host.frames);
 
+// A colour on a scanline row of opacity a, as the emulation rounds it.
+const dark = (v, a) => Math.trunc(Math.fround(Math.fround(v * Math.fround(1 - a)) + 0.5));
+const darkened = (col, a) => dark(col >> 16 & 255, a) << 16 | dark(col >> 8 & 255, a) << 8 | dark(col & 255, a);
+
 describe('host table', () => {
   test('the table has its cases', () => {
     for (const kind of ['keys', 'window', 'picture', 'changes', 'pacing']) assert.ok(casesOf(kind).length > 0, kind);
@@ -123,8 +127,6 @@ describe('host table', () => {
       // Each screen pixel a solid block, read from a row no scanline
       // crosses; the first row of every block but the top ones darkened,
       // column 0 by half (the line starts at x = 0.5).
-      const dark = (v, a) => Math.trunc(Math.fround(Math.fround(v * Math.fround(1 - a)) + 0.5));
-      const darkened = (col, a) => dark(col >> 16 & 255, a) << 16 | dark(col >> 8 & 255, a) << 8 | dark(col & 255, a);
       let off = 0;
       for (let y = 0; y < shot.height; ++y)
         for (let x = 0; x < shot.width; ++x) {
@@ -163,8 +165,6 @@ describe('host table', () => {
         }
         const shot = await h.snapshot(page);
         assert.deepEqual([shot.width, shot.height], [h.SCALE * h.SCREEN_W, h.SCALE * h.SCREEN_H]);
-        const dark = (v, a) => Math.trunc(Math.fround(Math.fround(v * Math.fround(1 - a)) + 0.5));
-        const darkened = (col, a) => dark(col >> 16 & 255, a) << 16 | dark(col >> 8 & 255, a) << 8 | dark(col & 255, a);
         let off = 0;
         for (let y = 0; y < shot.height; ++y)
           for (let x = 0; x < shot.width; ++x) {
