@@ -143,13 +143,27 @@ LevelFigures level_figures(int n) {
 
 namespace {
 
+// The left and right means, in full scale.
+struct Means {
+    double left = 0, right = 0;
+};
+Means channel_means(const std::vector<int16_t>& r) {
+    const size_t count = r.size() / 2;
+    Means m;
+    if (count == 0) return m;
+    for (size_t i = 0; i < count; ++i) {
+        m.left += r[2 * i];
+        m.right += r[2 * i + 1];
+    }
+    m.left /= static_cast<double>(count) * MUSIC_FULL_SCALE;
+    m.right /= static_cast<double>(count) * MUSIC_FULL_SCALE;
+    return m;
+}
+
 // The channel mean of larger magnitude, in full scale.
 double larger_mean(const std::vector<int16_t>& r) {
-    const size_t count = r.size() / 2;
-    double mean[2] = {0, 0};
-    for (size_t i = 0; i < count; ++i)
-        for (int c = 0; c < 2; ++c) mean[c] += r[2 * i + c];
-    return (std::fabs(mean[0]) > std::fabs(mean[1]) ? mean[0] : mean[1]) / count / MUSIC_FULL_SCALE;
+    const Means m = channel_means(r);
+    return std::fabs(m.left) > std::fabs(m.right) ? m.left : m.right;
 }
 
 }  // namespace
@@ -215,11 +229,14 @@ std::vector<Stem> track_stems(int n) {
         if (count < 2 || s[0].duration == 0) continue;
         if (t->waveform[k] == WAVE_NOISE) noise.push_back(k);
         const std::vector<int16_t> r = render({k});
-        out.push_back({k, t->waveform[k], loudness_lufs(r), share_above_20k(r), spectrum_power(r)});
+        const Means m = channel_means(r);
+        out.push_back({k, t->waveform[k], loudness_lufs(r), share_above_20k(r), spectrum_power(r), m.left,
+                       m.right});
     }
     if (!noise.empty()) {
         const std::vector<int16_t> r = render(noise);
-        out.push_back({-1, WAVE_NOISE, loudness_lufs(r), share_above_20k(r), spectrum_power(r)});
+        const Means m = channel_means(r);
+        out.push_back({-1, WAVE_NOISE, loudness_lufs(r), share_above_20k(r), spectrum_power(r), m.left, m.right});
     }
     return out;
 }
@@ -321,10 +338,10 @@ void music_print_listening(int only, bool stems) {
             if (s.channel < 0) std::snprintf(name, sizeof(name), "kit");
             else std::snprintf(name, sizeof(name), "ch%d", s.channel);
             std::printf("  %-4s wave %d %7.2f LUFS %+7.2f LU against the lead  >20k %5.2f%% of its own, "
-                        "%5.2f%% of the track's%s\n",
+                        "%5.2f%% of the track's  dc %+7.4f %+7.4f%s\n",
                         name, s.waveform, s.lufs, s.lufs - lead_lufs, 100 * s.above_20k,
-                        f.power.total > 0 ? 100 * s.power.above_20k / f.power.total : 0.0,
-                        s.channel == lead ? "  (lead)" : "");
+                        f.power.total > 0 ? 100 * s.power.above_20k / f.power.total : 0.0, s.mean_left,
+                        s.mean_right, s.channel == lead ? "  (lead)" : "");
         }
     }
 }

@@ -80,6 +80,7 @@ struct Stem {
     double lufs = -200;
     double above_20k = 0;
     SpectrumPower power;
+    double mean_left = 0, mean_right = 0;  // its offset on each side, full scale
 };
 // The lead channel of each track (the tune), -1 for a track without one.
 int music_lead_channel(int n);
