@@ -169,24 +169,31 @@ double larger_mean(const std::vector<int16_t>& r) {
 }  // namespace
 
 DcSpread dc_over_seeds(int n, unsigned seeds) {
+    size_t size = 0;
+    const uint8_t* stored = music_track_bytes(n, &size);
+    if (!stored) return {};
+    return dc_over_seeds_of(stored, size, seeds);
+}
+
+DcSpread dc_over_seeds_of(const uint8_t* bytes, size_t size, unsigned seeds) {
     DcSpread d;
+    // A copy: the voices point into the bytes while they play.
+    std::vector<uint8_t> b(bytes, bytes + size);
     for (unsigned seed = 1; seed <= seeds; ++seed) {
         music_reseed(seed);
-        const double dc = larger_mean(music_render_track(n, LEVEL_FRAMES));
+        const double dc = larger_mean(music_render_bytes(b.data(), LEVEL_FRAMES));
         if (seed == 1 || dc < d.low) d.low = dc;
         if (seed == 1 || dc > d.high) d.high = dc;
         d.worst = std::max(d.worst, std::fabs(dc));
     }
     music_reseed(1);
-    size_t size = 0;
-    const uint8_t* stored = music_track_bytes(n, &size);
-    if (stored) {
-        std::vector<uint8_t> b(stored, stored + size);
-        MusicTrack* t = reinterpret_cast<MusicTrack*>(b.data());
-        for (int k = 0; k < TRACK_CHANNELS; ++k)
-            if (t->waveform[k] == WAVE_NOISE) t->gain[k] = 0;
-        d.tonal = larger_mean(music_render_bytes(b.data(), LEVEL_FRAMES));
-    }
+    MusicTrack* t = reinterpret_cast<MusicTrack*>(b.data());
+    for (int k = 0; k < TRACK_CHANNELS; ++k)
+        if (t->waveform[k] == WAVE_NOISE) t->gain[k] = 0;
+    const Means m = channel_means(music_render_bytes(b.data(), LEVEL_FRAMES));
+    d.tonal = std::fabs(m.left) > std::fabs(m.right) ? m.left : m.right;
+    d.tonal_left = m.left;
+    d.tonal_right = m.right;
     return d;
 }
 
@@ -210,12 +217,16 @@ int music_lead_channel(int n) {
 std::vector<Stem> track_stems(int n) {
     size_t size = 0;
     const uint8_t* stored = music_track_bytes(n, &size);
+    if (!stored) return {};
+    return stems_of(stored, size);
+}
+
+std::vector<Stem> stems_of(const uint8_t* bytes, size_t size) {
     std::vector<Stem> out;
-    if (!stored) return out;
-    const MusicTrack* t = reinterpret_cast<const MusicTrack*>(stored);
+    const MusicTrack* t = reinterpret_cast<const MusicTrack*>(bytes);
     std::vector<int> noise;
     auto render = [&](const std::vector<int>& keep) {
-        std::vector<uint8_t> b(stored, stored + size);
+        std::vector<uint8_t> b(bytes, bytes + size);
         MusicTrack* m = reinterpret_cast<MusicTrack*>(b.data());
         for (int k = 0; k < TRACK_CHANNELS; ++k)
             if (std::find(keep.begin(), keep.end(), k) == keep.end()) m->gain[k] = 0;
@@ -224,7 +235,7 @@ std::vector<Stem> track_stems(int n) {
     size_t start = TRACK_HEADER_BYTES;
     for (int k = 0; k < TRACK_CHANNELS; ++k) {
         const int count = track_count(t, k);
-        const NoteRecord* s = reinterpret_cast<const NoteRecord*>(stored + start);
+        const NoteRecord* s = reinterpret_cast<const NoteRecord*>(bytes + start);
         start += 3 * count;
         if (count < 2 || s[0].duration == 0) continue;
         if (t->waveform[k] == WAVE_NOISE) noise.push_back(k);
