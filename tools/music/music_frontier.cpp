@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "synth/voice.h"
 #include "tools/music/music_measures.h"
@@ -97,16 +98,22 @@ namespace {
 void print_points(const std::vector<FrontierPoint>& points, int n) {
     size_t size = 0;
     const MusicTrack* t = reinterpret_cast<const MusicTrack*>(music_track_bytes(n, &size));
-    std::printf("%6s %-16s %7s %9s %17s %12s\n", "scale", "gains", "lufs", "lead-kit", "dc tonal L / R",
+    // The gains of the channels with notes, in channel order: "gains 0/1/2".
+    std::vector<int> shown;
+    for (int k = 0; k < TRACK_CHANNELS; ++k)
+        if (t->gain[k] > 0) shown.push_back(k);
+    auto joined = [&](auto value) {
+        std::string text;
+        for (int k : shown) text += (text.empty() ? "" : "/") + std::to_string(value(k));
+        return text;
+    };
+    const std::string label = "gains " + joined([](int k) { return k; });
+    std::printf("%6s %-18s %7s %9s %17s %12s\n", "scale", label.c_str(), "lufs", "lead-kit", "dc tonal L / R",
                 "dc worst 1-8");
     for (const FrontierPoint& p : points) {
-        char gains[64] = "";
-        size_t used = 0;
-        for (int k = 0; k < TRACK_CHANNELS && used < sizeof(gains); ++k)
-            if (t->gain[k] > 0)
-                used += std::snprintf(gains + used, sizeof(gains) - used, "%s%d", used ? "/" : "", p.gain[k]);
-        std::printf("%6.2f %-16s %7.2f %9.2f %8.4f %8.4f %12.4f%s\n", p.scale, gains, p.lufs, p.lead_over_kit,
-                    p.tonal_left, p.tonal_right, p.worst, p.worst > DC_LIMIT ? "  over" : "");
+        const std::string gains = joined([&](int k) { return int(p.gain[k]); });
+        std::printf("%6.2f %-18s %7.2f %9.2f %8.4f %8.4f %12.4f%s\n", p.scale, gains.c_str(), p.lufs,
+                    p.lead_over_kit, p.tonal_left, p.tonal_right, p.worst, p.worst > DC_LIMIT ? "  over" : "");
     }
 }
 
