@@ -175,6 +175,27 @@ test('a file removed or replaced while it is served ends at most that response',
   }
 });
 
+// Clients that ask and leave at once, before or while the file is opened
+// and sent: every file the server opened for them is closed again, not left
+// to the garbage collector (which may never come).
+test('clients that leave at once leave no file open', async () => {
+  const openFiles = () => fs.readdirSync(`/proc/${child.pid}/fd`).length;
+  await stillServing('before');
+  const before = openFiles();
+  for (let i = 0; i < 40; ++i) {
+    await new Promise((resolve) => {
+      const socket = net.connect(port, '127.0.0.1', () => {
+        socket.write('GET /quillar.wasm HTTP/1.1\r\nHost: x\r\n\r\n');
+        socket.destroy();
+      });
+      socket.on('close', resolve);
+    });
+  }
+  await stillServing('after');
+  await new Promise((resolve) => setTimeout(resolve, 200));
+  assert.ok(openFiles() <= before + 2, `${openFiles()} files open after 40 early leavers, ${before} before`);
+});
+
 test('the command line is checked before anything is served', () => {
   const cases = [
     { args: ['--help'], status: 0, out: /^usage: serve\.js DIR/ },

@@ -15,6 +15,7 @@
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
+const { pipeline } = require('stream');
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8',
@@ -160,11 +161,15 @@ async function serve(req, res) {
       res.end();
       return undefined;
     }
-    const stream = handle.createReadStream({ autoClose: true });
+    // The client may have gone while the file was being opened: the
+    // response's close has then already happened, so the pipeline (not a
+    // close listener added now) ends the read, and the handle is closed
+    // whichever way the copy ends.
+    const open = handle;
     handle = null;
-    stream.on('error', () => res.destroy());
-    res.on('close', () => stream.destroy());
-    stream.pipe(res);
+    pipeline(open.createReadStream({ autoClose: true }), res, () => {
+      open.close().catch(() => {});
+    });
   } catch (e) {
     if (handle) handle.close().catch(() => {});
     return reply(res, NOT_FOUND.has(e && e.code) ? 404 : 500);
