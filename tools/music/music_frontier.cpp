@@ -87,7 +87,8 @@ std::vector<PartShare> part_shares(int n, double dc_limit) {
             const double mean = std::fabs(st.mean_left) > std::fabs(st.mean_right) ? st.mean_left : st.mean_right;
             if (p.gain > 0 && p.sounding > 0) p.offset = mean / (p.gain / 100.0) / p.sounding;
         }
-        p.full_gain_share = p.offset != 0 ? dc_limit / std::fabs(p.offset) : 0;
+        // A part whose offset is too small to reach the limit could sound all the level.
+        p.full_gain_share = p.offset != 0 ? std::min(1.0, dc_limit / std::fabs(p.offset)) : 1.0;
         out.push_back(p);
     }
     return out;

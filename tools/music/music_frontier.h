@@ -34,7 +34,7 @@ struct PartShare {
     uint8_t waveform = 0, gain = 0;
     double sounding = 0;        // share of the level's span with a note sounding
     double offset = 0;          // its mean while it sounds, per unit gain (the larger side)
-    double full_gain_share = 0; // the share it could sound at full gain inside the DC limit alone
+    double full_gain_share = 0; // the share it could sound at full gain inside the DC limit alone (at most 1)
 };
 // Every tonal channel of track n, over the level's span.
 std::vector<PartShare> part_shares(int n, double dc_limit);
