@@ -20,7 +20,7 @@ channel 0 noise gain 12 pan 50 send 5
   120hz:1 r:7 1400hz:2 r:6                                                    # the turn
 
 # Sixteenth plucks of the chord on four, left.
-channel 1 square12 gain 8 pan 22 send 0
+channel 1 square12 gain 9 pan 15 send 0
   len 1
   r:24 A4 r F5 r D5 r A4 r
   r:24 Bb4 r G5 r D5 r Bb4 r

@@ -53,13 +53,14 @@ channel 2 square gain 20 pan 46 send 10
   G#5:15 E#5:5 G#5:5 C#6:9 r:6                          # C#
   F#5:9 r:21                                            # F#m, and the rest
 
-# A bell on the off-beat of bars 1 and 3, left.
-channel 3 square25 gain 18 pan 68 send 0
+# A bell on the off-beat of bars 1 and 3, hard right, where it takes its
+# offset away from the side the pedal plucks lean to.
+channel 3 square25 gain 21 pan 100 send 0
   r:37 C#6:2 r:53 A5:2 r:106
 
 # Plucks on a C#-G# pedal, one a beat, dry: a narrow pulse kept sparse so
 # that the level stays centred whatever the noise table.
-channel 4 square12 gain 10 pan 28 send 0
+channel 4 square12 gain 10 pan 36 send 0
   C#5:1 r:9 G#5:1 r:9 C#5:1 r:9 G#4:1 r:9
 
 # Swung sixteenth hats, one beat.

@@ -177,16 +177,16 @@ channel 12 square gain 11 pan 50 send 30
   B4:60 A4:172 r:8 E4:112 r:8 G#4:112 r:8   # E
 
 # Bright plucks on the beats, a D over every chord, left; one bar.
-channel 13 square25 gain 5 pan 24 send 15
+channel 13 square25 gain 5 pan 24 send 0
   [ D6:10 r:110 ]x4
 
 # Off-beat plucks on D, right; one bar.
-channel 14 square12 gain 5 pan 76 send 15
+channel 14 square12 gain 5 pan 76 send 0
   r:60 D5:12 r:108 D5:12 r:108 D5:12 r:108 D6:60
 
 # Bells in the fourth of every four bars: the motif's head on E,
 # three octaves over the low answer.
-channel 15 square12 gain 9 pan 60 send 25
+channel 15 square12 gain 9 pan 30 send 0
   r:180 r:180 r:180 r:180 r:180 r:180 r:180 r:180
   r:180 r:60 E6:20 r:40 B6:20 r:40 C7:20 r:40 B6:20 r:40
 

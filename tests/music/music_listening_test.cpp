@@ -16,6 +16,7 @@
 
 #include "synth/notes.h"
 #include "synth/voice.h"
+#include "tools/music/music_frontier.h"
 #include "tools/music/music_measures.h"
 #include "tools/music/music_stats.h"
 
@@ -195,11 +196,11 @@ TEST(DcOverSeeds, EveryComposedTrackCentredWhateverTheNoise) {
     }
 }
 
-TEST(DcOverSeeds, LevelsThreeToSevenCentredOverEverySeedTried) {
-    // From level 3 on the kits' kicks are short and the narrow pulses dry
-    // and light, so that the noise table's own offset, whatever the seed,
-    // never takes a level more than 0.015 off zero.
-    for (int n : {8, 10, 3, 2, 4}) {
+TEST(DcOverSeeds, EveryComposedTrackCentredOverEverySeedTried) {
+    // The kits' kicks are short and the narrow pulses dry, light and panned
+    // apart, so that the noise table's own offset, whatever the seed, never
+    // takes a track more than 0.015 off zero.
+    for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 10}) {
         SCOPED_TRACE("BGM" + std::to_string(n) + " " + music_moment(n));
         const DcSpread d = dc_over_seeds(n, MUSIC_DC_SEEDS);
         EXPECT_LE(d.worst, 0.015) << d.low << " to " << d.high;
@@ -280,6 +281,61 @@ TEST(Levels, TheLeadAboveTheKitAndEveryPartHeard) {
         const LevelFigures& f = levels().at(n);
         EXPECT_LE(kit->power.above_20k, 0.01 * f.power.total);
     }
+}
+
+// Level 2's only tonal parts are narrow pulses, which sit below zero for as
+// long as they sound: its loudness is bounded by the DC limit, not by its
+// tune. What holds it: each pulse's offset, the stored mix near the bound,
+// and the tune and bass both over the brushes.
+constexpr int LEVEL_TWO = 1;
+
+TEST(LevelTwo, EachPulseSitsOffZeroByItsDuty) {
+    // While it sounds a quarter pulse sits about half its gain under zero
+    // and an eighth three quarters (a little less: each pluck starts a cycle
+    // on its high part and ends after it).
+    const struct {
+        int channel;
+        double low, high;  // its offset per unit gain while it sounds
+    } cases[] = {{1, -0.5, -0.45}, {2, -0.75, -0.68}};
+    const std::vector<PartShare> parts = part_shares(LEVEL_TWO, 0.015);
+    ASSERT_EQ(parts.size(), std::size(cases));
+    for (size_t i = 0; i < parts.size(); ++i) {
+        SCOPED_TRACE("channel " + std::to_string(cases[i].channel));
+        EXPECT_EQ(parts[i].channel, cases[i].channel);
+        EXPECT_GE(parts[i].offset, cases[i].low);
+        EXPECT_LE(parts[i].offset, cases[i].high);
+        // Full gain would leave the pulse a few percent of the level.
+        EXPECT_LT(parts[i].full_gain_share, 0.05);
+        EXPECT_GT(parts[i].sounding, 0.0);
+    }
+}
+
+TEST(LevelTwo, AsLoudAsItsOffsetAllows) {
+    // The stored gains give the loudness floor within the DC limit over
+    // every seed tried; a quarter more on the tonal parts goes over it; the
+    // frontier's point at the stored gains is the stored level itself, and
+    // with the tonal parts muted only the noise is left off zero.
+    const std::vector<FrontierPoint> f = gain_frontier(LEVEL_TWO, {0.0, 1.0, 1.25}, false);
+    ASSERT_EQ(f.size(), 3u);
+    EXPECT_EQ(f[0].tonal_left, 0.0);
+    EXPECT_EQ(f[0].tonal_right, 0.0);
+    EXPECT_DOUBLE_EQ(f[1].lufs, levels().at(LEVEL_TWO).lufs);
+    EXPECT_DOUBLE_EQ(f[1].worst, dc_over_seeds(LEVEL_TWO, MUSIC_DC_SEEDS).worst);
+    EXPECT_GE(f[1].lufs, -20.5);
+    EXPECT_LE(f[1].worst, 0.015);
+    EXPECT_GT(f[2].worst, 0.015);
+    EXPECT_GT(f[2].lufs, f[1].lufs);
+}
+
+TEST(LevelTwo, TheTuneAndTheBassOverTheBrushes) {
+    const Stem* tune = stem(LEVEL_TWO, 1);
+    const Stem* bass = stem(LEVEL_TWO, 2);
+    const Stem* kit = stem(LEVEL_TWO, -1);
+    ASSERT_NE(tune, nullptr);
+    ASSERT_NE(bass, nullptr);
+    ASSERT_NE(kit, nullptr);
+    EXPECT_GT(tune->lufs, kit->lufs);
+    EXPECT_GT(bass->lufs, kit->lufs);
 }
 
 TEST(TitleAndEnding, EveryPartHeard) {

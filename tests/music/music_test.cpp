@@ -547,9 +547,14 @@ TEST(QuillarMusic, RefusesBadOptions) {
         const char* args;
         const char* message;  // the one line says this
     } cases[] = {
-        {"", "give --stats or --schedule"},
-        {"--stats --schedule x.wav", "give --stats or --schedule"},
-        {"--track 3", "--track goes with --stats"},
+        {"", "give one of --stats, --frontier or --schedule"},
+        {"--stats --schedule x.wav", "give one of --stats, --frontier or --schedule"},
+        {"--frontier --stats", "give one of --stats, --frontier or --schedule"},
+        {"--frontier --schedule x.wav", "give one of --stats, --frontier or --schedule"},
+        {"--track 3", "--track goes with --stats or --frontier"},
+        {"--track 3 --schedule x.wav", "--track goes with --stats or --frontier"},
+        {"--frontier --track 11", "--track takes a whole number from 1 to 10, not '11'"},
+        {"--frontier --stems", "--stems goes with --stats"},
         {"--stats --track 0", "--track takes a whole number from 1 to 10, not '0'"},
         {"--stats --track 11", "--track takes a whole number from 1 to 10, not '11'"},
         {"--stats --track x", "not 'x'"},

@@ -152,7 +152,7 @@ TEST(StoredData, ComposedTracksKeepTheRules) {
 // Any change to the synthesizer or to BGM06 that alters the sound changes
 // this hash; when such a change is intended, listen to the new render
 // (quillar-synth --music 6 --blocks 60) and update the value on purpose.
-constexpr uint64_t BGM06_SEED1_60_BLOCKS = 0xddb145cca1ed4003ull;
+constexpr uint64_t BGM06_SEED1_60_BLOCKS = 0x9c0fdeddb8ff6d32ull;
 
 TEST(StoredData, TitleTrackRenderHash) {
     synth_start(1);

@@ -7,6 +7,10 @@
 //       longest dead air, the share above 20 kHz, the headroom and the
 //       overlap of its melodies with the level before; --stems adds each
 //       channel's loudness against the lead's.
+//   quillar-music --frontier [--track N]
+//       how loud track N (level 2's by default) gets as its tonal gains are
+//       scaled, against its DC over the noise tables of seeds 1 to 8, and
+//       how much of the level each of its tonal parts sounds.
 //   quillar-music --schedule OUT.wav
 //       the music of a whole run as the game requests it: the intro's wait
 //       and rise, the title, the seven levels of 600 frames, the ending.
@@ -19,6 +23,7 @@
 #include "synth/voice.h"
 #include "tools/cli/cli.h"
 #include "tools/io/media_out.h"
+#include "tools/music/music_frontier.h"
 #include "tools/music/music_measures.h"
 #include "tools/music/music_stats.h"
 
@@ -80,13 +85,16 @@ int write_schedule(const CliParser& cli, const std::string& path) {
 
 const CliProgram PROGRAM = {
     "quillar-music",
-    "--stats [--track N] [--stems]\n--schedule OUT.wav",
+    "--stats [--track N] [--stems]\n--frontier [--track N]\n--schedule OUT.wav",
     "The game's music measured and heard in order. --stats prints one line a track: where "
     "it plays, its time unit, loop length and how many loops fill a 600-frame level, "
     "onsets a second, AC loudness, DC, peak, spikes and clamped samples, lowest tonal "
     "pitch and spectral centroid; then each track's K-weighted loudness over a level's "
     "span, the longest dead air, the share above 20 kHz, the headroom and the overlap of "
-    "its melodies with the level before. --schedule writes the music of a whole run as the game "
+    "its melodies with the level before. --frontier renders a track (level 2's unless --track "
+    "says) with its tonal channels' gains scaled, the kit as stored and then with them, and "
+    "prints the loudness against the DC, then how much of the level each tonal part sounds "
+    "and could at full gain. --schedule writes the music of a whole run as the game "
     "requests it (the intro's wait and rise, the title, the seven levels of 600 frames, "
     "the ending) and prints when each part begins.",
     "The schedule is a 192000 Hz stereo 16-bit WAV of the whole run, some 7900 frames "
@@ -100,20 +108,29 @@ int music_main(int argc, char** argv) {
     CliParser cli(PROGRAM);
     bool stats = false;
     bool stems = false;
+    bool frontier = false;
     int32_t track = -1;
     std::string schedule;
     cli.flag("--stats", &stats, "measure every track");
+    cli.flag("--frontier", &frontier, "loudness against DC as a track's tonal gains are scaled");
     cli.number("--track", "N", int32_t{1}, int32_t{10}, &track,
-               "with --stats: only track N, with where its spikes and clamps fall");
+               "with --stats: only track N, with where its spikes and clamps fall; with "
+               "--frontier: the track to scale (default 1)");
     cli.flag("--stems", &stems,
              "with --stats: each channel's and the kit's loudness against the lead's");
     cli.text("--schedule", "OUT.wav", &schedule, "write the whole run's music");
     if (const int status = cli.run(argc, argv); status >= 0) return status;
-    if (cli.given("--track") && !stats) return cli.usage_error("--track goes with --stats");
+    if (cli.given("--track") && !stats && !frontier)
+        return cli.usage_error("--track goes with --stats or --frontier");
     if (stems && !stats) return cli.usage_error("--stems goes with --stats");
-    if (stats == cli.given("--schedule")) return cli.usage_error("give --stats or --schedule");
+    if (int(stats) + int(frontier) + int(cli.given("--schedule")) != 1)
+        return cli.usage_error("give one of --stats, --frontier or --schedule");
     output_catch_stop_signals(on_stop_signal);
     music_open(1);
+    if (frontier) {
+        music_print_frontier(track > 0 ? static_cast<int>(track) : 1);
+        return 0;
+    }
     if (stats) {
         print_stats(static_cast<int>(track));
         music_print_listening(static_cast<int>(track), stems);

@@ -143,36 +143,57 @@ LevelFigures level_figures(int n) {
 
 namespace {
 
+// The left and right means, in full scale.
+struct Means {
+    double left = 0, right = 0;
+};
+Means channel_means(const std::vector<int16_t>& r) {
+    const size_t count = r.size() / 2;
+    Means m;
+    if (count == 0) return m;
+    for (size_t i = 0; i < count; ++i) {
+        m.left += r[2 * i];
+        m.right += r[2 * i + 1];
+    }
+    m.left /= static_cast<double>(count) * MUSIC_FULL_SCALE;
+    m.right /= static_cast<double>(count) * MUSIC_FULL_SCALE;
+    return m;
+}
+
 // The channel mean of larger magnitude, in full scale.
 double larger_mean(const std::vector<int16_t>& r) {
-    const size_t count = r.size() / 2;
-    double mean[2] = {0, 0};
-    for (size_t i = 0; i < count; ++i)
-        for (int c = 0; c < 2; ++c) mean[c] += r[2 * i + c];
-    return (std::fabs(mean[0]) > std::fabs(mean[1]) ? mean[0] : mean[1]) / count / MUSIC_FULL_SCALE;
+    const Means m = channel_means(r);
+    return std::fabs(m.left) > std::fabs(m.right) ? m.left : m.right;
 }
 
 }  // namespace
 
 DcSpread dc_over_seeds(int n, unsigned seeds) {
+    size_t size = 0;
+    const uint8_t* stored = music_track_bytes(n, &size);
+    if (!stored) return {};
+    return dc_over_seeds_of(stored, size, seeds);
+}
+
+DcSpread dc_over_seeds_of(const uint8_t* bytes, size_t size, unsigned seeds) {
     DcSpread d;
+    // A copy: the voices point into the bytes while they play.
+    std::vector<uint8_t> b(bytes, bytes + size);
     for (unsigned seed = 1; seed <= seeds; ++seed) {
         music_reseed(seed);
-        const double dc = larger_mean(music_render_track(n, LEVEL_FRAMES));
+        const double dc = larger_mean(music_render_bytes(b.data(), LEVEL_FRAMES));
         if (seed == 1 || dc < d.low) d.low = dc;
         if (seed == 1 || dc > d.high) d.high = dc;
         d.worst = std::max(d.worst, std::fabs(dc));
     }
     music_reseed(1);
-    size_t size = 0;
-    const uint8_t* stored = music_track_bytes(n, &size);
-    if (stored) {
-        std::vector<uint8_t> b(stored, stored + size);
-        MusicTrack* t = reinterpret_cast<MusicTrack*>(b.data());
-        for (int k = 0; k < TRACK_CHANNELS; ++k)
-            if (t->waveform[k] == WAVE_NOISE) t->gain[k] = 0;
-        d.tonal = larger_mean(music_render_bytes(b.data(), LEVEL_FRAMES));
-    }
+    MusicTrack* t = reinterpret_cast<MusicTrack*>(b.data());
+    for (int k = 0; k < TRACK_CHANNELS; ++k)
+        if (t->waveform[k] == WAVE_NOISE) t->gain[k] = 0;
+    const Means m = channel_means(music_render_bytes(b.data(), LEVEL_FRAMES));
+    d.tonal = std::fabs(m.left) > std::fabs(m.right) ? m.left : m.right;
+    d.tonal_left = m.left;
+    d.tonal_right = m.right;
     return d;
 }
 
@@ -196,12 +217,16 @@ int music_lead_channel(int n) {
 std::vector<Stem> track_stems(int n) {
     size_t size = 0;
     const uint8_t* stored = music_track_bytes(n, &size);
+    if (!stored) return {};
+    return stems_of(stored, size);
+}
+
+std::vector<Stem> stems_of(const uint8_t* bytes, size_t size) {
     std::vector<Stem> out;
-    if (!stored) return out;
-    const MusicTrack* t = reinterpret_cast<const MusicTrack*>(stored);
+    const MusicTrack* t = reinterpret_cast<const MusicTrack*>(bytes);
     std::vector<int> noise;
     auto render = [&](const std::vector<int>& keep) {
-        std::vector<uint8_t> b(stored, stored + size);
+        std::vector<uint8_t> b(bytes, bytes + size);
         MusicTrack* m = reinterpret_cast<MusicTrack*>(b.data());
         for (int k = 0; k < TRACK_CHANNELS; ++k)
             if (std::find(keep.begin(), keep.end(), k) == keep.end()) m->gain[k] = 0;
@@ -210,16 +235,19 @@ std::vector<Stem> track_stems(int n) {
     size_t start = TRACK_HEADER_BYTES;
     for (int k = 0; k < TRACK_CHANNELS; ++k) {
         const int count = track_count(t, k);
-        const NoteRecord* s = reinterpret_cast<const NoteRecord*>(stored + start);
+        const NoteRecord* s = reinterpret_cast<const NoteRecord*>(bytes + start);
         start += 3 * count;
         if (count < 2 || s[0].duration == 0) continue;
         if (t->waveform[k] == WAVE_NOISE) noise.push_back(k);
         const std::vector<int16_t> r = render({k});
-        out.push_back({k, t->waveform[k], loudness_lufs(r), share_above_20k(r), spectrum_power(r)});
+        const Means m = channel_means(r);
+        out.push_back({k, t->waveform[k], loudness_lufs(r), share_above_20k(r), spectrum_power(r), m.left,
+                       m.right});
     }
     if (!noise.empty()) {
         const std::vector<int16_t> r = render(noise);
-        out.push_back({-1, WAVE_NOISE, loudness_lufs(r), share_above_20k(r), spectrum_power(r)});
+        const Means m = channel_means(r);
+        out.push_back({-1, WAVE_NOISE, loudness_lufs(r), share_above_20k(r), spectrum_power(r), m.left, m.right});
     }
     return out;
 }
@@ -321,10 +349,10 @@ void music_print_listening(int only, bool stems) {
             if (s.channel < 0) std::snprintf(name, sizeof(name), "kit");
             else std::snprintf(name, sizeof(name), "ch%d", s.channel);
             std::printf("  %-4s wave %d %7.2f LUFS %+7.2f LU against the lead  >20k %5.2f%% of its own, "
-                        "%5.2f%% of the track's%s\n",
+                        "%5.2f%% of the track's  dc %+7.4f %+7.4f%s\n",
                         name, s.waveform, s.lufs, s.lufs - lead_lufs, 100 * s.above_20k,
-                        f.power.total > 0 ? 100 * s.power.above_20k / f.power.total : 0.0,
-                        s.channel == lead ? "  (lead)" : "");
+                        f.power.total > 0 ? 100 * s.power.above_20k / f.power.total : 0.0, s.mean_left,
+                        s.mean_right, s.channel == lead ? "  (lead)" : "");
         }
     }
 }

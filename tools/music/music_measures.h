@@ -68,8 +68,11 @@ struct DcSpread {
     double low = 0, high = 0;  // the lowest and highest DC met
     double worst = 0;          // the largest magnitude
     double tonal = 0;          // with the noise channels muted: the DC every run shares
+    double tonal_left = 0, tonal_right = 0;  // the same, each side
 };
 DcSpread dc_over_seeds(int n, unsigned seeds);
+// The same for note data that is not stored (a whole track's bytes).
+DcSpread dc_over_seeds_of(const uint8_t* bytes, size_t size, unsigned seeds);
 constexpr unsigned MUSIC_DC_SEEDS = 8;
 
 // One channel of a track heard alone (every other channel's gain set to
@@ -80,11 +83,14 @@ struct Stem {
     double lufs = -200;
     double above_20k = 0;
     SpectrumPower power;
+    double mean_left = 0, mean_right = 0;  // its offset on each side, full scale
 };
 // The lead channel of each track (the tune), -1 for a track without one.
 int music_lead_channel(int n);
 // Stems of every channel with notes, then the kit when the track has noise.
 std::vector<Stem> track_stems(int n);
+// The same for note data that is not stored (a whole track's bytes).
+std::vector<Stem> stems_of(const uint8_t* bytes, size_t size);
 
 // Melody as steps: the semitone moves between successive notes of a
 // channel's loop, read round the loop, repeated pitches left out (so a
