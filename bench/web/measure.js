@@ -27,14 +27,36 @@ const path = require('node:path');
 const zlib = require('node:zlib');
 const h = require('../../tests/web/harness.js');
 
-const args = process.argv.slice(2);
-const option = (name, fallback) => {
-  const i = args.indexOf(name);
-  return i >= 0 ? Number(args[i + 1]) : fallback;
-};
-const SECONDS = option('--seconds', 5);
-const LOADS = option('--loads', 5);
-const ROUNDS = option('--rounds', 3);
+// The command line, read before anything starts: each option once, each
+// value a whole number from 1 on.
+const USAGE = 'usage: node bench/web/measure.js [--seconds N] [--loads N] [--rounds N]';
+const options = { '--seconds': 5, '--loads': 5, '--rounds': 3 };
+{
+  const fail = (message) => {
+    console.error(`bench/web/measure.js: ${message} (see bench/web/measure.js --help)`);
+    process.exit(2);
+  };
+  const args = process.argv.slice(2);
+  const given = new Set();
+  for (let i = 0; i < args.length; i += 2) {
+    const name = args[i];
+    if (name === '--help') {
+      const text = fs.readFileSync(__filename, 'utf8').split('\n');
+      const header = text.slice(0, text.findIndex((line) => !line.startsWith('//')));
+      console.log(USAGE + '\n\n' + header.map((line) => line.replace(/^\/\/ ?/, '')).join('\n'));
+      process.exit(0);
+    }
+    if (!(name in options)) fail(`unknown option ${JSON.stringify(name)}`);
+    if (given.has(name)) fail(`${name} given twice`);
+    given.add(name);
+    if (i + 1 >= args.length) fail(`${name} needs a value`);
+    if (!/^[1-9][0-9]{0,5}$/.test(args[i + 1])) fail(`${name} takes a whole number from 1 on, not ${JSON.stringify(args[i + 1])}`);
+    options[name] = Number(args[i + 1]);
+  }
+}
+const SECONDS = options['--seconds'];
+const LOADS = options['--loads'];
+const ROUNDS = options['--rounds'];
 const TICKS = 100;  // clock ticks a second in /proc/PID/stat (USER_HZ)
 
 // Where the processor time goes: the kinds of thread, in the order shown.

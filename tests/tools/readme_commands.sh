@@ -3,8 +3,9 @@
 # on a fresh clone, as far as a test can:
 #   - the programs under build/tools run, as written, in a scratch folder
 #     holding the clone's docs/, from this build's programs;
-#   - the scripts answer --help (what they install and build is too much
-#     for a test; their own tests run them);
+#   - the scripts, benchmarks and fuzzing included, answer --help (what
+#     they install, build and measure is too much for a test; their own
+#     tests run them);
 #   - a cmake configure names only options this tree has, a cmake build
 #     only targets this build has;
 #   - what needs root or a package (apt install, the installed game,
@@ -50,8 +51,6 @@ while IFS= read -r command; do
     tools/*.sh|tests/*.sh|bench/*.sh|fuzz/*.sh)
       if [ ! -x "$source/$1" ]; then
         bad "$command: $1 is not an executable file"
-      elif [[ $1 == bench/* || $1 == fuzz/* ]]; then
-        ok "$command (exists; not run)"
       elif "$source/$1" --help 2>&1 | head -n 1 | grep -q "^usage: $1"; then
         ok "$command (its --help)"
       else
