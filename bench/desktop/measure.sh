@@ -15,22 +15,9 @@
 # BUILD_DIR is a Release build with the SDL host (game/quillar) and the
 # bench programs (bench/desktop/). Needs xvfb-run.
 set -euo pipefail
-case ${1:-} in
-  --help)
-    echo "usage: bench/desktop/measure.sh BUILD_DIR [SECONDS] [ROUNDS]"
-    echo
-    sed -n '2,/^set -euo pipefail/p' "$0" | sed -e '/^set -euo pipefail/d' -e '/^#   bench\/desktop\/measure\.sh /d' -e 's/^# \{0,1\}//'
-    exit 0 ;;
-  -*) echo "bench/desktop/measure.sh: unknown option $(printf '%q' "$1") (see bench/desktop/measure.sh --help)" >&2; exit 2 ;;
-  '') echo "bench/desktop/measure.sh: BUILD_DIR is missing (see bench/desktop/measure.sh --help)" >&2; exit 2 ;;
-esac
-whole() {  # whole NAME VALUE: a whole number from 1 on, or a usage error
-  [[ $2 =~ ^[0-9]{1,9}$ ]] && [ "$((10#$2))" -ge 1 ] ||
-    { echo "bench/desktop/measure.sh: $1 takes a whole number from 1 on, not $(printf '%q' "$2") (see bench/desktop/measure.sh --help)" >&2; exit 2; }
-}
-[ $# -le 3 ] || { echo "bench/desktop/measure.sh: unexpected argument $(printf '%q' "$4") (see bench/desktop/measure.sh --help)" >&2; exit 2; }
-[ $# -lt 2 ] || whole SECONDS "$2"
-[ $# -lt 3 ] || whole ROUNDS "$3"
+. "$(dirname "$0")/../usage.sh" bench/desktop/measure.sh 'BUILD_DIR [SECONDS] [ROUNDS]' 3 "$@"
+[ $# -lt 2 ] || bench_whole SECONDS "$2"
+[ $# -lt 3 ] || bench_whole ROUNDS "$3"
 build=${1:?build folder}
 seconds=${2:-10}
 rounds=${3:-3}

@@ -12,23 +12,10 @@
 #   bench/headless/measure.sh BUILD_DIR [BASELINE_BUILD] [ROUNDS] [FRAMES]
 # Needs GNU time (/usr/bin/time) for the peak RSS.
 set -euo pipefail
+. "$(dirname "$0")/../usage.sh" bench/headless/measure.sh 'BUILD_DIR [BASELINE_BUILD] [ROUNDS] [FRAMES]' 4 "$@"
 cd "$(dirname "$0")/../.."
-case ${1:-} in
-  --help)
-    echo "usage: bench/headless/measure.sh BUILD_DIR [BASELINE_BUILD] [ROUNDS] [FRAMES]"
-    echo
-    sed -n '2,/^set -euo pipefail/p' "$0" | sed -e '/^set -euo pipefail/d' -e '/^#   bench\/headless\/measure\.sh /d' -e 's/^# \{0,1\}//'
-    exit 0 ;;
-  -*) echo "bench/headless/measure.sh: unknown option $(printf '%q' "$1") (see bench/headless/measure.sh --help)" >&2; exit 2 ;;
-  '') echo "bench/headless/measure.sh: BUILD_DIR is missing (see bench/headless/measure.sh --help)" >&2; exit 2 ;;
-esac
-whole() {  # whole NAME VALUE: a whole number from 1 on, or a usage error
-  [[ $2 =~ ^[0-9]{1,9}$ ]] && [ "$((10#$2))" -ge 1 ] ||
-    { echo "bench/headless/measure.sh: $1 takes a whole number from 1 on, not $(printf '%q' "$2") (see bench/headless/measure.sh --help)" >&2; exit 2; }
-}
-[ $# -le 4 ] || { echo "bench/headless/measure.sh: unexpected argument $(printf '%q' "$5") (see bench/headless/measure.sh --help)" >&2; exit 2; }
-[ $# -lt 3 ] || whole ROUNDS "$3"
-[ $# -lt 4 ] || whole FRAMES "$4"
+[ $# -lt 3 ] || bench_whole ROUNDS "$3"
+[ $# -lt 4 ] || bench_whole FRAMES "$4"
 build=${1:?build folder}
 baseline_build=${2:-}
 rounds=${3:-5}
