@@ -376,8 +376,11 @@ var webHost = (function () {
     var others = besideCanvas(canvas);
     var fit = Math.min(1, window.innerWidth / width, (window.innerHeight - others) / height);
     if (!(fit > 0)) fit = 1;
-    canvas.style.width = width * fit + 'px';
-    canvas.style.height = height * fit + 'px';
+    placeBox(canvas, width * fit, height * fit);
+    // Shown at its size, a device pixel a window pixel: taken as it is,
+    // never smoothed, whatever the ratio (the compositor's enlargement of
+    // the screen is unsmoothed too). Shown smaller, smoothed.
+    canvas.style.imageRendering = fit === 1 || host.renderer === 'layers' ? 'pixelated' : '';
     canvas.style.position = 'relative';
     canvas.style.left = canvas.style.top = '0px';
     var rect = canvas.getBoundingClientRect();
@@ -432,9 +435,12 @@ var webHost = (function () {
       // it takes over.
       if (host.presenter !== presenter) picture.tablesChanged = picture.all = true;
       if (presenter.draw(picture)) {
-        if (host.presenter && host.presenter !== presenter && host.presenter.show) host.presenter.show(false);
+        var before = host.presenter;
+        if (before && before !== presenter && before.show) before.show(false);
         host.presenter = presenter;
         host.renderer = presenter.kind;
+        // Another way of drawing may want the canvas shown otherwise.
+        if (before !== presenter) fitCanvas();
         host.stale = false;
         if (picture.all || changedCount > 0) ++host.draws;
         presented();

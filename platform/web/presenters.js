@@ -328,6 +328,20 @@ function blackLines(full) {
   return true;
 }
 
+// Gives an element a size in CSS pixels that need not be whole (960
+// device pixels at 2.625 a CSS pixel are 365.71... CSS pixels): the
+// browser shows a box of a fractional size a row or a column off (one
+// repeated in the middle), so the box is laid out at the whole size
+// above and brought down to the exact one by a transform, which the
+// compositor applies exactly. For whole sizes there is no transform.
+function placeBox(element, width, height) {
+  var w = Math.ceil(width - 1e-6), h = Math.ceil(height - 1e-6);
+  element.style.width = w + 'px';
+  element.style.height = h + 'px';
+  element.style.transformOrigin = '0 0';
+  element.style.transform = w === width && h === height ? '' : 'scale(' + width / w + ', ' + height / h + ')';
+}
+
 // Converts the screen's rows from .. to - 1 (bytes B, G, R, 0; stride
 // pixels apart) into canvas pixels (bytes R, G, B, 255).
 function screenToCanvas(p, out, from, to) {
@@ -367,8 +381,7 @@ function makeLayersPresenter(canvas, context) {
   function lay(element, left, top, width, height) {
     element.style.left = left + 'px';
     element.style.top = top + 'px';
-    element.style.width = width + 'px';
-    element.style.height = height + 'px';
+    placeBox(element, width, height);
   }
 
   var at = null;  // where the canvas shows
@@ -399,7 +412,6 @@ function makeLayersPresenter(canvas, context) {
     },
     show: function (shown) {
       showing = shown;
-      if (!shown) canvas.style.imageRendering = '';
       if (lines) lines.style.visibility = column.style.visibility = shown ? 'visible' : 'hidden';
     },
     draw: function (p) {

@@ -108,6 +108,10 @@ describe('picture', () => {
   // The canvas, however the page draws it, against the recorder's window
   // image of the same frame on the same desktop (the page's size in device
   // pixels, less what is shown below the picture), at scales 2, 3 and 6.
+  const FRACTIONAL = [
+    { width: 416, height: 912, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true },
+    { width: 412, height: 916, deviceScaleFactor: 1.75, isMobile: true, hasTouch: true },
+  ];
   const EQUALITY = [
     { renderer: 'layers', scale: 3, viewport: h.VIEWPORT, frames: [60, 200, 300] },
     { renderer: 'layers', scale: 2, viewport: { width: 1000, height: 800, deviceScaleFactor: 1 }, frames: [200] },
@@ -120,9 +124,17 @@ describe('picture', () => {
     { renderer: '2d', scale: 6, viewport: h.PHONE, frames: [300] },
     { renderer: 'image', scale: 3, viewport: h.VIEWPORT, frames: [200] },
     { renderer: 'image', scale: 6, viewport: h.PHONE, frames: [300] },
+    // Phones of 2.625 and 1.75 device pixels a CSS pixel, where the
+    // window's size in CSS pixels is no whole number: what the page shows,
+    // read from the screen as the compositor made it.
+    { renderer: 'layers', scale: 5, viewport: FRACTIONAL[0], frames: [200], shown: true },
+    { renderer: '2d', scale: 5, viewport: FRACTIONAL[0], frames: [200], shown: true },
+    { renderer: 'layers', scale: 3, viewport: FRACTIONAL[1], frames: [200], shown: true },
+    { renderer: '2d', scale: 3, viewport: FRACTIONAL[1], frames: [200], shown: true },
   ];
   for (const c of EQUALITY) {
-    const name = `the canvas (${c.renderer}) equals the native recorder's window image at scale ${c.scale}`;
+    const name = `the canvas (${c.renderer}) ${c.shown ? 'as shown ' : ''}equals the native recorder's window ` +
+        `image at scale ${c.scale}` + (c.viewport.deviceScaleFactor % 1 ? `, ${c.viewport.deviceScaleFactor} device pixels a CSS pixel` : '');
     test(name, { skip: c.viewport.hasTouch && CHROMIUM_ONLY }, async (t) => {
       const record = process.env.QUILLAR_RECORD;
       assert.ok(record && fs.existsSync(record), 'QUILLAR_RECORD must name the native quillar-record');
@@ -139,7 +151,7 @@ describe('picture', () => {
       const desktop = got[1].join('x');
       for (const from of c.frames) {
         await h.waitFrame(page, from);
-        const shot = await h.snapshot(page);
+        const shot = c.shown ? await h.composited(page) : await h.snapshot(page);
         assert.equal(shot.scale, c.scale);
         execFileSync(record, ['--frames', String(shot.frame), '--shots', String(shot.frame), '--window',
           '--desktop', desktop, '--out', dir]);

@@ -178,14 +178,16 @@ async function composited(page) {
   });
   let png;
   try {
-    const clip = { x: at.x, y: at.y, width: at.width, height: at.height };
-    if (at.ratio !== 1) clip.scale = at.ratio;
-    png = await page.screenshot({ type: 'png', encoding: 'base64', captureBeyondViewport: false, clip });
+    // The whole page in device pixels, cut to the window where the page
+    // put it (on whole device pixels): a clip in CSS pixels would be
+    // rounded at ratios such as 2.625.
+    png = await page.screenshot({ type: 'png', encoding: 'base64', captureBeyondViewport: false });
   } finally {
     await page.evaluate(() => { window.quillar.host.held = false; });
   }
-  const rgb = execFileSync('convert', ['png:-', '-depth', '8', 'rgb:-'],
-      { input: Buffer.from(png, 'base64'), maxBuffer: 64 << 20 });
+  const crop = `${at.window[0]}x${at.window[1]}+${Math.round(at.x * at.ratio)}+${Math.round(at.y * at.ratio)}`;
+  const rgb = execFileSync('convert', ['png:-', '-crop', crop, '+repage', '-depth', '8', 'rgb:-'],
+      { input: Buffer.from(png, 'base64'), maxBuffer: 256 << 20 });
   const pixels = new Uint32Array(rgb.length / 3);
   for (let i = 0; i < pixels.length; ++i) pixels[i] = rgb[3 * i] << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2];
   if (pixels.length !== at.window[0] * at.window[1])
@@ -228,5 +230,5 @@ const hex = (c) => '0x' + c.toString(16).padStart(6, '0');
 
 module.exports = {
   ROOT, DIST, SCREEN_W, SCREEN_H, SCALE, VIEWPORT, PHONE,
-  startServer, launchBrowser, openGame, waitFrame, press, snapshot, waitForScreen, touch, swipe, hex,
+  startServer, launchBrowser, openGame, waitFrame, press, snapshot, composited, waitForScreen, touch, swipe, hex,
 };
