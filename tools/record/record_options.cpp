@@ -12,6 +12,8 @@
 #include <cstring>
 #include <filesystem>
 #include <sstream>
+#include <utility>
+#include <iterator>
 
 #include "engine/api.h"
 
@@ -52,80 +54,10 @@ bool parse_shots(const std::string& text, RecordOptions* o) {
     return count > 0 && text.back() != ',';
 }
 
-int32_t key_code(const std::string& name) {
-    static const struct {
-        const char* name;
-        int32_t code;
-    } named[] = {{"space", VK_SPACE}, {"left", VK_LEFT}, {"up", VK_UP}, {"right", VK_RIGHT}, {"down", VK_DOWN}};
-    for (const auto& k : named)
-        if (name == k.name) return k.code;
-    // A code: 0x and hexadecimal digits, at most 0xFF.
-    if (name.size() > 2 && name.size() <= 10 && name[0] == '0' && (name[1] == 'x' || name[1] == 'X')) {
-        // Past 0xFF the value is refused as soon as it gets there, so eight
-        // digits can never overflow.
-        int32_t v = 0;
-        for (size_t i = 2; i < name.size(); ++i) {
-            const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
-            const char* digit = std::strchr("0123456789abcdef", c);
-            if (!digit || c == 0) return -1;
-            v = v * 16 + static_cast<int32_t>(digit - "0123456789abcdef");
-            if (v > 255) return -1;
-        }
-        return v;
-    }
-    return -1;
-}
-
 }  // namespace
 
 bool record_parse_keys(const std::string& text, std::vector<KeyEvent>* events, std::string* error) {
-    std::stringstream lines(text);
-    std::string line;
-    uint64_t number = 0;
-    std::vector<KeyEvent> parsed;
-    while (std::getline(lines, line)) {
-        ++number;
-        if (line.find('\0') != std::string::npos) {
-            *error = "keys line " + std::to_string(number) + ": a NUL byte";
-            return false;
-        }
-        const size_t hash = line.find('#');
-        if (hash != std::string::npos) line.erase(hash);
-        std::stringstream words(line);
-        std::string frame_word, what, action, extra;
-        if (!(words >> frame_word)) continue;  // blank
-        uint32_t frame = 0;
-        const bool ok = (words >> what) && (words >> action) && !(words >> extra) &&
-                        parse_u32(frame_word, &frame) && frame >= 1;
-        bool known = false;
-        if (ok && what == "focus") {
-            if (action == "lost" || action == "gained") {
-                parsed.push_back({frame, action == "lost" ? KeyEvent::FOCUS_LOST : KeyEvent::FOCUS_GAINED, 0});
-                known = true;
-            }
-        } else if (ok) {
-            const int32_t code = key_code(what);
-            if (code >= 0 && (action == "down" || action == "up" || action == "tap")) {
-                if (action == "up") {
-                    parsed.push_back({frame, KeyEvent::KEY_UP_EVENT, code});
-                } else {
-                    parsed.push_back({frame, KeyEvent::KEY_DOWN, code});
-                    if (action == "tap" && frame < 0xFFFFFFFFu)
-                        parsed.push_back({frame + 1, KeyEvent::KEY_UP_EVENT, code});
-                }
-                known = true;
-            }
-        }
-        if (!known) {
-            *error = "keys line " + std::to_string(number) + ": expected 'FRAME KEY down|up|tap' or "
-                     "'FRAME focus lost|gained'";
-            return false;
-        }
-    }
-    std::stable_sort(parsed.begin(), parsed.end(),
-                     [](const KeyEvent& a, const KeyEvent& b) { return a.frame < b.frame; });
-    *events = std::move(parsed);
-    return true;
+    return keys_parse(text, events, error);
 }
 
 namespace {
@@ -134,7 +66,8 @@ const CliProgram PROGRAM = {
     "quillar-record",
     "--frames N [--seed N] [--keys FILE] [--refresh HZ]\n"
     " [--desktop WxH] [--shots LIST|all] [--window]\n"
-    " [--out DIR] [--wav FILE]",
+    " [--out DIR] [--wav FILE] [--video FILE.mp4|.webm] [--gif FILE.gif]\n"
+    " or: --run FILE|LINK [--frames N] [...the same outputs]",
     "Runs the game itself on the headless backend for N frames, pressing keys from a "
     "script, and writes screenshots and the sound the device played. Every run with the "
     "same options gives the same frames and the same sound.",
@@ -143,7 +76,12 @@ const CliProgram PROGRAM = {
     "sound is a 192000 Hz stereo 16-bit WAV of at most N x 3200 sample frames and one "
     "block (12.8 kB a frame). A keys script has one event a line, 'FRAME KEY down|up|tap' "
     "(KEY space, left, right, up, down or a code such as 0x41) or 'FRAME focus "
-    "lost|gained'; # starts a comment; at most 16 MiB.\n"
+    "lost|gained'; # starts a comment; at most 16 MiB. A run (--run) is a run file the game "
+    "saved (a keys script whose first line names the seed and the game's version) or its "
+    "link, whole or from #run=; without --frames it is recorded to the frame it ended in and "
+    "one second more. --video (H.264 in MP4, VP9 in WebM, both lossless, with the sound at "
+    "48000 Hz) and --gif (one window image a frame GIF can show, 50 a second) are made of "
+    "the window images at the desktop's scale, scanlines as shown.\n"
     "Exit status: the game's (0); 1 an output could not be written or the run did less "
     "than was asked; 2 a bad command line or keys script; 128+N stopped by signal N "
     "(SIGINT, SIGTERM), after finishing the files written so far.",
@@ -168,6 +106,30 @@ bool names_a_shot(const std::string& path, const RecordOptions& o) {
     return output_names_input(path, o.out_dir + "/" + shot_name(static_cast<uint32_t>(frame)));
 }
 
+bool ends_with(const std::string& text, const char* tail) {
+    const size_t n = std::strlen(tail);
+    return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
+}
+
+// --run: a link (holding "#run=") or a file holding a run or a link.
+bool read_run_option(const std::string& arg, RecordOptions* o, bool frames_from_run, std::string* error) {
+    std::string text = arg, why;
+    if (arg.find("#run=") == std::string::npos && !input_read(arg.c_str(), RUN_MAX_FILE_BYTES, &text, &why)) {
+        *error = "cannot read run file " + cli_shown(arg) + ": " + why;
+        return false;
+    }
+    Run run;
+    if (!run_read(text, run_version(), &run, &why)) {
+        *error = "--run " + cli_shown(arg, 64) + ": " + why;
+        return false;
+    }
+    o->from_run = true;
+    o->seed = run.seed;
+    o->events = std::move(run.events);
+    if (frames_from_run) o->frames = run.end_frame + RECORD_RUN_TAIL_FRAMES;
+    return true;
+}
+
 }  // namespace
 
 bool record_parse(int argc, const char* const* argv, RecordOptions* o, std::string* error) {
@@ -188,9 +150,28 @@ bool record_parse(int argc, const char* const* argv, RecordOptions* o, std::stri
     cli.flag("--window", &o->window, "shoot the window image instead of the screen");
     cli.text("--out", "DIR", &out_dir, "the folder for the shots, made when missing (default .)");
     cli.text("--wav", "FILE", &o->wav_path, "write the sound the device played");
-    cli.require("--frames");
+    std::string run_arg;
+    cli.text("--run", "FILE|LINK", &run_arg,
+             "replay a saved run: its file, its link, or the link's #run= part (seed and keys "
+             "from the run)");
+    cli.text("--video", "FILE", &o->video_path, "write a clip of the run, .mp4 or .webm");
+    cli.text("--gif", "FILE", &o->gif_path, "write an animated GIF of the run");
     if (!cli.parse_or_answer(argc, argv, &o->help, &o->answer, error)) return false;
     if (o->help) return true;
+    if (!cli.given("--frames") && !cli.given("--run")) {
+        *error = "--frames is required (or --run, which knows its length)";
+        return false;
+    }
+    if (cli.given("--run") && (cli.given("--keys") || cli.given("--seed"))) {
+        *error = std::string(cli.given("--keys") ? "--keys" : "--seed") +
+                 " cannot be given with --run: the run holds its seed and keys";
+        return false;
+    }
+    if (cli.given("--run") && !read_run_option(run_arg, o, !cli.given("--frames"), error)) return false;
+    if (!o->video_path.empty() && !ends_with(o->video_path, ".mp4") && !ends_with(o->video_path, ".webm")) {
+        *error = "--video " + cli_shown(o->video_path) + ": the name must end in .mp4 or .webm";
+        return false;
+    }
     o->refresh = static_cast<int32_t>(refresh);
     if (cli.given("--out")) o->out_dir = out_dir;
     if (cli.given("--desktop") && !parse_size(desktop, &o->desktop_w, &o->desktop_h)) {
@@ -221,15 +202,32 @@ bool record_parse(int argc, const char* const* argv, RecordOptions* o, std::stri
         }
     }
     // No output may take the place of an input or of another output.
-    if (!o->wav_path.empty()) {
-        if (!keys.empty() && output_names_input(o->wav_path, keys)) {
-            *error = "--wav " + cli_shown(o->wav_path) + " is the keys file";
+    const std::string run_file = run_arg.find("#run=") == std::string::npos ? run_arg : "";
+    const struct {
+        const char* option;
+        const std::string& path;
+    } outputs[] = {{"--wav", o->wav_path}, {"--video", o->video_path}, {"--gif", o->gif_path}};
+    for (size_t i = 0; i < std::size(outputs); ++i) {
+        const auto& [option, path] = outputs[i];
+        if (path.empty()) continue;
+        for (const auto& [input_option, input] : {std::pair{"the keys file", keys}, {"the run file", run_file}})
+            if (!input.empty() && output_names_input(path, input)) {
+                *error = std::string(option) + " " + cli_shown(path) + " is " + input_option;
+                return false;
+            }
+        if (names_a_shot(path, *o)) {
+            *error = std::string(option) + " " + cli_shown(path) + " is one of the shots";
             return false;
         }
-        if (names_a_shot(o->wav_path, *o)) {
-            *error = "--wav " + cli_shown(o->wav_path) + " is one of the shots";
-            return false;
-        }
+        for (size_t j = 0; j < i; ++j)
+            if (!outputs[j].path.empty() && output_names_input(path, outputs[j].path)) {
+                *error = std::string(option) + " " + cli_shown(path) + " is also " + outputs[j].option;
+                return false;
+            }
+    }
+    if (!run_file.empty() && names_a_shot(run_file, *o)) {
+        *error = "--run " + cli_shown(run_file) + " is one of the shots, which would replace it";
+        return false;
     }
     if (!keys.empty() && names_a_shot(keys, *o)) {
         *error = "--keys " + cli_shown(keys) + " is one of the shots, which would replace it";

@@ -6,16 +6,10 @@
 #include <string>
 #include <vector>
 
-// One scripted change, applied in the frame-begin hook of its frame (the
-// engine polls the keyboard right after), so key_poll first sees it there.
-struct KeyEvent {
-    uint32_t frame;
-    enum Kind { KEY_DOWN, KEY_UP_EVENT, FOCUS_LOST, FOCUS_GAINED } kind;
-    int32_t key;  // virtual-key code for the key kinds
-};
+#include "tools/run/run.h"  // KeyEvent, the keys script and the run
 
 struct RecordOptions {
-    uint32_t frames = 0;           // required, at least 1
+    uint32_t frames = 0;           // at least 1; with a run, its end frame and a second when not given
     uint64_t seed = 1;             // time-stamp counter value start-up reads
     std::vector<KeyEvent> events;  // sorted by frame, in file order within a frame
     int32_t refresh = 60;          // 60: display-synchronised; other rates threaded
@@ -26,6 +20,9 @@ struct RecordOptions {
     bool window = false;          // shots of the window's client image
     std::string out_dir = ".";    // made (with its parents) when missing
     std::string wav_path;         // empty: no audio capture
+    bool from_run = false;        // seed and events come from a run (--run)
+    std::string video_path;       // empty: no video clip; .mp4 or .webm
+    std::string gif_path;         // empty: no animated GIF
     bool help = false;            // --help or --version: answer holds the text, run nothing
     std::string answer;
 };
@@ -33,10 +30,16 @@ struct RecordOptions {
 // The largest keys script read.
 constexpr uint64_t RECORD_MAX_KEYS_BYTES = 16u << 20;
 
+// The frames a run is recorded past its end frame when --frames is not
+// given: one second.
+constexpr uint32_t RECORD_RUN_TAIL_FRAMES = 60;
+
 // Parses the command line (argv[0] is skipped). On failure returns false and
 // sets error to a one-line message: an unknown option, a missing or bad
 // value, an option given twice, a shot after the last frame, an unreadable
-// or bad keys script, a --wav that names the keys file or a shot.
+// or bad keys script or run (a run of another version among them), --run
+// with --keys or --seed, an output that names an input, a shot or another
+// output, a --video that is neither .mp4 nor .webm.
 bool record_parse(int argc, const char* const* argv, RecordOptions* options, std::string* error);
 
 // Parses a keys script: one event a line, "FRAME KEY ACTION" with KEY space,

@@ -9,13 +9,20 @@
 #include "game/game.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_audio.h"
+#include "tools/io/clip_out.h"
 #include "tools/io/media_out.h"
+#include "tools/io/resampler.h"
 
 namespace {
 
 constexpr uint32_t SAMPLE_RATE_HZ = 192000;
 constexpr uint32_t GAME_FRAME_RATE = 60;
 constexpr uint32_t AUDIO_BLOCK_FRAMES = 16384;
+constexpr uint32_t SAMPLES_PER_FRAME = SAMPLE_RATE_HZ / GAME_FRAME_RATE;
+// A clip's sound to its last frame's end, with what the resampler reads
+// past it, is played by this many frames later (the device hands blocks
+// over once played).
+constexpr uint32_t CLIP_TAIL_FRAMES = (AUDIO_BLOCK_FRAMES + 512) / SAMPLES_PER_FRAME + 2;
 
 // The signal that asked the run to stop, 0 while none has.
 std::atomic<int> stop_signal{0};
@@ -37,7 +44,19 @@ struct Recording {
     std::string failure;
     std::atomic<bool> close_requested{false};
     std::vector<uint32_t> picture;  // reused for every screenshot
+    // Clips: their images, one a frame from frame 1, and their sound.
+    VideoClip* video = nullptr;
+    GifClip* gif = nullptr;
+    int32_t clip_w = 0, clip_h = 0;
+    uint32_t clip_frames = 0;     // images given to the clips
+    Resampler* resampler = nullptr;
+    uint64_t sound_in = 0;        // 192 kHz frames given to the resampler
+    uint64_t sound_out = 0;       // 48 kHz frames given to the video
+    std::vector<float> sound_block;
+    std::vector<float> resampled;
 };
+
+bool clips(const RecordOptions& o) { return !o.video_path.empty() || !o.gif_path.empty(); }
 
 void fail(Recording& r, const std::string& why) {
     if (!r.failed.exchange(true)) r.failure = why;
@@ -68,6 +87,47 @@ void save_shot(Recording& r, uint32_t frame, const uint32_t* pixels, int32_t w, 
     ++r.shots_written;
     const auto at = std::lower_bound(r.shots.begin(), r.shots.end(), frame);
     if (at != r.shots.end() && *at == frame) r.shot_done[static_cast<size_t>(at - r.shots.begin())] = 1;
+}
+
+// The next image of the clips (frame clip_frames + 1), opening them at the
+// first.
+void clip_image(Recording& r, const uint32_t* pixels, int32_t w, int32_t h) {
+    const RecordOptions& o = *r.options;
+    std::string error;
+    if (r.clip_frames == 0) {
+        r.clip_w = w;
+        r.clip_h = h;
+        if (!o.video_path.empty() && !(r.video = video_open(o.video_path, w, h, GAME_FRAME_RATE, &error)))
+            return fail(r, error);
+        if (!o.gif_path.empty() && !(r.gif = gif_open(o.gif_path, w, h, GAME_FRAME_RATE, &error)))
+            return fail(r, error);
+    } else if (w != r.clip_w || h != r.clip_h) {
+        return fail(r, "the window image changed size in frame " + std::to_string(r.clip_frames + 1) +
+                           ", which a clip cannot follow");
+    }
+    ++r.clip_frames;
+    if (r.video && !video_frame(r.video, pixels)) return fail(r, "cannot write " + o.video_path + ": encoding failed");
+    if (r.gif && !gif_frame(r.gif, pixels)) {
+        std::string why;
+        gif_close(r.gif, &why);  // says what went wrong, leaves no file
+        r.gif = nullptr;
+        fail(r, why);
+    }
+}
+
+// Resamples 192 kHz sound for the video, as far as its frames reach.
+void clip_sound(Recording& r, const int16_t* frames, uint32_t count) {
+    if (!r.video || r.failed.load()) return;
+    const uint64_t want_out = static_cast<uint64_t>(r.options->frames) * (CLIP_SAMPLE_RATE / GAME_FRAME_RATE);
+    r.sound_block.resize(static_cast<size_t>(count) * 2);
+    for (size_t i = 0; i < r.sound_block.size(); ++i) r.sound_block[i] = frames ? frames[i] / 32768.0f : 0.0f;
+    r.sound_in += count;
+    r.resampled.clear();
+    r.resampler->process(r.sound_block.data(), count, &r.resampled);
+    const uint64_t got = std::min<uint64_t>(r.resampled.size() / 2, want_out - r.sound_out);
+    if (got && !video_sound(r.video, r.resampled.data(), static_cast<uint32_t>(got)))
+        return fail(r, "cannot write " + r.options->video_path + ": encoding the sound failed");
+    r.sound_out += got;
 }
 
 void on_frame_begin(uint32_t frame, void* user) {
@@ -112,6 +172,24 @@ void request_close(Recording& r) {
     if (!r.close_requested.exchange(true)) hl_request_close();
 }
 
+// The window image of the frame just run, composed as the presentation
+// composes it (the threaded mode's clips).
+void clip_composed(Recording& r) {
+    const EngineConfig& config = engine_config();
+    const SurfaceId screen = screen_surface();
+    const uint32_t* pixels = surface_pixels_view(screen);
+    int32_t sw = 0, sh = 0;
+    surface_size(screen, &sw, &sh);
+    if (!pixels || config.scale < 1 || sw < config.width || sh < config.height)
+        return fail(r, "no clip image of frame " + std::to_string(r.clip_frames + 1) +
+                           ": the engine has no screen surface");
+    const int32_t w = config.width * config.scale, h = config.height * config.scale;
+    r.picture.resize(static_cast<size_t>(w) * h);
+    hl_compose_window(pixels, sw, sh, config.width, config.height, config.scale, config.scanline_strength,
+                      r.picture.data());
+    clip_image(r, r.picture.data(), w, h);
+}
+
 void on_frame_end(uint32_t frame, void* user) {
     Recording& r = *static_cast<Recording*>(user);
     if (wanted(r, frame)) {
@@ -119,21 +197,35 @@ void on_frame_end(uint32_t frame, void* user) {
         if (!r.options->window || !display_synchronised(*r.options))
             take_shot(r, frame, r.options->window);
     }
-    if (frame >= r.options->frames || r.failed.load() || stop_signal.load() != 0)
-        request_close(r);
+    if (clips(*r.options) && !display_synchronised(*r.options) && frame <= r.options->frames && !r.failed.load())
+        clip_composed(r);
+    // A clip's sound comes a few frames after its pictures.
+    const uint32_t last = r.options->frames + (clips(*r.options) ? CLIP_TAIL_FRAMES : 0);
+    if (frame >= last || r.failed.load() || stop_signal.load() != 0) request_close(r);
 }
 
 // One image per frame: the present that follows it, built only for the
 // frames that get a shot.
 void on_present(uint32_t last_frame, void* user) {
     Recording& r = *static_cast<Recording*>(user);
-    if (!wanted(r, last_frame)) return;
+    const bool clip = clips(*r.options) && last_frame > r.clip_frames && last_frame <= r.options->frames &&
+                      !r.failed.load();
+    const bool shot = r.options->window && wanted(r, last_frame);
+    if (!clip && !shot) return;
     int32_t w = 0, h = 0;
-    if (const uint32_t* pixels = hl_window_image(&w, &h)) save_shot(r, last_frame, pixels, w, h);
+    const uint32_t* pixels = hl_window_image(&w, &h);
+    if (!pixels) return;
+    if (shot) save_shot(r, last_frame, pixels, w, h);
+    // Every frame is presented once; were one not, its picture is the
+    // one shown after it.
+    while (clip && r.clip_frames < last_frame && !r.failed.load()) clip_image(r, pixels, w, h);
 }
 
 void on_audio(const int16_t* frames, uint32_t frame_count, void* user) {
     Recording& r = *static_cast<Recording*>(user);
+    clip_sound(r, frames, frame_count);
+    // The WAV holds what was played by the last frame asked for.
+    if (!r.wav_open || hl_frames_run() > r.options->frames) return;
     if (!r.wav.failed && !wav_append(&r.wav, frames, frame_count)) {
         std::string error;
         wav_close(&r.wav, &error);  // discards the unfinished file and says why
@@ -158,6 +250,27 @@ std::string shortfall(const Recording& r, uint32_t frames_run, int status) {
         return "only " + std::to_string(r.shots_written) + " of " + std::to_string(o.frames) +
                " shots were written";
     return "";
+}
+
+// Ends the clips: the sound to the last frame's end (silence where the
+// game played none), then the files; or drops them.
+void finish_clips(Recording& r, bool drop) {
+    if (!drop && r.video) {
+        const uint64_t want_out = static_cast<uint64_t>(r.clip_frames) * (CLIP_SAMPLE_RATE / GAME_FRAME_RATE);
+        std::vector<int16_t> silence(2 * 4096, 0);
+        while (r.sound_out < want_out && !r.failed.load()) clip_sound(r, silence.data(), 4096);
+    }
+    std::string error;
+    if (r.video) {
+        if (drop || r.failed.load()) video_discard(r.video);
+        else if (!video_close(r.video, &error)) fail(r, error);
+        r.video = nullptr;
+    }
+    if (r.gif) {
+        if (drop || r.failed.load()) gif_discard(r.gif);
+        else if (!gif_close(r.gif, &error)) fail(r, error);
+        r.gif = nullptr;
+    }
 }
 
 }  // namespace
@@ -189,11 +302,13 @@ int record_run(const RecordOptions& options, std::string* error) {
     hl_set_timestamp(options.seed);
     hl_set_frame_begin_hook(on_frame_begin, &r);
     hl_set_frame_end_hook(on_frame_end, &r);
-    if (options.window && display_synchronised(options)) hl_set_paint_hook(on_present, &r);
-    if (r.wav_open) hl_audio_set_sink(on_audio, &r);
+    if ((options.window || clips(options)) && display_synchronised(options)) hl_set_paint_hook(on_present, &r);
+    Resampler resampler(SAMPLE_RATE_HZ, CLIP_SAMPLE_RATE);
+    r.resampler = &resampler;
+    if (r.wav_open || !options.video_path.empty()) hl_audio_set_sink(on_audio, &r);
 
     const int status = game_main();
-    const uint32_t frames_run = hl_frames_run();
+    const uint32_t frames_run = std::min(hl_frames_run(), options.frames);
 
     hl_set_frame_begin_hook(nullptr, nullptr);
     hl_set_frame_end_hook(nullptr, nullptr);
@@ -210,6 +325,7 @@ int record_run(const RecordOptions& options, std::string* error) {
         else if (!wav_close(&r.wav, &wav_error))
             fail(r, wav_error);
     }
+    finish_clips(r, r.failed.load() || !why.empty() || sig);
     if (r.failed.load()) {
         *error = r.failure;
         return 1;
