@@ -66,7 +66,8 @@ const CliProgram PROGRAM = {
     "quillar-record",
     "--frames N [--seed N] [--keys FILE] [--refresh HZ]\n"
     " [--desktop WxH] [--shots LIST|all] [--window]\n"
-    " [--out DIR] [--wav FILE] [--video FILE.mp4|.webm] [--gif FILE.gif]\n"
+    " [--out DIR] [--wav FILE] [--video FILE.mp4|.webm]\n"
+    " [--gif FILE.gif]\n"
     " or: --run FILE|LINK [--frames N] [...the same outputs]",
     "Runs the game itself on the headless backend for N frames, pressing keys from a "
     "script, and writes screenshots and the sound the device played. Every run with the "
@@ -113,12 +114,13 @@ bool ends_with(const std::string& text, const char* tail) {
 
 // --run: a link (holding "#run=") or a file holding a run or a link.
 bool read_run_option(const std::string& arg, RecordOptions* o, bool frames_from_run, std::string* error) {
-    std::string text = arg, why;
+    std::string text, why;
+    if (arg.find("#run=") != std::string::npos) text = arg;
     if (arg.find("#run=") == std::string::npos && !input_read(arg.c_str(), RUN_MAX_FILE_BYTES, &text, &why)) {
         *error = "cannot read run file " + cli_shown(arg) + ": " + why;
         return false;
     }
-    Run run;
+    GameRun run;
     if (!run_read(text, run_version(), &run, &why)) {
         *error = "--run " + cli_shown(arg, 64) + ": " + why;
         return false;

@@ -9,9 +9,10 @@
 #include "game/game.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_audio.h"
-#include "tools/io/clip_out.h"
+#include "tools/io/gif_out.h"
 #include "tools/io/media_out.h"
 #include "tools/io/resampler.h"
+#include "tools/io/video_pipe.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ struct Recording {
     std::atomic<bool> close_requested{false};
     std::vector<uint32_t> picture;  // reused for every screenshot
     // Clips: their images, one a frame from frame 1, and their sound.
-    VideoClip* video = nullptr;
+    VideoPipe* video = nullptr;
     GifClip* gif = nullptr;
     int32_t clip_w = 0, clip_h = 0;
     uint32_t clip_frames = 0;     // images given to the clips
@@ -89,6 +90,14 @@ void save_shot(Recording& r, uint32_t frame, const uint32_t* pixels, int32_t w, 
     if (at != r.shots.end() && *at == frame) r.shot_done[static_cast<size_t>(at - r.shots.begin())] = 1;
 }
 
+// The video helper stopped taking the clip: its reason.
+void video_failed(Recording& r) {
+    std::string why;
+    video_pipe_close(r.video, &why);
+    r.video = nullptr;
+    fail(r, why.empty() ? "cannot write " + r.options->video_path + ": the video helper stopped" : why);
+}
+
 // The next image of the clips (frame clip_frames + 1), opening them at the
 // first.
 void clip_image(Recording& r, const uint32_t* pixels, int32_t w, int32_t h) {
@@ -97,7 +106,7 @@ void clip_image(Recording& r, const uint32_t* pixels, int32_t w, int32_t h) {
     if (r.clip_frames == 0) {
         r.clip_w = w;
         r.clip_h = h;
-        if (!o.video_path.empty() && !(r.video = video_open(o.video_path, w, h, GAME_FRAME_RATE, &error)))
+        if (!o.video_path.empty() && !(r.video = video_pipe_open(o.video_path, w, h, GAME_FRAME_RATE, &error)))
             return fail(r, error);
         if (!o.gif_path.empty() && !(r.gif = gif_open(o.gif_path, w, h, GAME_FRAME_RATE, &error)))
             return fail(r, error);
@@ -106,7 +115,7 @@ void clip_image(Recording& r, const uint32_t* pixels, int32_t w, int32_t h) {
                            ", which a clip cannot follow");
     }
     ++r.clip_frames;
-    if (r.video && !video_frame(r.video, pixels)) return fail(r, "cannot write " + o.video_path + ": encoding failed");
+    if (r.video && !video_pipe_frame(r.video, pixels)) return video_failed(r);
     if (r.gif && !gif_frame(r.gif, pixels)) {
         std::string why;
         gif_close(r.gif, &why);  // says what went wrong, leaves no file
@@ -125,8 +134,7 @@ void clip_sound(Recording& r, const int16_t* frames, uint32_t count) {
     r.resampled.clear();
     r.resampler->process(r.sound_block.data(), count, &r.resampled);
     const uint64_t got = std::min<uint64_t>(r.resampled.size() / 2, want_out - r.sound_out);
-    if (got && !video_sound(r.video, r.resampled.data(), static_cast<uint32_t>(got)))
-        return fail(r, "cannot write " + r.options->video_path + ": encoding the sound failed");
+    if (got && !video_pipe_sound(r.video, r.resampled.data(), static_cast<uint32_t>(got))) return video_failed(r);
     r.sound_out += got;
 }
 
@@ -262,8 +270,8 @@ void finish_clips(Recording& r, bool drop) {
     }
     std::string error;
     if (r.video) {
-        if (drop || r.failed.load()) video_discard(r.video);
-        else if (!video_close(r.video, &error)) fail(r, error);
+        if (drop || r.failed.load()) video_pipe_discard(r.video);
+        else if (!video_pipe_close(r.video, &error)) fail(r, error);
         r.video = nullptr;
     }
     if (r.gif) {

@@ -219,7 +219,7 @@ std::string other_version(uint64_t theirs, uint64_t ours) {
 }
 
 // What every run must hold, whichever form it came in.
-bool check_run(const Run& run, uint64_t version, std::string* error) {
+bool check_run(const GameRun& run, uint64_t version, std::string* error) {
     if (version != 0 && run.version != version) {
         *error = other_version(run.version, version);
         return false;
@@ -246,7 +246,7 @@ bool check_run(const Run& run, uint64_t version, std::string* error) {
     return true;
 }
 
-bool read_link(const std::string& packed_text, uint64_t version, Run* run, std::string* error) {
+bool read_link(const std::string& packed_text, uint64_t version, GameRun* run, std::string* error) {
     std::string deflated, packed, why;
     if (packed_text.empty()) {
         *error = "the link holds no run after #run=";
@@ -272,7 +272,7 @@ bool read_link(const std::string& packed_text, uint64_t version, Run* run, std::
                                       std::to_string(static_cast<uint8_t>(packed[0]));
         return false;
     }
-    Run got;
+    GameRun got;
     for (int i = 0; i < 8; ++i) got.version |= static_cast<uint64_t>(static_cast<uint8_t>(packed[1 + i])) << (8 * i);
     r.at += 9;
     if (version != 0 && got.version != version) {
@@ -335,13 +335,13 @@ bool read_link(const std::string& packed_text, uint64_t version, Run* run, std::
 
 constexpr const char* HEADER = "# quillar-run ";
 
-bool read_text(const std::string& text, uint64_t version, Run* run, std::string* error) {
+bool read_text(const std::string& text, uint64_t version, GameRun* run, std::string* error) {
     const size_t eol = text.find('\n');
     const std::string first = text.substr(0, std::min(eol, size_t{200}));
     std::stringstream words(first);
     std::string hash, magic, format, seed_word, seed, version_word, ver, end_word, end, extra;
     words >> hash >> magic >> format >> seed_word >> seed >> version_word >> ver >> end_word >> end;
-    Run got;
+    GameRun got;
     uint32_t end_frame = 0;
     char* stop = nullptr;
     const bool header = hash == "#" && magic == "quillar-run" && seed_word == "seed" &&
@@ -441,12 +441,32 @@ bool keys_parse(const std::string& text, std::vector<KeyEvent>* events, std::str
     return true;
 }
 
-std::string run_keys_script(const std::vector<KeyEvent>& events) {
+namespace {
+
+// One event a line; with taps, a press let go in the next frame is one
+// "tap" line.
+std::string script_lines(const std::vector<KeyEvent>& events, bool taps) {
     std::string out;
-    for (const KeyEvent& e : events) {
+    std::vector<char> done(events.size(), 0);
+    for (size_t i = 0; i < events.size(); ++i) {
+        if (done[i]) continue;
+        const KeyEvent& e = events[i];
         out += std::to_string(e.frame);
         switch (e.kind) {
-        case KeyEvent::KEY_DOWN: out += " " + key_name(e.key) + " down\n"; break;
+        case KeyEvent::KEY_DOWN: {
+            size_t up = i + 1;
+            while (taps && up < events.size() && events[up].frame <= e.frame + 1 &&
+                   !(events[up].key == e.key && events[up].kind <= KeyEvent::KEY_UP_EVENT))
+                ++up;
+            if (taps && up < events.size() && events[up].frame == e.frame + 1 &&
+                events[up].kind == KeyEvent::KEY_UP_EVENT && events[up].key == e.key) {
+                done[up] = 1;
+                out += " " + key_name(e.key) + " tap\n";
+            } else {
+                out += " " + key_name(e.key) + " down\n";
+            }
+            break;
+        }
         case KeyEvent::KEY_UP_EVENT: out += " " + key_name(e.key) + " up\n"; break;
         case KeyEvent::FOCUS_LOST: out += " focus lost\n"; break;
         case KeyEvent::FOCUS_GAINED: out += " focus gained\n"; break;
@@ -455,13 +475,32 @@ std::string run_keys_script(const std::vector<KeyEvent>& events) {
     return out;
 }
 
-std::string run_to_text(const Run& run) {
+bool same_events(const std::vector<KeyEvent>& a, const std::vector<KeyEvent>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].frame != b[i].frame || a[i].kind != b[i].kind || a[i].key != b[i].key) return false;
+    return true;
+}
+
+}  // namespace
+
+std::string run_keys_script(const std::vector<KeyEvent>& events) {
+    // Taps where reading them back gives the events in the same order
+    // (a tap's up goes first in its frame); one line an event otherwise.
+    const std::string with_taps = script_lines(events, true);
+    std::vector<KeyEvent> back;
+    std::string error;
+    if (keys_parse(with_taps, &back, &error) && same_events(back, events)) return with_taps;
+    return script_lines(events, false);
+}
+
+std::string run_to_text(const GameRun& run) {
     return std::string(HEADER) + "1 seed " + std::to_string(run.seed) + " version " + hex64(run.version) +
            " end " + std::to_string(run.end_frame) + "\n# share: " + run_to_link(run) + "\n" +
            run_keys_script(run.events);
 }
 
-std::string run_to_link(const Run& run) {
+std::string run_to_link(const GameRun& run) {
     std::string packed;
     packed.push_back(static_cast<char>(LINK_FORMAT));
     for (int i = 0; i < 8; ++i) packed.push_back(static_cast<char>((run.version >> (8 * i)) & 0xFF));
@@ -482,7 +521,7 @@ std::string run_to_link(const Run& run) {
     return "#run=" + base64url(deflated);
 }
 
-bool run_read(const std::string& text, uint64_t version, Run* run, std::string* error) {
+bool run_read(const std::string& text, uint64_t version, GameRun* run, std::string* error) {
     if (text.compare(0, std::strlen(HEADER), HEADER) == 0) return read_text(text, version, run, error);
     std::string packed = text;
     const size_t at = text.find("#run=");
@@ -499,7 +538,7 @@ bool run_read(const std::string& text, uint64_t version, Run* run, std::string* 
         }
         packed.resize(stop);
     }
-    if (at == std::string::npos && packed.find_first_not_of(BASE64URL) != std::string::npos) {
+    if (at == std::string::npos && (packed.empty() || packed.find_first_not_of(BASE64URL) != std::string::npos)) {
         *error = "not a run: neither a run file ('# quillar-run ...' first line) nor a link (#run=...)";
         return false;
     }
@@ -509,7 +548,7 @@ bool run_read(const std::string& text, uint64_t version, Run* run, std::string* 
 // ---- Recording ----------------------------------------------------------------
 
 void RunRecorder::start(uint64_t seed, uint64_t version) {
-    run = Run{};
+    run = GameRun{};
     run.seed = seed;
     run.version = version;
     for (bool& k : keys) k = false;
@@ -533,8 +572,8 @@ void RunRecorder::frame(uint32_t number, const bool key_down[256], bool in_front
     }
 }
 
-Run RunRecorder::until(uint32_t end) const {
-    Run out = run;
+GameRun RunRecorder::until(uint32_t end) const {
+    GameRun out = run;
     out.end_frame = end;
     while (!out.events.empty() && out.events.back().frame > end) out.events.pop_back();
     return out;

@@ -38,7 +38,7 @@ struct KeyEvent {
 // error naming the line (a NUL byte anywhere in a line refuses it).
 bool keys_parse(const std::string& text, std::vector<KeyEvent>* events, std::string* error);
 
-struct Run {
+struct GameRun {
     uint64_t seed = 0;     // the time-stamp counter value start-up read
     uint64_t version = 0;  // run_version() of the game that played it
     uint32_t end_frame = 0;  // the frame it ended in: the collision, the ending or the close
@@ -61,16 +61,16 @@ uint64_t run_version();
 constexpr uint32_t GAME_RULES_VERSION = 1;
 
 // The run file, its link as a "# share: #run=..." comment after the header.
-std::string run_to_text(const Run& run);
+std::string run_to_text(const GameRun& run);
 // The link fragment: "#run=" and the packed run.
-std::string run_to_link(const Run& run);
+std::string run_to_link(const GameRun& run);
 
 // Reads a run from a run file's text, from a whole link (anything holding
 // "#run="), from a fragment "#run=..." or from the packed text alone.
 // Refuses, with one line in error, a run that is malformed, truncated,
 // damaged, beyond the limits, has events after its end or out of order, or
 // (when version is not 0) was made by another version than version.
-bool run_read(const std::string& text, uint64_t version, Run* run, std::string* error);
+bool run_read(const std::string& text, uint64_t version, GameRun* run, std::string* error);
 
 // The run's events as a plain keys script (no header): what run_to_text
 // writes after its header lines.
@@ -79,7 +79,7 @@ std::string run_keys_script(const std::vector<KeyEvent>& events);
 // Records a run as it is played: fed the keys and the focus each frame sees,
 // it keeps the changes of the keys the game reads.
 struct RunRecorder {
-    Run run;
+    GameRun run;
     bool keys[5] = {};
     bool focus = true;
     uint32_t frames = 0;  // frames seen
@@ -89,7 +89,7 @@ struct RunRecorder {
     // Nothing allocated but the events' growth, amortised.
     void frame(uint32_t frame, const bool key_down[256], bool in_front);
     // The run so far, ending in frame end.
-    Run until(uint32_t end) const;
+    GameRun until(uint32_t end) const;
 };
 
 // The key codes a run carries: the ones the game reads.
