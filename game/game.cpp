@@ -17,6 +17,9 @@ namespace {
 const Scene* current_scene = &IntroScene;
 int enter_pending = 1;
 uint32_t warmup_counter = 0;
+bool seed_given = false;
+uint64_t given_seed = 0;
+uint64_t seed_read = 0;
 
 constexpr const char* FONT_SHEET = "GLYFEN16";
 
@@ -65,6 +68,13 @@ int32_t game_frame() {
 
 const Scene* game_current_scene() { return current_scene; }
 
+void game_set_seed(const uint64_t* seed) {
+    seed_given = seed != nullptr;
+    given_seed = seed ? *seed : 0;
+}
+
+uint64_t game_seed() { return seed_read; }
+
 int game_main() {
     game_state_reset();
     game_synth = synth_module;
@@ -82,7 +92,8 @@ int game_main() {
     game_api.cfg_screen(SCREEN_W, SCREEN_H, 0);
     game_api.cfg_scanlines(1.0f);
 
-    std::srand(static_cast<unsigned>(sys_timestamp() & 0xFFFFFFFFu));
+    seed_read = seed_given ? given_seed : sys_timestamp();
+    std::srand(static_cast<unsigned>(seed_read & 0xFFFFFFFFu));
     game_synth.audio_open();
 
     res_module.res_init(&game_api);

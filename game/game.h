@@ -45,3 +45,9 @@ int game_main();
 
 // The scene that runs the next frame (for tests and tools).
 const Scene* game_current_scene();
+
+// The seed: the time-stamp counter value start-up read for the random
+// field, or, when set before game_main, the value given (the seed of a run
+// being replayed). null: read the counter again.
+void game_set_seed(const uint64_t* seed);
+uint64_t game_seed();

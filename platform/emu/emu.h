@@ -34,6 +34,23 @@ void emu_key_set(int32_t code, bool down);
 // window comes back reports the keys held then).
 void emu_set_focus(bool engine_window_in_front);
 
+// ---- Runs (the thread that runs the frames) ----------------------------------
+
+// What a frame sees of the keyboard and of the foreground.
+struct EmuFrameInput {
+    bool keys[256];  // by virtual-key code: down
+    bool in_front;   // the engine's window is the foreground window
+};
+// While a hook is set, the keys and the foreground are taken once at the
+// start of every frame, before the engine polls them, and handed to the
+// hook with the frame's number (from 1 at the first frame after the hook was
+// set). The hook may read them (a program recording its runs) or replace
+// them (one replaying a run); the engine sees exactly what it leaves there,
+// for the whole frame, whatever the host reports meanwhile. Set it between
+// runs (null: none, the live state again).
+using EmuFrameHook = void (*)(uint32_t frame, EmuFrameInput* input, void* user);
+void emu_set_frame_hook(EmuFrameHook hook, void* user);
+
 // ---- Sound (the device's own thread) --------------------------------------
 
 // Fills out (bytes long; null to consume without copying) with the queued

@@ -12,6 +12,8 @@ void emu_keys_release_all();
 // Whether a window was asked for and could not be made (the reason has been
 // printed on stderr as one line).
 bool emu_window_failed();
+// A frame begins: the frame hook's moment (emu.h), after the host's.
+void emu_frame_input();
 // A frame began on the calling thread: if a draw is open on it, that draw
 // runs its frames inside the paint (display-synchronised).
 void emu_present_note_frame();

@@ -36,6 +36,7 @@ uint64_t sys_timestamp() { return host_timestamp(); }
 void sys_frame_begin() {
     emu_present_note_frame();
     host_frame_begin();
+    emu_frame_input();
 }
 
 void sys_frame_end() { host_frame_end(); }

@@ -87,6 +87,14 @@ int module_marker = 0;
 
 bool window_failed = false;
 
+// The frame hook and what the frame it ran in sees (emu_set_frame_hook):
+// set between runs, read and written on the thread that runs the frames.
+EmuFrameHook frame_hook = nullptr;
+void* frame_hook_user = nullptr;
+uint32_t hooked_frames = 0;
+EmuFrameInput frame_input{};
+std::atomic<bool> frame_input_held{false};
+
 void copy_text(char* dest, size_t size, const char* text) {
     size_t length = text ? strnlen(text, size - 1) : 0;
     if (length) std::memcpy(dest, text, length);
@@ -493,12 +501,29 @@ void win_set_icon(PlatformWindow* window, int32_t which, void* icon) {
 }
 
 PlatformWindow* win_foreground() {
-    return engine_in_front.load() ? live_window.load() : &other_window;
+    const bool in_front = frame_input_held.load() ? frame_input.in_front : engine_in_front.load();
+    return in_front ? live_window.load() : &other_window;
 }
 
 int16_t win_async_key_state(int32_t code) {
     if (code < 0 || code >= KEY_CODES) return 0;
-    return keys_down[code].load() ? static_cast<int16_t>(0x8000) : 0;
+    const bool down = frame_input_held.load() ? frame_input.keys[code] : keys_down[code].load();
+    return down ? static_cast<int16_t>(0x8000) : 0;
+}
+
+void emu_set_frame_hook(EmuFrameHook hook, void* user) {
+    frame_hook = hook;
+    frame_hook_user = user;
+    hooked_frames = 0;
+    frame_input_held.store(false);
+}
+
+void emu_frame_input() {
+    if (!frame_hook) return;
+    for (int32_t code = 0; code < KEY_CODES; ++code) frame_input.keys[code] = keys_down[code].load();
+    frame_input.in_front = engine_in_front.load();
+    frame_hook(++hooked_frames, &frame_input, frame_hook_user);
+    frame_input_held.store(true);
 }
 
 void emu_window_record(EmuWindowRecord* info) {

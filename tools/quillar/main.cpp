@@ -12,12 +12,19 @@
 #include "game/game.h"
 #include "platform/system.h"
 #include "tools/cli/cli.h"
+#if QUILLAR_DESKTOP_RUNS
+#include "tools/quillar/desktop_runs.h"
+#endif
 
 namespace {
 
 const CliProgram PROGRAM = {
     "quillar",
+#if QUILLAR_DESKTOP_RUNS
+    "[--replay FILE|LINK]",
+#else
     "",
+#endif
     "Quillar, a small arcade game: descend through three lanes of scrolling barriers over "
     "seven levels.",
     "Keys:\n"
@@ -26,9 +33,18 @@ const CliProgram PROGRAM = {
     "  Left, Right    change lanes while playing\n"
 #if !defined(_WIN32)
     "  F11, Alt+Enter fullscreen and back\n"
+#if QUILLAR_DESKTOP_RUNS
+    "  F9             save a clip of the run so far ($XDG_VIDEOS_DIR, else ~/Videos)\n"
+#endif
     "\n"
     "A game controller works too: the d-pad or left stick for the arrows, A or Start for "
     "Space.\n"
+#endif
+#if QUILLAR_DESKTOP_RUNS
+    "\n"
+    "Every run is kept, the last 20, in $XDG_STATE_HOME/quillar/runs/ (else\n"
+    "~/.local/state/quillar/runs/): a file that quillar --replay plays again,\n"
+    "with the run's link in its second line.\n"
 #endif
     "\n"
     "Close the window to quit.",
@@ -37,7 +53,20 @@ const CliProgram PROGRAM = {
 // -1 when the game should start, else the exit status.
 int command_line(int argc, char** argv) {
     CliParser cli(PROGRAM);
+#if QUILLAR_DESKTOP_RUNS
+    std::string replay;
+    cli.text("--replay", "FILE|LINK", &replay,
+             "play a saved run again (its file, its link or the link's #run= part), then play on");
+    if (const int status = cli.run(argc, argv); status >= 0) return status;
+    std::string error;
+    if (!desktop_runs_start(replay, &error)) {
+        std::fprintf(stderr, "%s\n", cli.usage_line(error).c_str());
+        return 2;
+    }
+    return -1;
+#else
     return cli.run(argc, argv);
+#endif
 }
 
 }  // namespace
@@ -46,6 +75,9 @@ int main(int argc, char** argv) {
     try {
         if (const int status = command_line(argc, argv); status >= 0) return status;
         const int status = game_main();
+#if QUILLAR_DESKTOP_RUNS
+        desktop_runs_finish();
+#endif
         const int32_t backend_status = sys_exit_status();
         return backend_status != 0 ? backend_status : status;
     } catch (const std::bad_alloc&) {
