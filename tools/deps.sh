@@ -1,14 +1,15 @@
 # Installs the Debian packages a task needs, when any is missing.
 # Sourced by tools/play.sh and tools/test.sh.
 
-QUILLAR_BUILD_PKGS="cmake make g++ pkg-config libsdl2-dev libpng-dev libsndfile1-dev libfftw3-dev libcli11-dev"
+QUILLAR_BUILD_PKGS="cmake make g++ pkg-config libsdl2-dev libpng-dev libsndfile1-dev libfftw3-dev libcli11-dev \
+  zlib1g-dev libavcodec-dev libavformat-dev libavutil-dev libgif-dev"
 QUILLAR_PLAY_PKGS="$QUILLAR_BUILD_PKGS"
 QUILLAR_TEST_PKGS="$QUILLAR_BUILD_PKGS libx11-dev libgtest-dev libgmock-dev libbenchmark-dev \
   xvfb xauth xdotool openbox x11-apps x11-utils xserver-xorg-core xserver-xorg-video-dummy imagemagick sox time \
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 \
   clang-14 libclang-rt-14-dev \
   dpkg-dev file zip unzip lintian appstream desktop-file-utils man-db \
-  emscripten node-acorn chromium"
+  emscripten node-acorn chromium ffmpeg"
 
 quillar_install() {
   local missing=()

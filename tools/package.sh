@@ -67,7 +67,7 @@ ldflags=$(dpkg-buildflags --get LDFLAGS)
 cmake -S . -B "$linux_build" -DCMAKE_BUILD_TYPE=Release -DQUILLAR_TESTS=OFF -DQUILLAR_BENCH=OFF \
   -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
   "-DCMAKE_CXX_FLAGS=$cxxflags" "-DCMAKE_C_FLAGS=$cflags" "-DCMAKE_EXE_LINKER_FLAGS=$ldflags" >/dev/null
-cmake --build "$linux_build" -j"$jobs" --target quillar
+cmake --build "$linux_build" -j"$jobs" --target quillar quillar-record quillar-record-video
 rm -rf "$linux_build/dist"
 (cd "$linux_build" && cpack -G DEB >/dev/null)
 deb=$(ls "$linux_build"/dist/quillar_*.deb)

@@ -2,8 +2,8 @@
 # command-line programs stand on the headless host and on libpng and
 # libsndfile, so only the Linux builds have them; the demo has a main for
 # each host that shows a window, and so has the game (tools/quillar).
-# Runs (tools/run) are recorded and replayed by every host but Windows.
-if(NOT QUILLAR_HOST STREQUAL "win32")
+# Runs (tools/run): recorded and replayed by the desktop and the recorder.
+if(QUILLAR_LINUX)
   add_subdirectory(${CMAKE_SOURCE_DIR}/tools/run ${CMAKE_BINARY_DIR}/tools/run)
 endif()
 if(QUILLAR_LINUX)

@@ -7,15 +7,19 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <functional>
 
 #include "game/game.h"
 #include "game/resources.h"
 #include "game/scenes.h"
 #include "game/text.h"
 #include "game/theme.h"
+#include "platform/emu/emu.h"
 #include "platform/headless/headless.h"
+#include "platform/system.h"
 #include "synth/synth.h"
 #include "synth/synth_test.h"
+#include "tools/run/run.h"
 
 namespace {
 
@@ -81,6 +85,60 @@ void BM_play_entry(benchmark::State& state) {
 BENCHMARK(BM_play_entry)->Unit(benchmark::kMicrosecond);
 
 using Clock = std::chrono::steady_clock;
+
+// Recording a run as it is played (the desktop's and the page's way): the
+// frame hook taking the keys and the focus at every frame's start and the
+// recorder keeping their changes, against the same frame starts without
+// it and against a frame of play, all measured in one run, in turns.
+// Target: at most 1 % of a 60 Hz frame. Counters: extra_ns (a frame's cost
+// of recording), of_frame_pct (of 16.7 ms), of_play_pct (of a frame of the
+// play scene's update and drawing).
+RunRecorder bench_recorder;
+void record_hook(uint32_t frame, EmuFrameInput* input, void*) {
+    bench_recorder.frame(frame, input->keys, input->in_front);
+}
+
+double seconds_of(const std::function<void()>& step, int count) {
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < count; ++i) step();
+    return std::chrono::duration<double>(Clock::now() - start).count() / count;
+}
+
+void BM_run_recording(benchmark::State& state) {
+    OpenGame game;
+    theme_apply(1);
+    PlayScene.enter();
+    bench_recorder.start(1, 1);
+    uint32_t frame = 0;
+    // A lane change every 24 frames, held 6: busier than a player.
+    const auto begin = [&frame] {
+        ++frame;
+        hl_set_key(frame % 48 < 24 ? 0x25 : 0x27, frame % 24 < 6);
+        sys_frame_begin();
+    };
+    double bare = 0, recording = 0, play = 0;
+    int rounds = 0;
+    for (auto _ : state) {
+        emu_set_frame_hook(nullptr, nullptr);
+        bare += seconds_of(begin, 2000);
+        emu_set_frame_hook(record_hook, nullptr);
+        recording += seconds_of(begin, 2000);
+        emu_set_frame_hook(nullptr, nullptr);
+        play += seconds_of([] {
+            if (PlayScene.update() != &PlayScene) PlayScene.enter();
+        }, 200);
+        ++rounds;
+        // A run of an hour holds some 20000 events; start again well before.
+        if (bench_recorder.run.events.size() > 100000) bench_recorder.start(1, 1);
+    }
+    const double extra = (recording - bare) / rounds;
+    state.counters["extra_ns"] = extra * 1e9;
+    state.counters["of_frame_pct"] = extra / (1.0 / 60) * 100;
+    state.counters["of_play_pct"] = extra / (play / rounds) * 100;
+    theme_reset();
+}
+BENCHMARK(BM_run_recording)->Unit(benchmark::kMillisecond)->Iterations(30);
+
 Clock::time_point first_frame;
 
 void on_first_frame(uint32_t frame, void*) {

@@ -109,13 +109,15 @@ void keep_run(const GameRun& run) {
     for (size_t i = 0; i + DESKTOP_RUNS_KEPT < runs.size(); ++i) fs::remove(runs[i], ec);
 }
 
-// quillar-record beside this program (an install), in the build's folder
-// for it (a build), else on the PATH.
+// quillar-record among this program's helpers (an install: /usr/games and
+// /usr/lib/quillar, or bin and lib/quillar), beside it, in the build's
+// folder for it (a build), else on the PATH.
 std::string recorder_path() {
     std::error_code ec;
     const fs::path self = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        for (const fs::path& p : {self.parent_path() / "quillar-record",
+        for (const fs::path& p : {self.parent_path().parent_path() / "lib/quillar/quillar-record",
+                                  self.parent_path() / "quillar-record",
                                   self.parent_path().parent_path() / "tools/record/quillar-record"})
             if (fs::exists(p, ec)) return p.string();
     }
