@@ -137,6 +137,19 @@ TEST(RunRecord, ARunReplaysItsKeysScriptsFramesAndSoundFromItsFileAndItsLink) {
     }
 }
 
+// The README's link to try is this build's scripted run: a change to the
+// game's resources or rules calls for the link of the new version.
+TEST(RunRecord, TheReadmesLinkIsThisVersionsScriptedRun) {
+    const std::string readme = read_file(QUILLAR_SOURCE_DIR "/README.md");
+    const size_t at = readme.find("\n`#run=");
+    ASSERT_NE(at, std::string::npos) << "README.md has no link line";
+    const std::string link = readme.substr(at + 2, readme.find('`', at + 2) - at - 2);
+    GameRun run;
+    std::string error;
+    ASSERT_TRUE(run_read(link, run_version(), &run, &error)) << error;
+    EXPECT_EQ(run_to_link(run), run_to_link(documented_run(5875)));
+}
+
 TEST(RunRecord, ARunThatCannotBeReplayedIsRefusedInOneLine) {
     Scratch s("refused");
     GameRun other = documented_run(700);

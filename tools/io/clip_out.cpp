@@ -97,8 +97,8 @@ AVCodecContext* open_video(VideoClip* clip, uint32_t frame_rate) {
     if (clip->webm) {
         c->pix_fmt = AV_PIX_FMT_GBRP;
         av_opt_set_int(c->priv_data, "lossless", 1, 0);
-        av_opt_set(c->priv_data, "deadline", "realtime", 0);
-        av_opt_set_int(c->priv_data, "cpu-used", 8, 0);
+        av_opt_set(c->priv_data, "deadline", "good", 0);
+        av_opt_set_int(c->priv_data, "cpu-used", 4, 0);
         av_opt_set_int(c->priv_data, "row-mt", 1, 0);
     } else {
         c->pix_fmt = AV_PIX_FMT_BGR0;
