@@ -17,6 +17,7 @@
 #include "platform/emu/emu.h"
 #include "tools/io/input_file.h"
 #include "tools/io/output_file.h"
+#include "tools/quillar/run_play.h"
 #include "tools/run/run.h"
 
 namespace fs = std::filesystem;
@@ -29,15 +30,7 @@ constexpr uint32_t CAPTION_FRAMES = 3 * 60;
 constexpr const char* TITLE = "QUILLAR";
 
 struct Desktop {
-    RunRecorder recorder;
-    // The run replayed, and how far: its events are applied up to end.
-    bool replaying = false;
-    GameRun replay;
-    size_t next_event = 0;
-    bool replay_keys[256] = {};
-    bool replay_in_front = true;
-    const Scene* last_scene = nullptr;
-    uint32_t saved_until = 0;  // the end frame of the last run kept
+    RunPlay play;
     bool f9_down = false;
     uint32_t caption_until = 0;  // frame the caption goes back to the title
     std::atomic<bool> clip_running{false};
@@ -169,49 +162,16 @@ void save_clip(const GameRun& run, int32_t desktop_w, int32_t desktop_h) {
     }
 }
 
-void apply_replay(uint32_t frame, EmuFrameInput* input) {
-    Desktop& d = desktop;
-    const auto& events = d.replay.events;
-    while (d.next_event < events.size() && events[d.next_event].frame <= frame) {
-        const KeyEvent& e = events[d.next_event++];
-        switch (e.kind) {
-        case KeyEvent::KEY_DOWN: d.replay_keys[e.key & 0xFF] = true; break;
-        case KeyEvent::KEY_UP_EVENT: d.replay_keys[e.key & 0xFF] = false; break;
-        case KeyEvent::FOCUS_LOST: d.replay_in_front = false; break;
-        case KeyEvent::FOCUS_GAINED: d.replay_in_front = true; break;
-        }
-    }
-    // The player's keys do nothing while the run plays, F9 aside.
-    const bool f9 = input->keys[VK_F9];
-    std::copy(std::begin(d.replay_keys), std::end(d.replay_keys), input->keys);
-    input->keys[VK_F9] = f9;
-    input->in_front = d.replay_in_front;
-}
-
 void on_frame(uint32_t frame, EmuFrameInput* input, void*) {
     Desktop& d = desktop;
-    // Start-up has read the seed by the first frame.
-    if (frame == 1) d.recorder.start(game_seed(), run_version());
-    const bool replay_frame = d.replaying && frame <= d.replay.end_frame;
-    if (replay_frame) apply_replay(frame, input);
-    if (d.replaying && frame == d.replay.end_frame + 1) {
-        d.replaying = false;
-        d.saved_until = d.replay.end_frame;  // the replayed descent is kept already
-        game_api.window_caption(TITLE);
-    }
-    d.recorder.frame(frame, input->keys, input->in_front);
-
-    // A descent ended in the frame before (the house or the ending came):
-    // the run up to there is kept.
-    const Scene* scene = game_current_scene();
-    if (d.last_scene == &PlayScene && (scene == &HouseScene || scene == &EndingScene) && frame > 1 &&
-        frame - 1 > d.saved_until && !replay_frame) {
-        d.saved_until = frame - 1;
+    bool handed_over = false;
+    // F9 stays the player's during a replay.
+    if (const uint32_t ended = d.play.frame(frame, input, VK_F9, &handed_over)) {
         // Runs end minutes apart: the one before is long written.
         if (d.keeper.joinable()) d.keeper.join();
-        d.keeper = std::thread(keep_run, d.recorder.until(frame - 1));
+        d.keeper = std::thread(keep_run, d.play.recorder.until(ended));
     }
-    d.last_scene = scene;
+    if (handed_over) game_api.window_caption(TITLE);
 
     const bool f9 = input->keys[VK_F9];
     if (f9 && !d.f9_down && frame > 1) {
@@ -225,7 +185,7 @@ void on_frame(uint32_t frame, EmuFrameInput* input, void*) {
             game_api.window_caption("QUILLAR - making a clip of the run so far");
             d.caption_until = 0;
             if (d.clipper.joinable()) d.clipper.join();  // done: clip_running was clear
-            d.clipper = std::thread([run = d.recorder.until(frame - 1), w, h] {
+            d.clipper = std::thread([run = d.play.recorder.until(frame - 1), w, h] {
                 save_clip(run, w, h);
                 desktop.clip_running.store(false);
             });
@@ -242,10 +202,10 @@ void on_frame(uint32_t frame, EmuFrameInput* input, void*) {
         game_api.window_caption(caption.c_str());
         d.caption_until = frame + CAPTION_FRAMES;
     } else if (d.caption_until != 0 && frame >= d.caption_until) {
-        game_api.window_caption(d.replaying ? "QUILLAR - replay" : TITLE);
+        game_api.window_caption(d.play.replaying ? "QUILLAR - replay" : TITLE);
         d.caption_until = 0;
     }
-    if (frame == 1 && d.replaying) game_api.window_caption("QUILLAR - replay");
+    if (frame == 1 && d.play.replaying) game_api.window_caption("QUILLAR - replay");
 }
 
 }  // namespace
@@ -261,12 +221,12 @@ bool desktop_runs_start(const std::string& replay, std::string* error) {
                 return false;
             }
         }
-        if (!run_read(text, run_version(), &d.replay, &why)) {
+        GameRun run;
+        if (!run_read(text, run_version(), &run, &why)) {
             *error = "--replay " + cli_shown(replay, 64) + ": " + why;
             return false;
         }
-        d.replaying = true;
-        game_set_seed(&d.replay.seed);
+        d.play.start_replay(run);
     }
     emu_set_frame_hook(on_frame, nullptr);
     return true;
@@ -276,8 +236,9 @@ void desktop_runs_finish() {
     Desktop& d = desktop;
     emu_set_frame_hook(nullptr, nullptr);
     // A descent cut short by closing the window is a run too.
-    const uint32_t last = d.recorder.frames;
-    if (d.last_scene == &PlayScene && last > d.saved_until && !d.replaying) keep_run(d.recorder.until(last));
+    const uint32_t last = d.play.recorder.frames;
+    if (game_current_scene() == &PlayScene && last > d.play.saved_until && !d.play.replaying)
+        keep_run(d.play.recorder.until(last));
     if (d.keeper.joinable()) d.keeper.join();
     if (d.clipper.joinable()) d.clipper.join();
 }

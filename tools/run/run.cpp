@@ -1,6 +1,8 @@
 #include "tools/run/run.h"
 
+#if QUILLAR_RUN_DEFLATE
 #include <zlib.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -124,7 +126,7 @@ struct Reader {
 
 const char BASE64URL[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 
-std::string base64url(const std::string& bytes) {
+[[maybe_unused]] std::string base64url(const std::string& bytes) {
     std::string out;
     out.reserve((bytes.size() * 4 + 2) / 3);
     size_t i = 0;
@@ -169,6 +171,7 @@ bool from_base64url(const std::string& text, std::string* bytes) {
     return (acc & ((1u << bits) - 1)) == 0;
 }
 
+#if QUILLAR_RUN_DEFLATE
 // Inflates a zlib stream (its Adler-32 checked) of at most `most` bytes
 // out; false with a reason otherwise.
 bool inflate_bounded(const std::string& in, uint64_t most, std::string* out, std::string* why) {
@@ -206,6 +209,14 @@ bool inflate_bounded(const std::string& in, uint64_t most, std::string* out, std
     }
     return true;
 }
+
+#else
+// Without zlib (the page's module, whose page inflates its links itself).
+bool inflate_bounded(const std::string&, uint64_t, std::string*, std::string* why) {
+    *why = "links are unpacked by the page in this build";
+    return false;
+}
+#endif
 
 std::string hex64(uint64_t v) {
     char text[20];
@@ -262,6 +273,16 @@ bool read_link(const std::string& packed_text, uint64_t version, GameRun* run, s
     }
     if (!inflate_bounded(deflated, MOST_PACKED_BYTES, &packed, &why)) {
         *error = why;
+        return false;
+    }
+    return run_unpack(packed, version, run, error);
+}
+
+}  // namespace
+
+bool run_unpack(const std::string& packed, uint64_t version, GameRun* run, std::string* error) {
+    if (packed.size() > MOST_PACKED_BYTES) {
+        *error = "the link unpacks to more than a run can hold";
         return false;
     }
     Reader r{reinterpret_cast<const unsigned char*>(packed.data()),
@@ -332,6 +353,8 @@ bool read_link(const std::string& packed_text, uint64_t version, GameRun* run, s
     *run = std::move(got);
     return true;
 }
+
+namespace {
 
 constexpr const char* HEADER = "# quillar-run ";
 
@@ -417,6 +440,8 @@ bool read_text(const std::string& text, uint64_t version, GameRun* run, std::str
 
 }  // namespace
 
+bool run_base64url_decode(const std::string& text, std::string* bytes) { return from_base64url(text, bytes); }
+
 bool keys_parse(const std::string& text, std::vector<KeyEvent>* events, std::string* error) {
     std::stringstream lines(text);
     std::string line;
@@ -500,7 +525,7 @@ std::string run_to_text(const GameRun& run) {
            run_keys_script(run.events);
 }
 
-std::string run_to_link(const GameRun& run) {
+std::string run_pack(const GameRun& run) {
     std::string packed;
     packed.push_back(static_cast<char>(LINK_FORMAT));
     for (int i = 0; i < 8; ++i) packed.push_back(static_cast<char>((run.version >> (8 * i)) & 0xFF));
@@ -513,12 +538,21 @@ std::string run_to_link(const GameRun& run) {
         frame = e.frame;
         put_varint(&packed, (static_cast<uint64_t>(e.key & 0xFF) << 2) | static_cast<uint64_t>(e.kind));
     }
+    return packed;
+}
+
+std::string run_to_link(const GameRun& run) {
+    const std::string packed = run_pack(run);
+#if QUILLAR_RUN_DEFLATE
     uLongf size = compressBound(static_cast<uLong>(packed.size()));
     std::string deflated(size, '\0');
     compress2(reinterpret_cast<Bytef*>(deflated.data()), &size, reinterpret_cast<const Bytef*>(packed.data()),
               static_cast<uLong>(packed.size()), Z_BEST_COMPRESSION);
     deflated.resize(size);
     return "#run=" + base64url(deflated);
+#else
+    return "";  // the page deflates run_pack's bytes itself
+#endif
 }
 
 bool run_read(const std::string& text, uint64_t version, GameRun* run, std::string* error) {

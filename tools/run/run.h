@@ -72,6 +72,16 @@ std::string run_to_link(const GameRun& run);
 // (when version is not 0) was made by another version than version.
 bool run_read(const std::string& text, uint64_t version, GameRun* run, std::string* error);
 
+// The packed run inside a link, before deflating and base64url: a format
+// byte, the version (8 bytes, little-endian), then varints: the seed, the
+// end frame, the event count, and for each event the frames since the one
+// before and (key << 2 | kind). run_unpack refuses what run_read would.
+// (The page deflates and inflates the packed bytes itself.)
+std::string run_pack(const GameRun& run);
+bool run_unpack(const std::string& packed, uint64_t version, GameRun* run, std::string* error);
+// Unpadded base64url, as links carry their bytes; false on anything else.
+bool run_base64url_decode(const std::string& text, std::string* bytes);
+
 // The run's events as a plain keys script (no header): what run_to_text
 // writes after its header lines.
 std::string run_keys_script(const std::vector<KeyEvent>& events);

@@ -1,0 +1,126 @@
+// Runs in the page: a run played there is the run the native recorder
+// replays, frame for frame; its link opens the page as a replay of it,
+// labelled, deaf to the player's keys, with its controls, frame for frame
+// the same; the share control hands the link over; a damaged link is told
+// in one line and the game plays on.
+'use strict';
+const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { after, before, describe, test } = require('node:test');
+const h = require('./harness.js');
+
+let server;
+let chromium;
+
+before(async () => {
+  assert.ok(fs.existsSync(path.join(h.DIST, 'quillar.wasm')), 'no bundle in ' + h.DIST);
+  server = await h.startServer();
+  chromium = await h.launchBrowser();
+});
+
+after(async () => {
+  if (chromium) await chromium.close();
+  if (server) await server.stop();
+});
+
+// The page's window image with the frame it shows, and the recorder's
+// window image of the same frame of the same run on the same desktop.
+async function sameAsRecorder(page, link, dir) {
+  const shot = await h.snapshot(page);
+  const desktop = await page.evaluate(() => window.quillar.host.displaySize.join('x'));
+  execFileSync(process.env.QUILLAR_RECORD, ['--run', link, '--frames', String(shot.frame), '--shots',
+    String(shot.frame), '--window', '--desktop', desktop, '--out', dir]);
+  const png = path.join(dir, `frame-${String(shot.frame).padStart(6, '0')}.png`);
+  const rgb = execFileSync('convert', [png, 'rgb:-'], { maxBuffer: 64 << 20 });
+  assert.equal(rgb.length, shot.pixels.length * 3);
+  for (let i = 0; i < shot.pixels.length; ++i) {
+    const native = rgb[3 * i] << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2];
+    if (native !== shot.pixels[i])
+      assert.fail(`frame ${shot.frame}, window (${i % shot.width}, ${Math.floor(i / shot.width)}): ` +
+          `web ${h.hex(shot.pixels[i])}, native ${h.hex(native)}`);
+  }
+  return shot.frame;
+}
+
+const visible = (page, id) => page.$eval('#' + id, (e) => !e.hidden && e.getClientRects().length > 0);
+
+describe('runs', () => {
+  let link = '';
+  let dir;
+  before(() => { dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quillar-runs-')); });
+  after(() => fs.rmSync(dir, { recursive: true, force: true }));
+
+  test('a run played in the page is the run the recorder replays, and the share control hands over its link',
+    { timeout: 120000 }, async () => {
+      assert.ok(process.env.QUILLAR_RECORD, 'QUILLAR_RECORD must name the native quillar-record');
+      const page = await h.openGame(chromium.browser, server.url, '?renderer=2d');
+      assert.equal(await visible(page, 'runs-share'), false);
+      // Space at the intro, Space at the title's menu, then the descent
+      // left to itself ends in the house.
+      await h.waitFrame(page, 250);
+      await h.press(page, 'Space');
+      await h.waitFrame(page, 600);
+      await h.press(page, 'Space');
+      await page.waitForFunction(() => window.quillar._web_runs_ended() > 0, { timeout: 90000 });
+      // The control comes with the frame after.
+      await page.waitForFunction(() => !document.getElementById('runs-share').hidden);
+      assert.equal(await visible(page, 'runs-share'), true);
+      link = await page.evaluate(() => window.quillar.runs.link());
+      assert.match(link, /^http:\/\/[^#]+\?renderer=2d#run=[A-Za-z0-9_-]+$/);
+      assert.ok(link.split('#')[1].length <= 1024, 'a link of ' + link.length + ' characters');
+      await sameAsRecorder(page, link, dir);
+      // No share sheet here: the clipboard gets the link.
+      await page.evaluate(() => {
+        Object.defineProperty(navigator, 'share', { value: undefined, configurable: true });
+        navigator.clipboard.writeText = (text) => { window.copied = text; return Promise.resolve(); };
+      });
+      await page.click('#runs-share');
+      await page.waitForFunction(() => window.copied !== undefined);
+      assert.equal(await page.evaluate(() => window.copied), link);
+      assert.equal(await page.$eval('#runs-status', (e) => e.textContent), 'link copied');
+      assert.deepEqual(page.problems, []);
+      await page.close();
+    });
+
+  test('its link replays it frame for frame, labelled, deaf to the keys, with pause and speeds',
+    { timeout: 120000 }, async () => {
+      assert.ok(link, 'the run of the test before');
+      const page = await h.openGame(chromium.browser, link.replace(/#.*$/, ''), '#' + link.split('#')[1]);
+      assert.equal(await page.evaluate(() => window.quillar.runs.state()), 'replay');
+      await page.waitForFunction(() => !document.getElementById('runs-label').hidden);
+      assert.equal(await visible(page, 'runs-label'), true);
+      assert.equal(await page.$eval('#runs-label', (e) => e.textContent), 'Replay');
+      for (const id of ['runs-pause', 'runs-x1', 'runs-x2', 'runs-x4', 'runs-restart', 'runs-field'])
+        assert.equal(await visible(page, id), true, id);
+      // Paused, no frame runs.
+      await page.click('#runs-pause');
+      const paused = await page.evaluate(() => window.quillar.host.frames);
+      await new Promise((r) => setTimeout(r, 400));
+      assert.ok(await page.evaluate(() => window.quillar.host.frames) <= paused + 1);
+      await page.click('#runs-pause');
+      // The player's keys do nothing while it plays, at four times the speed.
+      await page.click('#runs-x4');
+      for (let i = 0; i < 6; ++i) {
+        await h.press(page, 'ArrowLeft');
+        await h.press(page, 'Space');
+      }
+      await page.waitForFunction(() => window.quillar.runs.state() === 'replayed', { timeout: 60000 });
+      await page.waitForFunction(() => /ended/.test(document.getElementById('runs-label').textContent));
+      await sameAsRecorder(page, link, dir);
+      assert.deepEqual(page.problems, []);
+      await page.close();
+    });
+
+  test('a damaged link is told in one line and the game plays', async () => {
+    const page = await h.openGame(chromium.browser, server.url, '?renderer=2d#run=eNpjAAAAAQAB');
+    await h.waitFrame(page, 40);
+    assert.equal(await page.evaluate(() => window.quillar.runs.state()), 'play');
+    const status = await page.$eval('#runs-status', (e) => e.textContent);
+    assert.match(status, /^This link cannot be replayed: /);
+    assert.ok(!status.includes('\n'));
+    await page.close();
+  });
+});
