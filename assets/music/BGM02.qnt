@@ -22,11 +22,11 @@ channel 0 sine gain 16 pan 50 send 0
 
 # Three saws, one voice each: the syncopated stab cell, four bars and
 # the turn's one stab.
-channel 1 saw gain 9 pan 30 send 25
+channel 1 saw gain 12 pan 30 send 25
   G3:40 r:29 G3:17 r:52 G3:40 r:52 G3:40 r:98 G3:40 r:29 G3:17 r:52 G3:40 r:52 G3:40 r:98 F#3:40 r:29 F#3:17 r:52 F#3:40 r:52 F#3:40 r:98 F#3:40 r:29 F#3:17 r:52 F#3:40 r:52 F#3:40 r:98 F#3:40 r:168
-channel 2 saw gain 9 pan 50 send 25
+channel 2 saw gain 10 pan 50 send 25
   B3:40 r:29 B3:17 r:52 B3:40 r:52 B3:40 r:98 C4:40 r:29 C4:17 r:52 C4:40 r:52 C4:40 r:98 A3:40 r:29 A3:17 r:52 A3:40 r:52 A3:40 r:98 B3:40 r:29 B3:17 r:52 B3:40 r:52 B3:40 r:98 B3:40 r:168
-channel 3 saw gain 9 pan 70 send 25
+channel 3 saw gain 12 pan 70 send 25
   E4:40 r:29 E4:17 r:52 E4:40 r:52 E4:40 r:98 E4:40 r:29 E4:17 r:52 E4:40 r:52 E4:40 r:98 D4:40 r:29 D4:17 r:52 D4:40 r:52 D4:40 r:98 D4:40 r:29 D4:17 r:52 D4:40 r:52 D4:40 r:98 D#4:40 r:168
 
 # The kit, four bars and the turn: a crash on the first downbeat; kick

@@ -23,7 +23,7 @@ channel 0 noise gain 12 pan 50 send 6
   110hz:3 r:9   1000hz:4 r:8  600hz:4 r:2  450hz:4 r:2  330hz:4 r:2 250hz:2 # toms
 
 # The push bass: root on one, root on the and of two, fifth on four.
-channel 1 square12 gain 9 pan 100 send 0
+channel 1 square12 gain 16 pan 100 send 0
   len 2
   r:4
   B2 r:16 B2 r:16 F#2 r:10     B2 r:16 B2 r:16 F#2 r:10
@@ -44,7 +44,7 @@ channel 2 square gain 15 pan 46 send 8
   A#4:9 r:3 B4:12 r:20                                   #     and the rest
 
 # A three-note flourish on beat four, left.
-channel 3 square25 gain 6 pan 8 send 0
+channel 3 square25 gain 10 pan 8 send 0
   len 3
   r:40 B4 D5 F#5 r:39 F#5 D5 B4 r:3
   r:36 A4 D5 F#5 r:3   r:36 A4 C#5 E5 r:3
@@ -53,7 +53,7 @@ channel 3 square25 gain 6 pan 8 send 0
 
 # Off-beat stabs on the and of one and three, short and left; the bass
 # plucks right, so the narrow pulses share the two sides.
-channel 4 square12 gain 9 pan 12 send 0
+channel 4 square12 gain 16 pan 12 send 0
   r:4
   [ r:6 D5:2 r:16 D5:2 r:22 ]x2  r:6 F#5:2 r:16 E5:2 r:22
   r:6 E5:2 r:16 C#5:2 r:22        r:6 D5:2 r:16 B4:2 r:22

@@ -19,6 +19,7 @@
 
 #include "synth/notes.h"
 #include "synth/voice.h"
+#include "tools/music/music_measures.h"
 #include "tools/music/music_stats.h"
 
 namespace {
@@ -180,7 +181,10 @@ TEST(ComposedTracks, CleanSignal) {
         SCOPED_TRACE("BGM" + std::to_string(n) + " " + music_moment(n));
         ASSERT_TRUE(f.shape.valid);
         EXPECT_TRUE(f.shape.loops_nest);
-        EXPECT_LE(std::fabs(f.signal.dc), 0.015);
+        // What a playback chain hears: the peaks about the moving mean, and
+        // an offset small enough to leave the raw render its headroom.
+        EXPECT_LE(std::fabs(f.signal.dc), MUSIC_DC_LIMIT);
+        EXPECT_LE(f.signal.ac_peak, MUSIC_AC_PEAK_LIMIT);
         EXPECT_EQ(f.signal.spikes, 0) << "first at "
                                       << (f.signal.spike_at.empty() ? 0.0 : f.signal.spike_at[0] / double(SAMPLE_RATE))
                                       << " s";
