@@ -317,26 +317,50 @@ TEST(Levels, InTheGamesOrder) {
     EXPECT_EQ(level_tracks(), (std::vector<int>{9, 1, 8, 10, 3, 2, 4}));
 }
 
-TEST(Levels, NoDeadAirAndHeadroomEverywhere) {
+TEST(Levels, NoDeadAirAndNothingClamped) {
     for (int n : level_tracks()) {
         SCOPED_TRACE("BGM" + std::to_string(n) + " " + music_moment(n));
         const LevelFigures& f = levels().at(n);
         EXPECT_LT(f.dead_air_s, 0.25) << "from " << f.dead_air_at << " s";
         if (n != 9) {  // level 1 is stored as it is
-            EXPECT_GE(f.headroom_db, 1.0);
+            EXPECT_GT(f.headroom_db, 0.0);
+            EXPECT_LE(f.ac_peak, MUSIC_AC_PEAK_LIMIT);
         }
     }
 }
 
-TEST(Levels, BuildInLoudnessAndNeverDarken) {
-    // Louder every level and never darker than the level before.
+TEST(Levels, ClimbFromLevelTwoToTheClimax) {
+    // Level 2 follows level 1's loud sines within 5 LU; level 3 steps up
+    // 2 to 3 LU, every level after it at least half a LU, and level 7, the
+    // climax, comes back within 2 LU of level 1; never darker than the
+    // level before.
     const std::vector<int> order = level_tracks();
+    const double one = levels().at(order[0]).lufs;
+    EXPECT_GE(levels().at(order[1]).lufs, one - 5.0);
+    EXPECT_LE(std::fabs(levels().at(order.back()).lufs - one), 2.0);
     for (size_t i = 2; i < order.size(); ++i) {
         const int a = order[i - 1], b = order[i];
         SCOPED_TRACE(std::string(music_moment(a)) + " to " + music_moment(b));
-        EXPECT_GE(levels().at(b).lufs, levels().at(a).lufs + 0.3);
+        const double rise = levels().at(b).lufs - levels().at(a).lufs;
+        if (i == 2) {
+            EXPECT_GE(rise, 2.0);
+            EXPECT_LE(rise, 3.0);
+        } else {
+            EXPECT_GE(rise, 0.5);
+        }
         const double ca = music_measure(a).signal.centroid_hz, cb = music_measure(b).signal.centroid_hz;
         EXPECT_GE(cb, ca);
+    }
+}
+
+TEST(Levels, TheLaneChangeBlipNeverStandsFarOverTheMusic) {
+    // Wherever the blip lands, the music's momentary loudness there is at
+    // most 6 LU under it: its quietest 400 ms is the worst landing.
+    const double blip = blip_lufs();
+    for (int n : level_tracks()) {
+        SCOPED_TRACE("BGM" + std::to_string(n) + " " + music_moment(n));
+        const LevelFigures& f = levels().at(n);
+        EXPECT_LE(blip - f.quietest, BLIP_OVER_MUSIC_LIMIT_LU) << "at " << f.quietest_at << " s";
     }
 }
 
@@ -350,13 +374,10 @@ TEST(Levels, TheLeadAboveTheKitAndEveryPartHeard) {
         EXPECT_GE(lead->lufs - kit->lufs, 2.0);
         EXPECT_LE(lead->lufs - kit->lufs, 4.0);
         for (const Stem& s : all) EXPECT_GE(s.lufs, lead->lufs - 20) << "channel " << s.channel;
-        // The tonal parts within 15 LU of the tune, the narrow-pulse
-        // basses lifted: except in levels 5 and 7, whose plucks and bell
-        // cannot yet be raised without the output's clamp.
-        if (n != 3 && n != 4) {
-            const PartBalance b = tonal_balance(n, all);
-            EXPECT_GE(b.quietest_lu, -15.0) << "channel " << b.channel;
-        }
+        // The tonal parts within 15 LU of the tune, the narrow-pulse basses
+        // and plucks lifted.
+        const PartBalance b = tonal_balance(n, all);
+        EXPECT_GE(b.quietest_lu, -15.0) << "channel " << b.channel;
         // The kit's share of the level's energy above 20 kHz.
         const LevelFigures& f = levels().at(n);
         EXPECT_LE(kit->power.above_20k, 0.01 * f.power.total);
@@ -364,19 +385,20 @@ TEST(Levels, TheLeadAboveTheKitAndEveryPartHeard) {
 }
 
 // Level 2's only tonal parts are narrow pulses, which sit below zero for as
-// long as they sound: its loudness is bounded by the DC limit, not by its
-// tune. What holds it: each pulse's offset, the stored mix near the bound,
-// and the tune and bass both over the brushes.
+// long as they sound; a playback chain's coupling takes that offset away,
+// so the level is as loud as its tune needs. What holds it: each pulse's
+// offset, the stored mix inside the coupled peak and the DC, and the tune
+// over the brushes, the bass walking under it.
 constexpr int LEVEL_TWO = 1;
 
 TEST(LevelTwo, EachPulseSitsOffZeroByItsDuty) {
     // While it sounds a quarter pulse sits about half its gain under zero
-    // and an eighth three quarters (a little less: each pluck starts a cycle
-    // on its high part and ends after it).
+    // and an eighth three quarters, times the output's 0.95; the tune's
+    // echo repeats its offset at about twice its send of 6 %.
     const struct {
         int channel;
         double low, high;  // its offset per unit gain while it sounds
-    } cases[] = {{1, -0.5, -0.45}, {2, -0.75, -0.68}};
+    } cases[] = {{1, -0.5 * 0.95 * (1 + 2 * 0.06) - 0.01, -0.45}, {2, -0.75, -0.68}};
     const std::vector<PartShare> parts = part_shares(LEVEL_TWO, 0.015);
     ASSERT_EQ(parts.size(), std::size(cases));
     for (size_t i = 0; i < parts.size(); ++i) {
@@ -384,8 +406,12 @@ TEST(LevelTwo, EachPulseSitsOffZeroByItsDuty) {
         EXPECT_EQ(parts[i].channel, cases[i].channel);
         EXPECT_GE(parts[i].offset, cases[i].low);
         EXPECT_LE(parts[i].offset, cases[i].high);
-        // Full gain would leave the pulse a few percent of the level.
+        // Under the old bound of 0.015 full gain would have left the pulse
+        // a few percent of the level; under MUSIC_DC_LIMIT a legato part
+        // at a fair gain fits.
         EXPECT_LT(parts[i].full_gain_share, 0.05);
+        const std::vector<PartShare> now = part_shares(LEVEL_TWO, MUSIC_DC_LIMIT);
+        EXPECT_GT(now[i].full_gain_share, 0.25);
         EXPECT_GT(parts[i].sounding, 0.0);
     }
 }
@@ -409,7 +435,7 @@ TEST(LevelTwo, TheFrontierReadsTheStoredLevel) {
     EXPECT_LT(std::min(f[2].tonal_left, f[2].tonal_right), std::min(f[1].tonal_left, f[1].tonal_right));
 }
 
-TEST(LevelTwo, TheTuneAndTheBassOverTheBrushes) {
+TEST(LevelTwo, TheTuneOverTheBrushesAndTheBassUnderIt) {
     const Stem* tune = stem(LEVEL_TWO, 1);
     const Stem* bass = stem(LEVEL_TWO, 2);
     const Stem* kit = stem(LEVEL_TWO, -1);
@@ -417,7 +443,12 @@ TEST(LevelTwo, TheTuneAndTheBassOverTheBrushes) {
     ASSERT_NE(bass, nullptr);
     ASSERT_NE(kit, nullptr);
     EXPECT_GT(tune->lufs, kit->lufs);
-    EXPECT_GT(bass->lufs, kit->lufs);
+    EXPECT_LT(bass->lufs, tune->lufs);
+    // The tune sounds most of the level, a real line, not a few plucks.
+    const std::vector<PartShare> parts = part_shares(LEVEL_TWO, MUSIC_DC_LIMIT);
+    ASSERT_FALSE(parts.empty());
+    EXPECT_EQ(parts[0].channel, 1);
+    EXPECT_GT(parts[0].sounding, 0.75);
 }
 
 TEST(Openings, LevelTwoAndTheHouseOpenOnAStrongBeat) {

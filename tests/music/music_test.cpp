@@ -189,8 +189,9 @@ TEST(ComposedTracks, CleanSignal) {
                                       << (f.signal.spike_at.empty() ? 0.0 : f.signal.spike_at[0] / double(SAMPLE_RATE))
                                       << " s";
         EXPECT_EQ(f.signal.clamps, 0);
-        // 1 dB or more under the output's clamp at the loudest peak.
-        EXPECT_LE(f.signal.peak, MUSIC_CLAMPED_SAMPLE / MUSIC_FULL_SCALE * std::pow(10.0, -1.0 / 20));
+        // The loudest raw sample stays under the output's clamp (the coupled
+        // peak above bounds what is heard; the DC what that leaves).
+        EXPECT_LT(f.signal.peak, MUSIC_CLAMPED_SAMPLE / MUSIC_FULL_SCALE);
         EXPECT_GE(f.shape.lowest_tonal_hz, 55);
         EXPECT_GT(f.signal.ac_rms_db, -40);  // and it is heard at all
     }
