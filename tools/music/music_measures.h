@@ -81,6 +81,14 @@ constexpr int LANE_BLIP_EFFECT = 2;
 double blip_lufs();
 // The blip stays within this of the music wherever it lands in a level.
 constexpr double BLIP_OVER_MUSIC_LIMIT_LU = 6.0;
+// The share of a render's 60 ms windows (the blip's length) in which the
+// music's loudest sample leaves less room under the output clamp than the
+// blip's own peak (`effect_peak`, full scale): a blip landing there
+// reaches the clamp. A sample of the opposite sign to the blip's is not
+// spared: the blip is a square and swings both ways.
+double crowded_share(const std::vector<int16_t>& frames, double effect_peak);
+// The blip's peak as the game plays it, full scale.
+double blip_peak();
 
 struct LevelFigures {
     double lufs = -200;      // over the level's span
@@ -92,6 +100,7 @@ struct LevelFigures {
     double opening = 0;      // the first 50 ms peak
     double quietest = -200;  // the quietest momentary loudness
     double quietest_at = 0;  // where that window starts, seconds
+    double crowded = 0;      // share of 60 ms windows where a blip would reach the clamp
     SpectrumPower power;
 };
 LevelFigures level_figures(int n);
