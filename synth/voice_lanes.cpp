@@ -1,0 +1,523 @@
+// Voices side by side (see voice_lanes.h). This file is built once per
+// instruction set: LANES_NS names the build's own namespace, so the builds
+// live together in one program; the baseline build also holds the choice of
+// the path.
+//
+// Per sample and per lane the time step is exactly the one voice_tick and
+// voice_render take: elapsed += 1/192000, then, unless the record ends,
+// phase += step with one conditional wrap. The lanes run many samples at a
+// time with no test of the record's end: elapsed only grows, so when every
+// lane is still short of its record's end after the run, no sample in it
+// ended a record; when one is not (the estimate of the run was too long),
+// the run is undone and taken again a sample at a time. A sample on which a
+// record ends is taken lane by lane in scalar code, which also moves that
+// voice on to its next record.
+#include "synth/voice_lanes.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#if defined(__x86_64__) || defined(_M_X64) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+#ifndef LANES_NS
+#define LANES_NS lanes_baseline
+#endif
+
+// The vector helpers below have internal linkage and are inlined: no vector
+// crosses a call boundary, so the ABI note about wide vectors does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace LANES_NS {
+namespace {
+
+constexpr double SAMPLE_STEP = 5.208333333333333e-06;  // 1 / 192000
+constexpr double NOISE_STEP = 5.208333333333333e-05;   // 10 / 192000, per hertz
+constexpr double SINE_CYCLE = 6.28;
+constexpr double NOISE_WRAP = NOISE_TABLE_SIZE;
+constexpr float REST_DECAY = 1.1f;
+constexpr double INF = std::numeric_limits<double>::infinity();
+// |s| < 1e-6 (in double) holds for a float s exactly when |s| is below the
+// first float above 1e-6: float(1e-6) itself lies just under it.
+constexpr float FLUSH_FLOAT = 0x1.0c6f7cp-20f;
+static_assert(static_cast<double>(FLUSH_FLOAT) > 1e-6 && static_cast<double>(0x1.0c6f7ap-20f) < 1e-6,
+              "FLUSH_FLOAT is the first float above 1e-6");
+
+constexpr int WIDTH = 4;  // lanes a vector
+constexpr int MAX_SEGMENTS = 8;
+
+using vd = double __attribute__((vector_size(8 * WIDTH)));
+using vm = long long __attribute__((vector_size(8 * WIDTH)));
+
+inline vd select(vm mask, vd yes, vd no) {
+    return reinterpret_cast<vd>((reinterpret_cast<vm>(yes) & mask) | (reinterpret_cast<vm>(no) & ~mask));
+}
+
+inline bool any(vm m) {
+#if defined(__AVX__)
+    return _mm256_movemask_pd(reinterpret_cast<__m256d>(m)) != 0;
+#elif defined(__SSE2__)
+    const __m128d lo = {reinterpret_cast<vd>(m)[0], reinterpret_cast<vd>(m)[1]};
+    const __m128d hi = {reinterpret_cast<vd>(m)[2], reinterpret_cast<vd>(m)[3]};
+    return _mm_movemask_pd(_mm_or_pd(lo, hi)) != 0;
+#else
+    return (m[0] | m[1] | m[2] | m[3]) != 0;
+#endif
+}
+
+enum Kind : uint8_t { K_REST, K_SQUARE, K_SAW, K_TRIANGLE, K_STEPPED, K_NOISE, K_SINE, K_MUTE };
+
+// A record's stretch of samples within the call, with what its waveform
+// needs: each value formed exactly as the per-sample formula forms it.
+struct Segment {
+    int start;
+    Kind kind;
+    float cycle;      // (1 / f) / pitch_factor
+    float half;       // 0.5 / f / pitch_factor
+    double threshold; // duty / f / pitch_factor, float
+};
+
+template <int NV>
+struct Lanes {
+    static constexpr int COUNT = NV * WIDTH;
+    // The vector side: one lane a voice.
+    vd elapsed[NV];
+    vd phase[NV];
+    vd end[NV];      // the record's length; -inf to take every sample in scalar code
+    vd inc[NV];      // phase step; -0.0 leaves the phase as it is
+    vd wrap_at[NV];  // the phase wraps when it reaches this
+    vd wrap_by[NV];
+    vm post[NV];     // all ones: the sample reads the phase after its step
+    // The scalar side.
+    Voice* voice[COUNT];
+    float time_unit[COUNT];
+    double length[COUNT];
+    Kind kind[COUNT];
+    bool pending[COUNT];  // moved on to a record not yet loaded
+    int segments[COUNT];
+    Segment segment[COUNT][MAX_SEGMENTS];
+};
+
+inline float record_length(const NoteRecord& r, float time_unit) {
+    return static_cast<float>(r.duration) * time_unit;
+}
+
+Kind kind_of(uint16_t freq, uint8_t waveform) {
+    if (freq == 0) return K_REST;
+    switch (waveform) {
+    case WAVE_SQUARE_HALF:
+    case WAVE_SQUARE_QUARTER:
+    case WAVE_SQUARE_EIGHTH: return K_SQUARE;
+    case WAVE_SAW: return K_SAW;
+    case WAVE_TRIANGLE: return K_TRIANGLE;
+    case WAVE_TRIANGLE_STEPPED: return K_STEPPED;
+    case WAVE_NOISE: return K_NOISE;
+    case WAVE_SINE: return K_SINE;
+    default: return K_MUTE;  // waveform bytes above 7: timing kept, nothing sounds
+    }
+}
+
+template <int NV>
+void lane_set(Lanes<NV>& L, int k, double elapsed, double phase, double end, double inc,
+              double wrap_at, double wrap_by, bool post) {
+    const int j = k / WIDTH, l = k % WIDTH;
+    L.elapsed[j][l] = elapsed;
+    L.phase[j][l] = phase;
+    L.end[j][l] = end;
+    L.inc[j][l] = inc;
+    L.wrap_at[j][l] = wrap_at;
+    L.wrap_by[j][l] = wrap_by;
+    L.post[j][l] = post ? -1 : 0;
+}
+
+// Loads the voice's current record into lane k, its samples starting at i.
+template <int NV>
+void lane_load(Lanes<NV>& L, int k, int i) {
+    Voice* v = L.voice[k];
+    const float time_unit = L.time_unit[k];
+    const NoteRecord& rec = v->stream[v->pos];
+    const uint16_t freq = note_freq(rec);
+    const Kind kind = kind_of(freq, v->waveform);
+    const double length = static_cast<double>(record_length(rec, time_unit));
+    L.length[k] = length;
+    L.kind[k] = kind;
+    L.pending[k] = false;
+    Segment s{i, kind, 0.0f, 0.0f, 0.0};
+    const float f = static_cast<float>(freq);
+    switch (kind) {
+    case K_REST:
+        // The rest holds the phase at 0 from its first sample on; a lane is
+        // loaded only when that sample is about to be taken.
+        lane_set(L, k, v->elapsed, 0.0, length, -0.0, INF, 0.0, false);
+        break;
+    case K_MUTE: lane_set(L, k, v->elapsed, v->phase, length, -0.0, INF, 0.0, false); break;
+    case K_SQUARE:
+    case K_SAW:
+    case K_TRIANGLE:
+    case K_STEPPED: {
+        s.cycle = (1.0f / f) / pitch_factor;
+        const float duty = v->waveform == WAVE_SQUARE_HALF      ? 0.5f
+                           : v->waveform == WAVE_SQUARE_QUARTER ? 0.25f
+                                                                : 0.125f;
+        s.threshold = static_cast<double>(duty / f / pitch_factor);
+        s.half = 0.5f / f / pitch_factor;
+        const double cycle = static_cast<double>(s.cycle);
+        lane_set(L, k, v->elapsed, v->phase, length, SAMPLE_STEP, cycle, cycle, false);
+        break;
+    }
+    case K_NOISE: {
+        const double step = static_cast<double>(freq) * NOISE_STEP * static_cast<double>(pitch_factor);
+        // One conditional wrap is the voice's repeated one while phase and
+        // step stay below the table's size; otherwise every sample of the
+        // record is taken in scalar code.
+        const bool one_wrap = v->phase < NOISE_WRAP && step < NOISE_WRAP;
+        lane_set(L, k, v->elapsed, v->phase, one_wrap ? length : -INF, step, NOISE_WRAP, NOISE_WRAP,
+                 true);
+        break;
+    }
+    case K_SINE: {
+        const float inner = static_cast<float>(SAMPLE_RATE) / (f * pitch_factor);
+        // phase > 6.28 is phase >= the next double above 6.28.
+        lane_set(L, k, v->elapsed, v->phase, length, SINE_CYCLE / static_cast<double>(inner),
+                 std::nextafter(SINE_CYCLE, INF), SINE_CYCLE, true);
+        break;
+    }
+    }
+    L.segment[k][L.segments[k]++] = s;
+}
+
+// A lane that renders nothing and never ends.
+template <int NV>
+void lane_idle(Lanes<NV>& L, int k) {
+    L.voice[k] = nullptr;
+    L.time_unit[k] = 0.0f;
+    L.length[k] = INF;
+    L.kind[k] = K_MUTE;
+    L.pending[k] = false;
+    L.segments[k] = 0;
+    lane_set(L, k, 0.0, 0.0, INF, -0.0, INF, 0.0, false);
+}
+
+// m samples from i on, no lane ending a record in them.
+template <int NV>
+void run_lanes(Lanes<NV>& L, double* buf, int i, int m) {
+    constexpr int S = Lanes<NV>::COUNT;
+    vd e[NV], p[NV];
+    for (int j = 0; j < NV; ++j) {
+        e[j] = L.elapsed[j];
+        p[j] = L.phase[j];
+    }
+    const vd dt = {SAMPLE_STEP, SAMPLE_STEP, SAMPLE_STEP, SAMPLE_STEP};
+    for (int s = 0; s < m; ++s) {
+        double* row = buf + (i + s) * S;
+        for (int j = 0; j < NV; ++j) {
+            e[j] += dt;
+            const vd t = p[j] + L.inc[j];
+            const vd np = select(t >= L.wrap_at[j], t - L.wrap_by[j], t);
+            const vd o = select(L.post[j], np, p[j]);
+            __builtin_memcpy(row + j * WIDTH, &o, sizeof(o));
+            p[j] = np;
+        }
+    }
+    for (int j = 0; j < NV; ++j) {
+        L.elapsed[j] = e[j];
+        L.phase[j] = p[j];
+    }
+}
+
+// Whether one more sample would end a record in some lane.
+template <int NV>
+bool next_ends(const Lanes<NV>& L) {
+    const vd dt = {SAMPLE_STEP, SAMPLE_STEP, SAMPLE_STEP, SAMPLE_STEP};
+    // Tested as the record's end is: !(elapsed < end), so a NaN ends.
+    vm m = ~(L.elapsed[0] + dt < L.end[0]);
+    for (int j = 1; j < NV; ++j) m |= ~(L.elapsed[j] + dt < L.end[j]);
+    return any(m);
+}
+
+// Whether every lane is still short of its record's end.
+template <int NV>
+bool all_short(const Lanes<NV>& L) {
+    vm m = ~(L.elapsed[0] < L.end[0]);
+    for (int j = 1; j < NV; ++j) m |= ~(L.elapsed[j] < L.end[j]);
+    return !any(m);
+}
+
+// Sample i in every lane, in scalar code: the voice's own per-sample step.
+template <int NV>
+void step_scalar(Lanes<NV>& L, double* buf, int i) {
+    constexpr int S = Lanes<NV>::COUNT;
+    for (int k = 0; k < S; ++k) {
+        const int j = k / WIDTH, l = k % WIDTH;
+        double e = L.elapsed[j][l];
+        double p = L.phase[j][l];
+        e += SAMPLE_STEP;
+        const bool ends = !(e < L.length[k]);
+        double o = p;
+        switch (L.kind[k]) {
+        case K_SQUARE:
+        case K_SAW:
+        case K_TRIANGLE:
+        case K_STEPPED:
+            if (!ends) {
+                p += L.inc[j][l];
+                if (p >= L.wrap_at[j][l]) p -= L.wrap_by[j][l];
+            }
+            break;  // the sample reads the phase before its step
+        case K_REST: p = 0.0; o = p; break;
+        case K_MUTE: break;
+        case K_NOISE:
+            p += L.inc[j][l];
+            while (p >= NOISE_WRAP) p -= NOISE_WRAP;
+            o = p;
+            break;
+        case K_SINE:
+            p += L.inc[j][l];
+            if (p > SINE_CYCLE) p -= SINE_CYCLE;
+            o = p;
+            break;
+        }
+        buf[i * S + k] = o;
+        L.elapsed[j][l] = e;
+        L.phase[j][l] = p;
+        Voice* v = L.voice[k];
+        if (ends && v) {
+            v->elapsed = e;
+            v->phase = p;
+            voice_advance(v, L.time_unit[k]);
+            L.pending[k] = true;  // loaded before the lane takes another sample
+        }
+    }
+}
+
+inline float flush(float s) { return std::fabs(s) < FLUSH_FLOAT ? 0.0f : s; }
+
+// Samples [a, b) of one voice from the phases its samples read (stride S).
+void shape(const Segment& g, const double* ph, int S, float* out, int a, int b, float last) {
+    switch (g.kind) {
+    case K_REST: {
+        // Each sample is the last one over 1.1 until it falls below the
+        // flush level; from then on it is 0.
+        float s = last;
+        int i = a;
+        for (; i < b && s != 0.0f; ++i) {
+            s = flush(s / REST_DECAY);
+            out[i] = s;
+        }
+        for (; i < b; ++i) out[i] = 0.0f;
+        break;
+    }
+    case K_SQUARE:
+        for (int i = a; i < b; ++i) out[i] = g.threshold > ph[i * S] ? 1.0f : -1.0f;
+        break;
+    case K_SAW:
+        for (int i = a; i < b; ++i) {
+            const float p = static_cast<float>(ph[i * S]);
+            out[i] = flush(2.0f * (p / g.cycle) - 1.0f);
+        }
+        break;
+    case K_TRIANGLE:
+    case K_STEPPED:
+        for (int i = a; i < b; ++i) {
+            const double phase = ph[i * S];
+            const float p = static_cast<float>(phase);
+            const bool rising = static_cast<double>(g.half) > phase;
+            const float q = (rising ? p : p - g.half) / g.half;
+            float s = rising ? 1.0f - 2.0f * q : 2.0f * q - 1.0f;
+            if (g.kind == K_STEPPED) s = std::trunc(4.0f * s) * 0.25f;
+            out[i] = flush(s);
+        }
+        break;
+    case K_NOISE:
+        for (int i = a; i < b; ++i) out[i] = noise_table[static_cast<int>(ph[i * S])];
+        break;
+    case K_SINE:
+        for (int i = a; i < b; ++i) out[i] = flush(static_cast<float>(std::sin(ph[i * S])));
+        break;
+    case K_MUTE:
+        for (int i = a; i < b; ++i) out[i] = 0.0f;
+        break;
+    }
+}
+
+// Turns every voice's samples up to b (from its first segment's start) into
+// its waveform, then keeps each lane's current record as its only segment,
+// starting at b.
+template <int NV>
+void shape_all(Lanes<NV>& L, const double* buf, float* const* out, int b) {
+    constexpr int S = Lanes<NV>::COUNT;
+    for (int k = 0; k < S; ++k) {
+        Voice* v = L.voice[k];
+        if (!v) continue;
+        const int n = L.segments[k];
+        for (int g = 0; g < n; ++g) {
+            const int from = L.segment[k][g].start;
+            const int to = g + 1 < n ? L.segment[k][g + 1].start : b;
+            if (to <= from) continue;
+            shape(L.segment[k][g], buf + k, S, out[k], from, to, v->last);
+            v->last = out[k][to - 1];
+        }
+        if (n > 0) {
+            L.segment[k][0] = L.segment[k][n - 1];
+            L.segment[k][0].start = b;
+            L.segments[k] = 1;
+        }
+    }
+}
+
+template <int NV>
+void render(Voice* const* voices, const float* time_units, int count, float* const* out, int n) {
+    constexpr int S = Lanes<NV>::COUNT;
+    alignas(32) double buf[LANE_CHUNK * S];
+    Lanes<NV> L;
+    for (int k = 0; k < S; ++k) {
+        lane_idle(L, k);
+        if (k < count) {
+            L.voice[k] = voices[k];
+            L.time_unit[k] = time_units[k];
+            L.pending[k] = true;
+        }
+    }
+    int i = 0;
+    while (i < n) {
+        for (int k = 0; k < count; ++k) {
+            if (!L.pending[k]) continue;
+            if (L.segments[k] == MAX_SEGMENTS) {
+                shape_all(L, buf, out, i);
+            }
+            lane_load(L, k, i);
+        }
+        // The samples every lane can surely take before a record ends: the
+        // estimate leaves two samples of margin, and is checked after.
+        int m = n - i;
+        for (int k = 0; k < count; ++k) {
+            const int j = k / WIDTH, l = k % WIDTH;
+            const double room = (L.end[j][l] - L.elapsed[j][l]) / SAMPLE_STEP;
+            if (!(room >= 3.0)) {
+                m = 0;
+            } else if (room < static_cast<double>(m) + 3.0) {
+                m = static_cast<int>(room) - 2;
+            }
+        }
+        if (m > 0) {
+            vd e[NV], p[NV];
+            for (int j = 0; j < NV; ++j) {
+                e[j] = L.elapsed[j];
+                p[j] = L.phase[j];
+            }
+            run_lanes(L, buf, i, m);
+            if (all_short(L)) {
+                i += m;
+            } else {
+                for (int j = 0; j < NV; ++j) {
+                    L.elapsed[j] = e[j];
+                    L.phase[j] = p[j];
+                }
+            }
+        }
+        // A sample at a time up to the next record's end.
+        while (i < n && !next_ends(L)) {
+            run_lanes(L, buf, i, 1);
+            ++i;
+        }
+        if (i < n) {
+            step_scalar(L, buf, i);
+            ++i;
+        }
+    }
+    shape_all(L, buf, out, n);
+    for (int k = 0; k < count; ++k) {
+        if (L.pending[k]) continue;
+        const int j = k / WIDTH, l = k % WIDTH;
+        L.voice[k]->elapsed = L.elapsed[j][l];
+        L.voice[k]->phase = L.phase[j][l];
+    }
+}
+
+}  // namespace
+
+void voices_render(Voice* const* voices, const float* time_units, int count, float* const* out,
+                   int n) {
+    static_assert(LANE_VOICES <= 5 * WIDTH, "five vectors of lanes at most");
+    if (n <= 0 || count <= 0) return;
+    switch ((count + WIDTH - 1) / WIDTH) {
+    case 1: render<1>(voices, time_units, count, out, n); break;
+    case 2: render<2>(voices, time_units, count, out, n); break;
+    case 3: render<3>(voices, time_units, count, out, n); break;
+    case 4: render<4>(voices, time_units, count, out, n); break;
+    default: render<5>(voices, time_units, count, out, n); break;
+    }
+}
+
+}  // namespace LANES_NS
+
+#ifndef LANES_SECOND_BUILD
+
+#if defined(QUILLAR_LANES_AVX2)
+namespace lanes_avx2 {
+void voices_render(Voice* const* voices, const float* time_units, int count, float* const* out,
+                   int n);
+}
+#endif
+
+namespace {
+
+using RenderFn = void (*)(Voice* const*, const float*, int, float* const*, int);
+
+bool available(LanePath path) {
+    switch (path) {
+    case LANE_PATH_BASELINE: return true;
+    case LANE_PATH_AVX2:
+#if defined(QUILLAR_LANES_AVX2)
+        // Also says whether the system saves the wide registers.
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2");
+#else
+        return false;
+#endif
+    default: return false;
+    }
+}
+
+RenderFn function_of(LanePath path) {
+#if defined(QUILLAR_LANES_AVX2)
+    if (path == LANE_PATH_AVX2) return lanes_avx2::voices_render;
+#endif
+    (void)path;
+    return lanes_baseline::voices_render;
+}
+
+LanePath best_path() { return available(LANE_PATH_AVX2) ? LANE_PATH_AVX2 : LANE_PATH_BASELINE; }
+
+LanePath current_path = best_path();
+RenderFn current_render = function_of(current_path);
+
+}  // namespace
+
+void voices_render(Voice* const* voices, const float* time_units, int count, float* const* out,
+                   int n) {
+    current_render(voices, time_units, count, out, n);
+}
+
+bool lane_path_available(LanePath path) { return available(path); }
+
+bool lane_path_use(LanePath path) {
+    if (!available(path)) return false;
+    current_path = path;
+    current_render = function_of(path);
+    return true;
+}
+
+LanePath lane_path_current() { return current_path; }
+
+const char* lane_path_name(LanePath path) {
+    switch (path) {
+    case LANE_PATH_BASELINE: return "baseline";
+    case LANE_PATH_AVX2: return "avx2";
+    default: return "unknown";
+    }
+}
+
+#endif  // LANES_SECOND_BUILD
