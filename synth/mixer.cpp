@@ -12,7 +12,6 @@ MixerState mixer;
 namespace {
 
 constexpr uint32_t BLOCK_BYTES = BLOCK_FRAMES * 4;
-constexpr float EFFECT_LEVEL = 0.25f;  // an effect is a quarter as loud as a music voice
 
 float echo_send_left[BLOCK_FRAMES];
 float echo_send_right[BLOCK_FRAMES];
@@ -56,71 +55,37 @@ void take_music() {
     }
 }
 
-// One voice's samples added into the mix (interleaved left, right) and, for
-// a music voice, into the echo sends.
-void mix_voice(const float* __restrict samples, int n, float l, float r, float* __restrict mix) {
-    for (int i = 0; i < n; ++i) {
-        mix[2 * i] += l * (samples[i] * EFFECT_LEVEL);
-        mix[2 * i + 1] += r * (samples[i] * EFFECT_LEVEL);
-    }
-}
-
-void mix_voice(const float* __restrict samples, int n, float l, float r, float e,
-               float* __restrict mix, float* __restrict send_l, float* __restrict send_r) {
-    for (int i = 0; i < n; ++i) {
-        const float s = samples[i];
-        send_l[i] += l * (s * e);
-        send_r[i] += r * (s * e);
-        mix[2 * i] += l * s;
-        mix[2 * i + 1] += r * s;
-    }
-}
-
 // The effect, then the music voices in their channels' order: all are
 // rendered side by side a chunk at a time, and each chunk is added in that
 // order, so every sum is formed exactly as when each voice was rendered and
 // added over the whole block in turn.
-void mix_voices(float* mix, bool music) {
+void mix_voices(float* mix_left, float* mix_right, bool music) {
     Voice* voices[LANE_VOICES];
     float units[LANE_VOICES];
     float* outs[LANE_VOICES];
-    int channel[LANE_VOICES];
+    LaneMix parts[LANE_VOICES];
     int count = 0;
-    const bool effect = mixer.effect_active && mixer.effect.stream;
-    if (effect) {
-        voices[count] = &mixer.effect;
+    if (mixer.effect_active && mixer.effect.stream) {
+        Voice& v = mixer.effect;
+        voices[count] = &v;
         units[count] = mixer.effect_time_unit;
-        channel[count] = -1;
+        parts[count] = {lane_scratch[count], pan_left(v.gain, v.pan), pan_right(v.gain, v.pan), 0.0f, true};
         ++count;
     }
     for (int k = 0; music && k < MUSIC_VOICES; ++k) {
-        if (!mixer.music[k].stream) continue;
-        voices[count] = &mixer.music[k];
+        Voice& v = mixer.music[k];
+        if (!v.stream) continue;
+        voices[count] = &v;
         units[count] = mixer.music_time_unit;
-        channel[count] = k;
+        parts[count] = {lane_scratch[count], pan_left(v.gain, v.pan), pan_right(v.gain, v.pan),
+                        mixer.send_level[k], false};
         ++count;
     }
     for (int c = 0; c < count; ++c) outs[c] = lane_scratch[c];
     for (int i = 0; i < BLOCK_FRAMES && count > 0; i += LANE_CHUNK) {
         voices_render(voices, units, count, outs, LANE_CHUNK);
-        for (int c = 0; c < count; ++c) {
-            const Voice& v = *voices[c];
-            const float l = pan_left(v.gain, v.pan), r = pan_right(v.gain, v.pan);
-            if (channel[c] < 0)
-                mix_voice(outs[c], LANE_CHUNK, l, r, mix + 2 * i);
-            else
-                mix_voice(outs[c], LANE_CHUNK, l, r, mixer.send_level[channel[c]], mix + 2 * i,
-                          echo_send_left + i, echo_send_right + i);
-        }
-    }
-}
-
-void mix_echo(float* mix) {
-    float* const io[2] = {echo_send_left, echo_send_right};
-    echo_process(io, &mixer.echo, BLOCK_FRAMES, 1.0f);
-    for (int i = 0; i < BLOCK_FRAMES; ++i) {
-        mix[2 * i] += echo_send_left[i];
-        mix[2 * i + 1] += echo_send_right[i];
+        lanes_mix(parts, count, LANE_CHUNK, mix_left + i, mix_right + i, echo_send_left + i,
+                  echo_send_right + i);
     }
 }
 
@@ -179,8 +144,9 @@ void output_start() {
 
 void mix_callback(WaveDevice* device, uint32_t message, uintptr_t, uintptr_t, uintptr_t) {
     if (message != WAVE_MSG_DONE) return;
-    float* mix = mixer.mix_buffer;
-    std::memset(mix, 0, sizeof(float) * 2 * BLOCK_FRAMES);
+    float* const mix_left = mixer.mix_buffer;
+    float* const mix_right = mixer.mix_buffer + BLOCK_FRAMES;
+    std::memset(mixer.mix_buffer, 0, sizeof(float) * 2 * BLOCK_FRAMES);
 
     take_effect();
     // A new track is taken before any voice of this block is rendered. Its
@@ -192,12 +158,15 @@ void mix_callback(WaveDevice* device, uint32_t message, uintptr_t, uintptr_t, ui
         std::memset(echo_send_left, 0, sizeof(echo_send_left));
         std::memset(echo_send_right, 0, sizeof(echo_send_right));
     }
-    mix_voices(mix, music);
-    if (music) mix_echo(mix);
+    mix_voices(mix_left, mix_right, music);
+    if (music) {
+        float* const io[2] = {echo_send_left, echo_send_right};
+        echo_process(io, &mixer.echo, BLOCK_FRAMES, 1.0f);
+    }
 
     WaveBlock& block = mixer.blocks[mixer.block_index];
-    int16_t* out = static_cast<int16_t*>(block.data);
-    for (int i = 0; i < 2 * BLOCK_FRAMES; ++i) out[i] = sample_convert(mix[i]);
+    lanes_convert(mix_left, mix_right, music ? echo_send_left : nullptr,
+                  music ? echo_send_right : nullptr, static_cast<int16_t*>(block.data), BLOCK_FRAMES);
     wave_write(device, &block, sizeof(WaveBlock));
     mixer.block_index ^= 1;
 }

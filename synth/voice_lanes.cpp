@@ -436,6 +436,36 @@ void render(Voice* const* voices, const float* time_units, int count, float* con
     }
 }
 
+using vf = float __attribute__((vector_size(32)));
+using vi = int __attribute__((vector_size(32)));
+using vs = short __attribute__((vector_size(16)));
+constexpr int FLOATS = 8;
+
+inline vf splat(float x) { return vf{x, x, x, x, x, x, x, x}; }
+inline vf load(const float* p) {
+    vf v;
+    __builtin_memcpy(&v, p, sizeof(v));
+    return v;
+}
+inline void store(float* p, vf v) { __builtin_memcpy(p, &v, sizeof(v)); }
+inline vf select(vi mask, vf yes, vf no) {
+    return reinterpret_cast<vf>((reinterpret_cast<vi>(yes) & mask) | (reinterpret_cast<vi>(no) & ~mask));
+}
+
+constexpr float EFFECT_LEVEL = 0.25f;  // an effect is a quarter as loud as a music voice
+
+// sample_clamp, then the product with 32767 truncated (see sample_convert).
+inline vi convert(vf x) {
+    const vf one = splat(1.0f), minus_one = splat(-1.0f);
+    const vf limited = select(x > splat(0.0f), select(x < one, x, one), select(x > minus_one, x, minus_one));
+    return __builtin_convertvector(limited * splat(0.95f) * splat(32767.0f), vi);
+}
+
+inline int16_t convert_one(float x) {
+    const float limited = x > 0.0f ? (x < 1.0f ? x : 1.0f) : (x > -1.0f ? x : -1.0f);
+    return static_cast<int16_t>(limited * 0.95f * 32767.0f);
+}
+
 }  // namespace
 
 void voices_render(Voice* const* voices, const float* time_units, int count, float* const* out,
@@ -451,6 +481,71 @@ void voices_render(Voice* const* voices, const float* time_units, int count, flo
     }
 }
 
+void lanes_mix(const LaneMix* voices, int count, int n, float* mix_left, float* mix_right,
+               float* send_left, float* send_right) {
+    int i = 0;
+    for (; i + FLOATS <= n; i += FLOATS) {
+        vf ml = load(mix_left + i), mr = load(mix_right + i);
+        vf sl = load(send_left + i), sr = load(send_right + i);
+        for (int c = 0; c < count; ++c) {
+            const LaneMix& v = voices[c];
+            const vf s = load(v.samples + i);
+            const vf l = splat(v.left), r = splat(v.right);
+            if (v.effect) {
+                const vf q = s * splat(EFFECT_LEVEL);
+                ml += l * q;
+                mr += r * q;
+            } else {
+                const vf q = s * splat(v.send);
+                sl += l * q;
+                sr += r * q;
+                ml += l * s;
+                mr += r * s;
+            }
+        }
+        store(mix_left + i, ml);
+        store(mix_right + i, mr);
+        store(send_left + i, sl);
+        store(send_right + i, sr);
+    }
+    for (; i < n; ++i) {
+        for (int c = 0; c < count; ++c) {
+            const LaneMix& v = voices[c];
+            const float s = v.samples[i];
+            if (v.effect) {
+                mix_left[i] += v.left * (s * EFFECT_LEVEL);
+                mix_right[i] += v.right * (s * EFFECT_LEVEL);
+            } else {
+                send_left[i] += v.left * (s * v.send);
+                send_right[i] += v.right * (s * v.send);
+                mix_left[i] += v.left * s;
+                mix_right[i] += v.right * s;
+            }
+        }
+    }
+}
+
+void lanes_convert(const float* mix_left, const float* mix_right, const float* echo_left,
+                   const float* echo_right, int16_t* out, int n) {
+    int i = 0;
+    for (; i + FLOATS <= n; i += FLOATS) {
+        vf l = load(mix_left + i), r = load(mix_right + i);
+        if (echo_left) {
+            l += load(echo_left + i);
+            r += load(echo_right + i);
+        }
+        const vi a = convert(l), b = convert(r);
+        const vs lo = __builtin_convertvector(__builtin_shufflevector(a, b, 0, 8, 1, 9, 2, 10, 3, 11), vs);
+        const vs hi = __builtin_convertvector(__builtin_shufflevector(a, b, 4, 12, 5, 13, 6, 14, 7, 15), vs);
+        __builtin_memcpy(out + 2 * i, &lo, sizeof(lo));
+        __builtin_memcpy(out + 2 * i + FLOATS, &hi, sizeof(hi));
+    }
+    for (; i < n; ++i) {
+        out[2 * i] = convert_one(echo_left ? mix_left[i] + echo_left[i] : mix_left[i]);
+        out[2 * i + 1] = convert_one(echo_right ? mix_right[i] + echo_right[i] : mix_right[i]);
+    }
+}
+
 }  // namespace LANES_NS
 
 #ifndef LANES_SECOND_BUILD
@@ -459,12 +554,20 @@ void voices_render(Voice* const* voices, const float* time_units, int count, flo
 namespace lanes_avx2 {
 void voices_render(Voice* const* voices, const float* time_units, int count, float* const* out,
                    int n);
-}
+void lanes_mix(const LaneMix* voices, int count, int n, float* mix_left, float* mix_right,
+               float* send_left, float* send_right);
+void lanes_convert(const float* mix_left, const float* mix_right, const float* echo_left,
+                   const float* echo_right, int16_t* out, int n);
+}  // namespace lanes_avx2
 #endif
 
 namespace {
 
-using RenderFn = void (*)(Voice* const*, const float*, int, float* const*, int);
+struct Kernels {
+    decltype(&lanes_baseline::voices_render) render;
+    decltype(&lanes_baseline::lanes_mix) mix;
+    decltype(&lanes_baseline::lanes_convert) convert;
+};
 
 bool available(LanePath path) {
     switch (path) {
@@ -481,24 +584,35 @@ bool available(LanePath path) {
     }
 }
 
-RenderFn function_of(LanePath path) {
+Kernels kernels_of(LanePath path) {
 #if defined(QUILLAR_LANES_AVX2)
-    if (path == LANE_PATH_AVX2) return lanes_avx2::voices_render;
+    if (path == LANE_PATH_AVX2)
+        return {lanes_avx2::voices_render, lanes_avx2::lanes_mix, lanes_avx2::lanes_convert};
 #endif
     (void)path;
-    return lanes_baseline::voices_render;
+    return {lanes_baseline::voices_render, lanes_baseline::lanes_mix, lanes_baseline::lanes_convert};
 }
 
 LanePath best_path() { return available(LANE_PATH_AVX2) ? LANE_PATH_AVX2 : LANE_PATH_BASELINE; }
 
 LanePath current_path = best_path();
-RenderFn current_render = function_of(current_path);
+Kernels current = kernels_of(current_path);
 
 }  // namespace
 
 void voices_render(Voice* const* voices, const float* time_units, int count, float* const* out,
                    int n) {
-    current_render(voices, time_units, count, out, n);
+    current.render(voices, time_units, count, out, n);
+}
+
+void lanes_mix(const LaneMix* voices, int count, int n, float* mix_left, float* mix_right,
+               float* send_left, float* send_right) {
+    current.mix(voices, count, n, mix_left, mix_right, send_left, send_right);
+}
+
+void lanes_convert(const float* mix_left, const float* mix_right, const float* echo_left,
+                   const float* echo_right, int16_t* out, int n) {
+    current.convert(mix_left, mix_right, echo_left, echo_right, out, n);
 }
 
 bool lane_path_available(LanePath path) { return available(path); }
@@ -506,7 +620,7 @@ bool lane_path_available(LanePath path) { return available(path); }
 bool lane_path_use(LanePath path) {
     if (!available(path)) return false;
     current_path = path;
-    current_render = function_of(path);
+    current = kernels_of(path);
     return true;
 }
 

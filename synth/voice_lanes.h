@@ -25,6 +25,25 @@ constexpr int LANE_CHUNK = 128;
 void voices_render(Voice* const* voices, const float* time_units, int count, float* const* out,
                    int n);
 
+// A voice's place in the mix.
+struct LaneMix {
+    const float* samples;
+    float left, right;  // the pan's gains
+    float send;         // the echo send of a music voice
+    bool effect;        // an effect: a quarter as loud, no echo
+};
+// For each i < n and each voice in order: an effect adds left and right
+// times (s x 1/4) into mix_left[i] and mix_right[i]; a music voice adds
+// left and right times (s x send) into send_left[i] and send_right[i], then
+// left and right times s into the mix.
+void lanes_mix(const LaneMix* voices, int count, int n, float* mix_left, float* mix_right,
+               float* send_left, float* send_right);
+// out[2i] and out[2i + 1], for i < n, are sample_convert of mix_left[i] +
+// echo_left[i] and of mix_right[i] + echo_right[i]; with no echo (null),
+// of the mix alone.
+void lanes_convert(const float* mix_left, const float* mix_right, const float* echo_left,
+                   const float* echo_right, int16_t* out, int n);
+
 // The builds of the lanes.
 enum LanePath : int {
     LANE_PATH_BASELINE = 0,  // the target's baseline instructions (SSE2 on x86-64)
