@@ -45,11 +45,24 @@ constexpr float FLUSH_FLOAT = 0x1.0c6f7cp-20f;
 static_assert(static_cast<double>(FLUSH_FLOAT) > 1e-6 && static_cast<double>(0x1.0c6f7ap-20f) < 1e-6,
               "FLUSH_FLOAT is the first float above 1e-6");
 
-constexpr int WIDTH = 4;  // lanes a vector
+// The widest vectors the build's instructions hold in registers: wider
+// ones would be kept in memory between operations.
+#if defined(__AVX__)
+constexpr int VECTOR_BYTES = 32;
+#else
+constexpr int VECTOR_BYTES = 16;
+#endif
+constexpr int WIDTH = VECTOR_BYTES / 8;  // lanes a vector
 constexpr int MAX_SEGMENTS = 8;
 
-using vd = double __attribute__((vector_size(8 * WIDTH)));
-using vm = long long __attribute__((vector_size(8 * WIDTH)));
+using vd = double __attribute__((vector_size(VECTOR_BYTES)));
+using vm = long long __attribute__((vector_size(VECTOR_BYTES)));
+
+inline vd splat(double x) {
+    vd v;
+    for (int k = 0; k < WIDTH; ++k) v[k] = x;
+    return v;
+}
 
 inline vd select(vm mask, vd yes, vd no) {
     return reinterpret_cast<vd>((reinterpret_cast<vm>(yes) & mask) | (reinterpret_cast<vm>(no) & ~mask));
@@ -59,11 +72,11 @@ inline bool any(vm m) {
 #if defined(__AVX__)
     return _mm256_movemask_pd(reinterpret_cast<__m256d>(m)) != 0;
 #elif defined(__SSE2__)
-    const __m128d lo = {reinterpret_cast<vd>(m)[0], reinterpret_cast<vd>(m)[1]};
-    const __m128d hi = {reinterpret_cast<vd>(m)[2], reinterpret_cast<vd>(m)[3]};
-    return _mm_movemask_pd(_mm_or_pd(lo, hi)) != 0;
+    return _mm_movemask_pd(reinterpret_cast<__m128d>(m)) != 0;
 #else
-    return (m[0] | m[1] | m[2] | m[3]) != 0;
+    long long bits = 0;
+    for (int k = 0; k < WIDTH; ++k) bits |= m[k];
+    return bits != 0;
 #endif
 }
 
@@ -209,7 +222,7 @@ void run_lanes(Lanes<NV>& L, double* buf, int i, int m) {
         e[j] = L.elapsed[j];
         p[j] = L.phase[j];
     }
-    const vd dt = {SAMPLE_STEP, SAMPLE_STEP, SAMPLE_STEP, SAMPLE_STEP};
+    const vd dt = splat(SAMPLE_STEP);
     for (int s = 0; s < m; ++s) {
         double* row = buf + (i + s) * S;
         for (int j = 0; j < NV; ++j) {
@@ -230,7 +243,7 @@ void run_lanes(Lanes<NV>& L, double* buf, int i, int m) {
 // Whether one more sample would end a record in some lane.
 template <int NV>
 bool next_ends(const Lanes<NV>& L) {
-    const vd dt = {SAMPLE_STEP, SAMPLE_STEP, SAMPLE_STEP, SAMPLE_STEP};
+    const vd dt = splat(SAMPLE_STEP);
     // Tested as the record's end is: !(elapsed < end), so a NaN ends.
     vm m = ~(L.elapsed[0] + dt < L.end[0]);
     for (int j = 1; j < NV; ++j) m |= ~(L.elapsed[j] + dt < L.end[j]);
@@ -436,12 +449,16 @@ void render(Voice* const* voices, const float* time_units, int count, float* con
     }
 }
 
-using vf = float __attribute__((vector_size(32)));
-using vi = int __attribute__((vector_size(32)));
-using vs = short __attribute__((vector_size(16)));
-constexpr int FLOATS = 8;
+using vf = float __attribute__((vector_size(VECTOR_BYTES)));
+using vi = int __attribute__((vector_size(VECTOR_BYTES)));
+using vs = short __attribute__((vector_size(VECTOR_BYTES / 2)));
+constexpr int FLOATS = VECTOR_BYTES / 4;
 
-inline vf splat(float x) { return vf{x, x, x, x, x, x, x, x}; }
+inline vf splat(float x) {
+    vf v;
+    for (int k = 0; k < FLOATS; ++k) v[k] = x;
+    return v;
+}
 inline vf load(const float* p) {
     vf v;
     __builtin_memcpy(&v, p, sizeof(v));
@@ -466,19 +483,22 @@ inline int16_t convert_one(float x) {
     return static_cast<int16_t>(limited * 0.95f * 32767.0f);
 }
 
+// render<NV> for the fewest vectors that hold count lanes.
+template <int NV>
+void render_vectors(int vectors, Voice* const* voices, const float* time_units, int count,
+                    float* const* out, int n) {
+    if constexpr (NV * WIDTH < LANE_VOICES) {
+        if (vectors > NV) return render_vectors<NV + 1>(vectors, voices, time_units, count, out, n);
+    }
+    render<NV>(voices, time_units, count, out, n);
+}
+
 }  // namespace
 
 void voices_render(Voice* const* voices, const float* time_units, int count, float* const* out,
                    int n) {
-    static_assert(LANE_VOICES <= 5 * WIDTH, "five vectors of lanes at most");
     if (n <= 0 || count <= 0) return;
-    switch ((count + WIDTH - 1) / WIDTH) {
-    case 1: render<1>(voices, time_units, count, out, n); break;
-    case 2: render<2>(voices, time_units, count, out, n); break;
-    case 3: render<3>(voices, time_units, count, out, n); break;
-    case 4: render<4>(voices, time_units, count, out, n); break;
-    default: render<5>(voices, time_units, count, out, n); break;
-    }
+    render_vectors<1>((count + WIDTH - 1) / WIDTH, voices, time_units, count, out, n);
 }
 
 void lanes_mix(const LaneMix* voices, int count, int n, float* mix_left, float* mix_right,
@@ -535,8 +555,13 @@ void lanes_convert(const float* mix_left, const float* mix_right, const float* e
             r += load(echo_right + i);
         }
         const vi a = convert(l), b = convert(r);
+#if defined(__AVX__)
         const vs lo = __builtin_convertvector(__builtin_shufflevector(a, b, 0, 8, 1, 9, 2, 10, 3, 11), vs);
         const vs hi = __builtin_convertvector(__builtin_shufflevector(a, b, 4, 12, 5, 13, 6, 14, 7, 15), vs);
+#else
+        const vs lo = __builtin_convertvector(__builtin_shufflevector(a, b, 0, 4, 1, 5), vs);
+        const vs hi = __builtin_convertvector(__builtin_shufflevector(a, b, 2, 6, 3, 7), vs);
+#endif
         __builtin_memcpy(out + 2 * i, &lo, sizeof(lo));
         __builtin_memcpy(out + 2 * i + FLOATS, &hi, sizeof(hi));
     }
