@@ -3,7 +3,6 @@
 #include <png.h>
 #include <sndfile.h>
 
-#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <vector>
@@ -29,7 +28,65 @@ void png_fail(png_structp png, png_const_charp) {
 
 void png_quiet(png_structp, png_const_charp) {}
 
-// Encodes into out; false when libpng gave up (out records why).
+constexpr int PALETTE_MOST = 16;
+
+// The image's colours in the order they first appear, when there are at
+// most PALETTE_MOST of them; 0 otherwise.
+int palette_of(const uint32_t* pixels, size_t n, uint32_t* colours) {
+    int count = 0;
+    uint32_t last = 0;
+    int last_index = -1;
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t c = pixels[i] & 0xFFFFFFu;
+        if (last_index >= 0 && c == last) continue;
+        int k = 0;
+        while (k < count && colours[k] != c) ++k;
+        if (k == count) {
+            if (count == PALETTE_MOST) return 0;
+            colours[count++] = c;
+        }
+        last = c;
+        last_index = k;
+    }
+    return count;
+}
+
+// The rows: palette indices packed from the high bits of each byte, left
+// first, or 8-bit RGB when count is 0. row holds 3 bytes a pixel.
+void write_rows(png_structp png, const uint32_t* pixels, int32_t width, int32_t height,
+                const uint32_t* colours, int count, int depth, png_byte* row) {
+    for (int32_t y = 0; y < height && count; ++y) {
+        const uint32_t* src = pixels + static_cast<size_t>(y) * width;
+        std::memset(row, 0, static_cast<size_t>(width) * 3);
+        int k = 0;
+        uint32_t last = colours[0];
+        for (int32_t x = 0; x < width; ++x) {
+            const uint32_t c = src[x] & 0xFFFFFFu;
+            if (c != last) {
+                k = 0;
+                while (colours[k] != c) ++k;
+                last = c;
+            }
+            const int bit = x * depth;
+            row[bit / 8] = static_cast<png_byte>(row[bit / 8] | (k << (8 - depth - bit % 8)));
+        }
+        png_write_row(png, row);
+    }
+    for (int32_t y = 0; y < height && !count; ++y) {
+        const uint32_t* src = pixels + static_cast<size_t>(y) * width;
+        for (int32_t x = 0; x < width; ++x) {
+            row[3 * x] = static_cast<png_byte>(src[x] >> 16);
+            row[3 * x + 1] = static_cast<png_byte>(src[x] >> 8);
+            row[3 * x + 2] = static_cast<png_byte>(src[x]);
+        }
+        png_write_row(png, row);
+    }
+}
+
+// Encodes into out; false when libpng gave up (out records why). An image
+// of at most 16 colours is written with a palette of 1, 2 or 4 bits a pixel
+// (decoded, the same pixels as the RGB form), which is smaller and faster to
+// compress; any other as 8-bit RGB.
 bool png_encode(OutputFile* out, const uint32_t* pixels, int32_t width, int32_t height) {
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_fail, png_quiet);
@@ -39,6 +96,9 @@ bool png_encode(OutputFile* out, const uint32_t* pixels, int32_t width, int32_t 
         output_fail(out, "out of memory");
         return false;
     }
+    uint32_t colours[PALETTE_MOST];
+    const int count = palette_of(pixels, static_cast<size_t>(width) * static_cast<size_t>(height), colours);
+    const int depth = count == 0 ? 8 : count <= 2 ? 1 : count <= 4 ? 2 : 4;
     std::vector<png_byte> row(static_cast<size_t>(width) * 3);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
@@ -46,9 +106,16 @@ bool png_encode(OutputFile* out, const uint32_t* pixels, int32_t width, int32_t 
         return false;
     }
     png_set_write_fn(png, out, png_put, png_flush_nothing);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), depth,
+                 count ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color entries[PALETTE_MOST];
+    for (int k = 0; k < count; ++k) {
+        entries[k].red = static_cast<png_byte>(colours[k] >> 16);
+        entries[k].green = static_cast<png_byte>(colours[k] >> 8);
+        entries[k].blue = static_cast<png_byte>(colours[k]);
+    }
+    if (count) png_set_PLTE(png, info, entries, count);
     // Chosen by measurement on the game's own shots (window and screen
     // images along the documented run): no row filter and zlib level 3 (the
     // best of its fast levels) write a shot in a quarter of the time of
@@ -58,15 +125,7 @@ bool png_encode(OutputFile* out, const uint32_t* pixels, int32_t width, int32_t 
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_compression_level(png, 3);
     png_write_info(png, info);
-    for (int32_t y = 0; y < height; ++y) {
-        const uint32_t* src = pixels + static_cast<size_t>(y) * width;
-        for (int32_t x = 0; x < width; ++x) {
-            row[3 * x] = static_cast<png_byte>(src[x] >> 16);
-            row[3 * x + 1] = static_cast<png_byte>(src[x] >> 8);
-            row[3 * x + 2] = static_cast<png_byte>(src[x]);
-        }
-        png_write_row(png, row.data());
-    }
+    write_rows(png, pixels, width, height, colours, count, depth, row.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return true;
