@@ -30,23 +30,45 @@ void png_quiet(png_structp, png_const_charp) {}
 
 constexpr int PALETTE_MOST = 16;
 
+using Pixels16 = uint32_t __attribute__((vector_size(16)));
+
+// Whether the 16 pixels from p on are all of colour c (the top byte not
+// counted): four vector compares, for the long runs of one colour that
+// pixel art is made of.
+inline bool run_of(const uint32_t* p, uint32_t c) {
+    Pixels16 v[4];
+    std::memcpy(v, p, sizeof(v));
+    const Pixels16 d = ((v[0] ^ c) | (v[1] ^ c) | (v[2] ^ c) | (v[3] ^ c)) & 0xFFFFFFu;
+    uint64_t w[2];
+    std::memcpy(w, &d, sizeof(w));
+    return (w[0] | w[1]) == 0;
+}
+
 // The image's colours in the order they first appear, when there are at
 // most PALETTE_MOST of them; 0 otherwise.
 int palette_of(const uint32_t* pixels, size_t n, uint32_t* colours) {
-    int count = 0;
-    uint32_t last = 0;
-    int last_index = -1;
-    for (size_t i = 0; i < n; ++i) {
-        const uint32_t c = pixels[i] & 0xFFFFFFu;
-        if (last_index >= 0 && c == last) continue;
-        int k = 0;
-        while (k < count && colours[k] != c) ++k;
-        if (k == count) {
-            if (count == PALETTE_MOST) return 0;
-            colours[count++] = c;
+    if (n == 0) return 0;
+    int count = 1;
+    colours[0] = pixels[0] & 0xFFFFFFu;
+    uint32_t last = colours[0];
+    size_t i = 0;
+    while (i < n) {
+        if (i + 16 <= n && run_of(pixels + i, last)) {
+            i += 16;
+            continue;
         }
-        last = c;
-        last_index = k;
+        const size_t end = i + 16 <= n ? i + 16 : n;
+        for (; i < end; ++i) {
+            const uint32_t c = pixels[i] & 0xFFFFFFu;
+            if (c == last) continue;
+            int k = 0;
+            while (k < count && colours[k] != c) ++k;
+            if (k == count) {
+                if (count == PALETTE_MOST) return 0;
+                colours[count++] = c;
+            }
+            last = c;
+        }
     }
     return count;
 }
@@ -55,20 +77,41 @@ int palette_of(const uint32_t* pixels, size_t n, uint32_t* colours) {
 // first, or 8-bit RGB when count is 0. row holds 3 bytes a pixel.
 void write_rows(png_structp png, const uint32_t* pixels, int32_t width, int32_t height,
                 const uint32_t* colours, int count, int depth, png_byte* row) {
+    const int per_byte = count ? 8 / depth : 1;
+    // Index k's pattern over a whole byte, for runs of one colour.
+    png_byte repeated[PALETTE_MOST] = {};
+    for (int k = 0; k < count; ++k)
+        for (int j = 0; j < per_byte; ++j)
+            repeated[k] = static_cast<png_byte>((repeated[k] << depth) | k);
     for (int32_t y = 0; y < height && count; ++y) {
         const uint32_t* src = pixels + static_cast<size_t>(y) * width;
-        std::memset(row, 0, static_cast<size_t>(width) * 3);
-        int k = 0;
+        unsigned k = 0;
         uint32_t last = colours[0];
-        for (int32_t x = 0; x < width; ++x) {
-            const uint32_t c = src[x] & 0xFFFFFFu;
-            if (c != last) {
-                k = 0;
-                while (colours[k] != c) ++k;
-                last = c;
+        png_byte* dst = row;
+        // A byte is gathered in a register and stored once; a pixel past
+        // the row's end is index 0.
+        for (int32_t x = 0; x < width;) {
+            if (x + 16 <= width && run_of(src + x, last)) {
+                std::memset(dst, repeated[k], static_cast<size_t>(16 / per_byte));
+                dst += 16 / per_byte;
+                x += 16;
+                continue;
             }
-            const int bit = x * depth;
-            row[bit / 8] = static_cast<png_byte>(row[bit / 8] | (k << (8 - depth - bit % 8)));
+            unsigned byte = 0;
+            for (int j = 0; j < per_byte; ++j, ++x) {
+                unsigned index = 0;
+                if (x < width) {
+                    const uint32_t c = src[x] & 0xFFFFFFu;
+                    if (c != last) {
+                        k = 0;
+                        while (colours[k] != c) ++k;
+                        last = c;
+                    }
+                    index = k;
+                }
+                byte = (byte << depth) | index;
+            }
+            *dst++ = static_cast<png_byte>(byte);
         }
         png_write_row(png, row);
     }
