@@ -44,12 +44,11 @@ inline bool run_of(const uint32_t* p, uint32_t c) {
     return (w[0] | w[1]) == 0;
 }
 
-// The image's colours in the order they first appear, when there are at
-// most PALETTE_MOST of them; 0 otherwise.
-int palette_of(const uint32_t* pixels, size_t n, uint32_t* colours) {
-    if (n == 0) return 0;
-    int count = 1;
-    colours[0] = pixels[0] & 0xFFFFFFu;
+// The colours of n pixels from p on, in the order they first appear, added
+// to the count already in colours; false once there are more than
+// PALETTE_MOST.
+bool palette_add(const uint32_t* pixels, size_t n, uint32_t* colours, int* counted) {
+    int count = *counted;
     uint32_t last = colours[0];
     size_t i = 0;
     while (i < n) {
@@ -64,19 +63,32 @@ int palette_of(const uint32_t* pixels, size_t n, uint32_t* colours) {
             int k = 0;
             while (k < count && colours[k] != c) ++k;
             if (k == count) {
-                if (count == PALETTE_MOST) return 0;
+                if (count == PALETTE_MOST) return false;
                 colours[count++] = c;
             }
             last = c;
         }
     }
+    *counted = count;
+    return true;
+}
+
+// The image's colours in the order they first appear, when there are at
+// most PALETTE_MOST of them; 0 otherwise.
+int palette_of(const uint32_t* top_row, ptrdiff_t stride, int32_t width, int32_t height,
+               uint32_t* colours) {
+    if (width < 1 || height < 1) return 0;
+    int count = 1;
+    colours[0] = top_row[0] & 0xFFFFFFu;
+    for (int32_t y = 0; y < height; ++y)
+        if (!palette_add(top_row + y * stride, static_cast<size_t>(width), colours, &count)) return 0;
     return count;
 }
 
 // The rows: palette indices packed from the high bits of each byte, left
 // first, or 8-bit RGB when count is 0. row holds 3 bytes a pixel.
-void write_rows(png_structp png, const uint32_t* pixels, int32_t width, int32_t height,
-                const uint32_t* colours, int count, int depth, png_byte* row) {
+void write_rows(png_structp png, const uint32_t* top_row, ptrdiff_t stride, int32_t width,
+                int32_t height, const uint32_t* colours, int count, int depth, png_byte* row) {
     const int per_byte = count ? 8 / depth : 1;
     // Index k's pattern over a whole byte, for runs of one colour.
     png_byte repeated[PALETTE_MOST] = {};
@@ -84,7 +96,7 @@ void write_rows(png_structp png, const uint32_t* pixels, int32_t width, int32_t 
         for (int j = 0; j < per_byte; ++j)
             repeated[k] = static_cast<png_byte>((repeated[k] << depth) | k);
     for (int32_t y = 0; y < height && count; ++y) {
-        const uint32_t* src = pixels + static_cast<size_t>(y) * width;
+        const uint32_t* src = top_row + y * stride;
         unsigned k = 0;
         uint32_t last = colours[0];
         png_byte* dst = row;
@@ -116,7 +128,7 @@ void write_rows(png_structp png, const uint32_t* pixels, int32_t width, int32_t 
         png_write_row(png, row);
     }
     for (int32_t y = 0; y < height && !count; ++y) {
-        const uint32_t* src = pixels + static_cast<size_t>(y) * width;
+        const uint32_t* src = top_row + y * stride;
         for (int32_t x = 0; x < width; ++x) {
             row[3 * x] = static_cast<png_byte>(src[x] >> 16);
             row[3 * x + 1] = static_cast<png_byte>(src[x] >> 8);
@@ -130,7 +142,9 @@ void write_rows(png_structp png, const uint32_t* pixels, int32_t width, int32_t 
 // of at most 16 colours is written with a palette of 1, 2 or 4 bits a pixel
 // (decoded, the same pixels as the RGB form), which is smaller and faster to
 // compress; any other as 8-bit RGB.
-bool png_encode(OutputFile* out, const uint32_t* pixels, int32_t width, int32_t height) {
+// colours holds the count colours of a palette image (count 0: RGB).
+bool png_encode(OutputFile* out, const uint32_t* top_row, ptrdiff_t stride, int32_t width,
+                int32_t height, const uint32_t* colours, int count) {
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_fail, png_quiet);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -139,8 +153,6 @@ bool png_encode(OutputFile* out, const uint32_t* pixels, int32_t width, int32_t 
         output_fail(out, "out of memory");
         return false;
     }
-    uint32_t colours[PALETTE_MOST];
-    const int count = palette_of(pixels, static_cast<size_t>(width) * static_cast<size_t>(height), colours);
     const int depth = count == 0 ? 8 : count <= 2 ? 1 : count <= 4 ? 2 : 4;
     std::vector<png_byte> row(static_cast<size_t>(width) * 3);
     if (setjmp(png_jmpbuf(png))) {
@@ -168,7 +180,7 @@ bool png_encode(OutputFile* out, const uint32_t* pixels, int32_t width, int32_t 
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_compression_level(png, 3);
     png_write_info(png, info);
-    write_rows(png, pixels, width, height, colours, count, depth, row.data());
+    write_rows(png, top_row, stride, width, height, colours, count, depth, row.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return true;
@@ -178,9 +190,16 @@ bool png_encode(OutputFile* out, const uint32_t* pixels, int32_t width, int32_t 
 
 bool png_write(const std::string& path, const uint32_t* pixels, int32_t width, int32_t height,
                std::string* error) {
+    return png_write_rows(path, pixels, width, width, height, error);
+}
+
+bool png_write_rows(const std::string& path, const uint32_t* top_row, ptrdiff_t stride,
+                    int32_t width, int32_t height, std::string* error) {
+    uint32_t colours[PALETTE_MOST];
+    const int count = palette_of(top_row, stride, width, height, colours);
     OutputFile out;
     if (!output_open(&out, path, error)) return false;
-    if (!png_encode(&out, pixels, width, height)) {
+    if (!png_encode(&out, top_row, stride, width, height, colours, count)) {
         *error = output_error(out);
         output_discard(&out);
         return false;
