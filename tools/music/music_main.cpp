@@ -58,6 +58,9 @@ void print_stats(int only) {
 // the user's file kept on a failure, a link followed, a device or a pipe
 // written in place.
 int write_schedule(const CliParser& cli, const std::string& path) {
+    // The schedule stops between its blocks, removing the unfinished file;
+    // the measures end at once (cli_main).
+    output_catch_stop_signals(on_stop_signal);
     uint32_t frames = 0;
     const std::vector<MusicCue> cues = music_schedule(&frames);
     const std::vector<int16_t> audio = music_render_schedule(cues, frames);
@@ -125,7 +128,6 @@ int music_main(int argc, char** argv) {
     if (stems && !stats) return cli.usage_error("--stems goes with --stats");
     if (int(stats) + int(frontier) + int(cli.given("--schedule")) != 1)
         return cli.usage_error("give one of --stats, --frontier or --schedule");
-    output_catch_stop_signals(on_stop_signal);
     music_open(1);
     if (frontier) {
         music_print_frontier(track > 0 ? static_cast<int>(track) : 1);

@@ -25,7 +25,7 @@ int record_main(int argc, char** argv) {
     }
     if (options.help) {
         std::fputs(options.answer.c_str(), stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        return 0;  // standard output is checked as it is closed (cli_main)
     }
     output_catch_stop_signals(on_stop_signal);
     const int status = record_run(options, &error);
