@@ -27,7 +27,8 @@ const CliProgram PROGRAM = {
 };
 
 // A picture of the largest size, one character a pixel, with its line ends
-// and a generous palette and comments.
+// and a generous palette and comments. The source is read a line at a
+// time: memory follows the picture, at most about its size again.
 constexpr size_t MAX_SOURCE_BYTES = 320u << 20;
 
 int bmpc_main(int argc, char** argv) {
@@ -38,12 +39,11 @@ int bmpc_main(int argc, char** argv) {
     const std::string& in = files[0];
     const std::string& out = files[1];
     if (output_names_input(out, in)) return cli.usage_error("the output is the source " + cli_shown(in));
-    std::string text, why;
-    if (!input_read(in.c_str(), MAX_SOURCE_BYTES, &text, &why))
-        return cli.fail("cannot read " + cli_shown(in) + ": " + why);
+    // Read a line at a time: a wrong line ends the reading there.
     Picture picture;
-    std::string error;
-    if (!picture_parse(text, in, picture, error)) {
+    std::string error, why;
+    if (!picture_parse_file(in, MAX_SOURCE_BYTES, in, picture, error, &why)) {
+        if (!why.empty()) return cli.fail("cannot read " + cli_shown(in) + ": " + why);
         std::fprintf(stderr, "%s\n", cli_shown(error, 512).c_str());
         return 1;
     }

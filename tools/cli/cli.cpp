@@ -322,8 +322,10 @@ CliOutcome CliParser::parse(int argc, const char* const* argv, std::string* text
             }
             continue;
         }
-        // A value may not look like an option ("-" alone is a value).
-        if (i + 1 >= argc || (argv[i + 1][0] == '-' && argv[i + 1][1] != '\0')) {
+        // A value may not look like an option ("-" alone is a value, and
+        // so is a negative number, to be refused as one).
+        if (i + 1 >= argc || (argv[i + 1][0] == '-' && argv[i + 1][1] != '\0' &&
+                              !(argv[i + 1][1] >= '0' && argv[i + 1][1] <= '9'))) {
             *text = name + " needs a value";
             return CLI_ERROR;
         }
@@ -451,19 +453,65 @@ int CliParser::run(int argc, const char* const* argv) {
     return usage_error(text);
 }
 
+namespace {
+
+// The length of the well-formed UTF-8 sequence at text[at] of a character
+// a terminal shows as itself, or 0: not for the C1 controls, the
+// characters that are invisible or turn the text's direction, overlong
+// forms, surrogates or what lies past U+10FFFF.
+size_t shown_utf8(const std::string& text, size_t at) {
+    const auto byte = [&](size_t i) {
+        return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0u;
+    };
+    const auto cont = [&](size_t i) { return (byte(i) & 0xC0u) == 0x80u; };
+    const unsigned lead = byte(0);
+    uint32_t cp = 0;
+    size_t n = 0;
+    if (lead >= 0xC2 && lead <= 0xDF && cont(1)) {
+        cp = (lead & 0x1Fu) << 6 | (byte(1) & 0x3Fu);
+        n = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF && cont(1) && cont(2)) {
+        cp = (lead & 0x0Fu) << 12 | (byte(1) & 0x3Fu) << 6 | (byte(2) & 0x3Fu);
+        n = 3;
+        if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    } else if (lead >= 0xF0 && lead <= 0xF4 && cont(1) && cont(2) && cont(3)) {
+        cp = (lead & 0x07u) << 18 | (byte(1) & 0x3Fu) << 12 | (byte(2) & 0x3Fu) << 6 |
+             (byte(3) & 0x3Fu);
+        n = 4;
+        if (cp < 0x10000 || cp > 0x10FFFF) return 0;
+    } else {
+        return 0;
+    }
+    if (cp < 0xA0 || cp == 0xAD || (cp >= 0x200B && cp <= 0x200F) ||
+        (cp >= 0x2028 && cp <= 0x202E) || (cp >= 0x2060 && cp <= 0x206F) || cp == 0xFEFF ||
+        (cp >= 0xFFF9 && cp <= 0xFFFB))
+        return 0;
+    return n;
+}
+
+}  // namespace
+
 std::string cli_shown(const std::string& text, size_t limit) {
     std::string out;
     size_t used = 0;
-    for (unsigned char c : text) {
-        if (used >= limit) break;
-        ++used;
+    while (used < text.size() && used < limit) {
+        const unsigned char c = static_cast<unsigned char>(text[used]);
         if (c >= 0x20 && c <= 0x7E && c != '\\') {
             out += static_cast<char>(c);
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof(hex), "\\x%02X", c);
-            out += hex;
+            ++used;
+            continue;
         }
+        // Well-formed UTF-8 of a visible character stays as it is, whole
+        // or not at all within the limit.
+        if (const size_t n = shown_utf8(text, used); n > 0 && used + n <= limit) {
+            out.append(text, used, n);
+            used += n;
+            continue;
+        }
+        char hex[8];
+        std::snprintf(hex, sizeof(hex), "\\x%02X", c);
+        out += hex;
+        ++used;
     }
     if (used < text.size())
         out += "... (" + std::to_string(text.size() - used) + " more bytes)";

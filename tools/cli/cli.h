@@ -88,7 +88,8 @@ private:
 };
 
 // text as it may go into a one-line message: bytes outside printable ASCII
-// written \xNN, and the backslash as \x5C. Longer than limit bytes, it is
+// written \xNN, and the backslash as \x5C, except well-formed UTF-8 of
+// visible characters (é, ü, 日本), kept as they are. Longer than limit bytes, it is
 // cut there with "... (N more bytes)".
 std::string cli_shown(const std::string& text, size_t limit = 512);
 

@@ -155,17 +155,21 @@ std::string shot_name(uint32_t frame) {
     return name;
 }
 
-// Whether path is one of the run's shots (DIR/frame-NNNNNN.png of a frame
-// that gets one).
+// Whether path is, or resolves to, one of the run's shots:
+// DIR/frame-NNNNNN.png (six digits at least, seven from frame 1000000 on)
+// of a frame that gets one, links and folders resolved.
 bool names_a_shot(const std::string& path, const RecordOptions& o) {
-    const std::string file = std::filesystem::path(path).filename().string();
+    const std::filesystem::path resolved = output_resolved(path);
+    const std::string file = resolved.filename().string();
     uint64_t frame = 0;
-    if (file.size() != 16 || file.compare(0, 6, "frame-") != 0 || file.compare(12, 4, ".png") != 0 ||
-        !cli_decimal(file.substr(6, 6), 1, o.frames, &frame))
+    if (file.size() < 16 || file.compare(0, 6, "frame-") != 0 ||
+        file.compare(file.size() - 4, 4, ".png") != 0 ||
+        !cli_decimal(file.substr(6, file.size() - 10), 1, o.frames, &frame) ||
+        shot_name(static_cast<uint32_t>(frame)) != file)
         return false;
     if (!o.all_shots && std::find(o.shots.begin(), o.shots.end(), frame) == o.shots.end())
         return false;
-    return output_names_input(path, o.out_dir + "/" + shot_name(static_cast<uint32_t>(frame)));
+    return resolved.parent_path().string() == output_resolved(o.out_dir);
 }
 
 }  // namespace
@@ -215,6 +219,7 @@ bool record_parse(int argc, const char* const* argv, RecordOptions* o, std::stri
             *error = "cannot read keys file " + cli_shown(keys) + ": " + why;
             return false;
         }
+        o->keys_path = keys;
         if (!record_parse_keys(text, &o->events, error)) {
             *error = cli_shown(keys) + ": " + *error;
             return false;

@@ -174,6 +174,9 @@ int record_run(const RecordOptions& options, std::string* error) {
     r.shot_done.assign(r.shots.size(), 0);
 
     if (!output_make_dir(options.out_dir, error)) return 1;
+    // No shot may take the place of the keys script or of the sound, even
+    // through a link (the names were checked already).
+    if (!options.keys_path.empty()) output_protect(options.keys_path, "it is the run's keys file");
     if (!options.wav_path.empty()) {
         // Device time moves SAMPLE_RATE / 60 sample frames a frame; no more
         // than that is played, whole blocks at a time.
@@ -181,6 +184,7 @@ int record_run(const RecordOptions& options, std::string* error) {
                                   (SAMPLE_RATE_HZ / GAME_FRAME_RATE) + AUDIO_BLOCK_FRAMES;
         if (!wav_open(&r.wav, options.wav_path, SAMPLE_RATE_HZ, most, error)) return 1;
         r.wav_open = true;
+        if (!r.wav.out.in_place) output_protect(options.wav_path, "it is the run's sound file");
     }
 
     hl_reset();
