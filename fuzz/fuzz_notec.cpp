@@ -2,11 +2,15 @@
 // the resource check (an independent reading of the compiled bytes) as a
 // track, and as an effect when channel 0 is declared; whatever it refuses
 // must come with at most NOTEC_MAX_MESSAGES printable messages, each of a
-// bounded length however long the token or line it names.
+// bounded length however long the token or line it names. The compiler
+// reads a line at a time and a word at a time: the heap it uses stays
+// within twice the source and what the records take (16 channels of 65535,
+// which a short repeat can fill) (memory_bound.h).
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "memory_bound.h"
 #include "tools/notec/note_compile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -14,7 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> out;
     NotecErrors errors;
     std::string why;
-    if (notec_compile(text, "fuzz.qnt", &out, &errors)) {
+    const memory_bound::Watch watch;
+    const bool compiled = notec_compile(text, "fuzz.qnt", &out, &errors);
+    // Each channel's records (4 bytes each, in a vector that may double:
+    // 8 MiB for all 16) and the resource assembled from them (3 MiB,
+    // growing): 16 MiB is room for both.
+    if (watch.most() > 2 * size + (16u << 20) + 65536) __builtin_trap();
+    if (compiled) {
         if (errors.count != 0 || !note_resource_check(out.data(), out.size(), false, &why))
             __builtin_trap();
         const bool channel0 = out[65] | out[66];
@@ -28,8 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // The name, the line number, the text of the message and at most
         // 512 bytes of what it quotes, each written as up to 4 characters.
         if (m.size() > 4 * 512 + 256) __builtin_trap();
+        // No control byte (well-formed UTF-8 of visible characters stays).
         for (unsigned char c : m)
-            if (c < 0x20 || c > 0x7E) __builtin_trap();
+            if (c < 0x20 || c == 0x7F) __builtin_trap();
     }
     return 0;
 }

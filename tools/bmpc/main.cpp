@@ -23,7 +23,8 @@ const CliProgram PROGRAM = {
     "its source; a glyph sheet is 16 x 16 cells of 1 to 64 pixels a side, at most 1024 x "
     "1024 pixels (128 KiB). A source is at most 320 MiB.\n"
     "Exit status: 0 done; 1 a bad picture or a file that cannot be read or written "
-    "(nothing is written then); 2 a bad command line.",
+    "(nothing is written then); 2 a bad command line; 128+N stopped by signal N (SIGINT, "
+    "SIGTERM, SIGHUP; the unfinished file is removed).",
 };
 
 // A picture of the largest size, one character a pixel, with its line ends

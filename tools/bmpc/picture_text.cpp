@@ -1,6 +1,9 @@
 #include "picture_text.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "tools/io/input_file.h"
 
@@ -95,8 +98,10 @@ bool parse_glyph_code(const std::string& line, int& code) {
 // until they come.
 class Parser {
    public:
-    Parser(const std::string& name, Picture& out, std::string& error)
-        : name_(name), out_(out), error_(error) {
+    // size_hint: how large the source is, where known (0 if not), for
+    // the pixels to be held at once instead of growing.
+    Parser(const std::string& name, Picture& out, std::string& error, uint64_t size_hint)
+        : name_(name), out_(out), error_(error), size_hint_(size_hint) {
         for (int i = 0; i < 256; ++i) {
             char_index_[i] = -1;
             char_line_[i] = 0;
@@ -130,6 +135,7 @@ class Parser {
     std::string name_;
     Picture& out_;
     std::string& error_;
+    uint64_t size_hint_;
     enum { HEADER, PALETTE, ROWS } stage_ = HEADER;
     int last_line_ = 0;  // the last line with content
     bool font_ = false;
@@ -260,6 +266,10 @@ bool Parser::feed(const Line& line) {
             stage_ = ROWS;
             // A sheet is small whatever its glyphs: all of it at once.
             if (font_) out_.indices.assign(size_t(out_.width) * size_t(out_.height), 0);
+            // A plain picture's pixels are characters of its source: never
+            // more of them than the source has.
+            else out_.indices.reserve(size_t(std::min<uint64_t>(
+                     uint64_t(out_.width) * uint64_t(out_.height), size_hint_)));
             break;
         case ROWS:
             break;
@@ -313,7 +323,7 @@ bool file_line(const InputLine& in, void* context) {
 bool picture_parse(const std::string& text, const std::string& name, Picture& out,
                    std::string& error) {
     out = Picture{};
-    Parser parser(name, out, error);
+    Parser parser(name, out, error, text.size());
     size_t start = 0;
     int number = 1;
     while (start <= text.size()) {
@@ -331,7 +341,9 @@ bool picture_parse(const std::string& text, const std::string& name, Picture& ou
 bool picture_parse_file(const std::string& path, uint64_t limit, const std::string& name,
                         Picture& out, std::string& error, std::string* read_why) {
     out = Picture{};
-    Parser parser(name, out, error);
+    std::error_code ec;
+    const uint64_t size = std::filesystem::file_size(path, ec);
+    Parser parser(name, out, error, ec ? 0 : size);
     FileParse f{&parser, &error, &name};
     if (!input_lines(path.c_str(), limit, MAX_LINE, file_line, &f, read_why)) return false;
     return f.ok && parser.finish();

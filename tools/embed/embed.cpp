@@ -144,7 +144,8 @@ const CliProgram PROGRAM = {
     "at most 6 bytes of text a byte of the files, and 100 a resource more; "
     "the script a line a resource.\n"
     "Exit status: 0 done; 1 a file that cannot be read or written (nothing is written "
-    "then); 2 a bad command line.",
+    "then); 2 a bad command line; 128+N stopped by signal N (SIGINT, SIGTERM, SIGHUP; "
+    "the unfinished file is removed).",
 };
 
 int embed_main(int argc, char** argv) {

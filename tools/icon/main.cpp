@@ -77,7 +77,8 @@ const CliProgram PROGRAM = {
     "sizes the painter lays out) as an RGBA PNG of SIZE x SIZE pixels, whole or not at all; "
     "SIZE:maskable fills every edge with the head inside the central 40 % circle.",
     "Exit status: 0 done; 1 a bad picture or a file that cannot be read or written; 2 a bad "
-    "command line.",
+    "command line; 128+N stopped by signal N (SIGINT, SIGTERM, SIGHUP; the unfinished "
+    "file is removed).",
 };
 
 // The head picture is small; a larger file is not one.

@@ -27,7 +27,8 @@ const CliProgram PROGRAM = {
     "97-byte header and 3 bytes a record, at most 16 channels of 65535 records "
     "(3 MiB).\n"
     "Exit status: 0 done; 1 a bad source or resource, or a file that cannot be read or "
-    "written (nothing is written then); 2 a bad command line.",
+    "written (nothing is written then); 2 a bad command line; 128+N stopped by signal N "
+    "(SIGINT, SIGTERM, SIGHUP; the unfinished file is removed).",
 };
 
 // A resource holds at most 16 channels of 65535 records.

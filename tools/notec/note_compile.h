@@ -15,9 +15,9 @@ constexpr size_t NOTEC_MAX_MESSAGES = 20;
 constexpr uint64_t NOTEC_MAX_SOURCE_BYTES = 64ull << 20;
 
 struct NotecErrors {
-    std::vector<std::string> messages;  // "NAME:LINE: message", bytes outside
-                                        // printable ASCII written as \xNN
-                                        // (cli_shown)
+    std::vector<std::string> messages;  // "NAME:LINE: message", control
+                                        // bytes and malformed UTF-8 written
+                                        // as \xNN (cli_shown)
     uint64_t count = 0;                 // every error, kept or not
 };
 

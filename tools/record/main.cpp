@@ -1,7 +1,7 @@
 // quillar-record: see recorder.h. Exit status: the game's (0); 1 when an
 // output could not be written or the run did less than was asked; 2 for a
 // bad command line or keys script; 128 + N when stopped by signal N
-// (SIGINT, SIGTERM), after finishing the files written so far.
+// (SIGINT, SIGTERM, SIGHUP), after finishing the files written so far.
 #include <cstdio>
 #include <string>
 

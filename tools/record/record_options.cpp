@@ -146,7 +146,7 @@ const CliProgram PROGRAM = {
     "lost|gained'; # starts a comment; at most 16 MiB.\n"
     "Exit status: the game's (0); 1 an output could not be written or the run did less "
     "than was asked; 2 a bad command line or keys script; 128+N stopped by signal N "
-    "(SIGINT, SIGTERM), after finishing the files written so far.",
+    "(SIGINT, SIGTERM, SIGHUP), after finishing the files written so far.",
 };
 
 std::string shot_name(uint32_t frame) {

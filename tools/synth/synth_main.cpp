@@ -8,7 +8,7 @@
 // 16-bit PCM, each block as it is played (the render is never held whole).
 // Exit status 0 on success, 1 when the output cannot be written (nothing is
 // left at its path then), 2 for a bad command line, 128 + N when stopped by
-// signal N (SIGINT, SIGTERM; the unfinished file is removed).
+// signal N (SIGINT, SIGTERM, SIGHUP; the unfinished file is removed).
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
