@@ -19,6 +19,11 @@ void proc_guard_std_handles();
 // proc_guard_std_handles ran.
 bool proc_std_handle_was_closed(int n);
 
+// The program's name as its messages begin ("quillar", "quillar-demo"):
+// set once at start (by the program's entry), "quillar" until then.
+void proc_set_name(const char* name);
+const char* proc_name();
+
 // GetCurrentProcessId.
 uint64_t proc_id();
 // Whether a process of this id is running (any user's).

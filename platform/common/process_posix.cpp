@@ -21,7 +21,13 @@ extern "C" void on_stop(int signal_number) {
     if (stop_handler) stop_handler(signal_number);
 }
 
+const char* program_name = "quillar";
+
 }  // namespace
+
+void proc_set_name(const char* name) { program_name = name && *name ? name : "quillar"; }
+
+const char* proc_name() { return program_name; }
 
 void proc_guard_std_handles() {
     for (int fd = 0; fd < 3; ++fd) {

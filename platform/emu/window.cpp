@@ -26,6 +26,7 @@
 #include "platform/emu/emu_internal.h"
 #include "platform/emu/host.h"
 #include "platform/keys.h"
+#include "platform/process.h"
 #include "platform/window.h"
 
 struct PlatformWindow {
@@ -118,7 +119,7 @@ void free_icons() {
 
 void report_window_failure(const char* reason) {
     if (!window_failed)
-        std::fprintf(stderr, "quillar: cannot open a window: %s\n",
+        std::fprintf(stderr, "%s: cannot open a window: %s\n", proc_name(),
                      reason && *reason ? reason : "unknown error");
     window_failed = true;
 }

@@ -64,6 +64,27 @@ a resource dumped into a full output|1|No space left on device|"$synth" --dump B
 help into a full output|1|cannot write standard output|"$bmpc" --help > /dev/full
 TABLE
 
+# Messages name their real cause, in one line of the program's own.
+one_line() {
+  local name=$1 want=$2 text=$3 cmd=$4 status err
+  rm -rf case && mkdir case && cd case || return
+  err=$(bash -c "$cmd" 2>&1 >/dev/null); status=$?
+  [ "$status" -eq "$want" ] || fail "$name: status $status, expected $want ($err)"
+  [[ $err == *"$text"* ]] || fail "$name: '$err' lacks '$text'"
+  [ "$(printf '%s\n' "$err" | wc -l)" -eq 1 ] || fail "$name: more than one line: $err"
+  cd ..
+}
+while IFS='|' read -r name want text cmd; do
+  [ -n "$name" ] && one_line "$name" "$want" "$text" "$cmd"
+done <<TABLE
+a desktop whose scale makes too large a screen|1|could not make its 17856x29760 screen (scale 93|"$record" --frames 2 --desktop 30000x30000
+a negative frame count|2|--frames takes a whole number from 1 to 4294967295, not '-1'|"$record" --frames -1
+a name in UTF-8|1|cannot write café/x.wav: No such file|"$synth" --out café/x.wav
+icon into a full device, libpng silent|1|icon: cannot write /dev/full: No space left on device|printf 'bitmap 1 1\\n# = 1 000000\\n. = 0 FFFFFF\\n#\\n' > h.txt; "$icon" h.txt 32 /dev/full
+a NUL byte in a note source|1|x.qnt:3: a NUL byte|printf 'unit 10\\nchannel 0 square\\nC4:4 \\0\\n' > x.qnt; "$notec" x.qnt x.bin
+the demo by its own name|1|quillar-demo: cannot open a window|DISPLAY= WAYLAND_DISPLAY= "$build/tools/demo/quillar-demo"
+TABLE
+
 # Stop signals: stopped NAME SIGNAL SETUP COMMAND starts COMMAND (after
 # SETUP, in a fresh folder), signals it once it has got going, and expects
 # it to end with 128 + the signal's number within 10 s, leaving no

@@ -598,6 +598,7 @@ bool cli_finish_stdout(const char* name, bool quiet) {
 
 int cli_main(const char* name, int argc, char** argv, int (*body)(int, char**)) {
     program_name = name;
+    proc_set_name(name);
     proc_guard_std_handles();
     proc_catch_stop_signals(on_stop_signal);
     int status = 1;

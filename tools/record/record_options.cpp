@@ -79,6 +79,21 @@ int32_t key_code(const std::string& name) {
 }  // namespace
 
 bool record_parse_keys(const std::string& text, std::vector<KeyEvent>* events, std::string* error) {
+    // Encodings a text editor may have saved the script in, said as such
+    // rather than as a line that does not read.
+    const bool every_other_nul =
+        text.size() >= 4 && ((text[0] != '\0' && text[1] == '\0' && text[3] == '\0') ||
+                             (text[0] == '\0' && text[1] != '\0' && text[2] == '\0'));
+    if (text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0 ||
+        every_other_nul) {
+        *error = "the keys script is UTF-16; save it as UTF-8 or ASCII";
+        return false;
+    }
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        *error = "keys line 1: a byte-order mark before the first event; save the script "
+                 "without one";
+        return false;
+    }
     std::stringstream lines(text);
     std::string line;
     uint64_t number = 0;
@@ -94,6 +109,16 @@ bool record_parse_keys(const std::string& text, std::vector<KeyEvent>* events, s
         std::stringstream words(line);
         std::string frame_word, what, action, extra;
         if (!(words >> frame_word)) continue;  // blank
+        // A frame out of range is said as such (digits only, any length).
+        uint64_t big = 0;
+        const bool digits = frame_word.find_first_not_of("0123456789") == std::string::npos;
+        if (digits && (!cli_decimal(frame_word, 1, 0xFFFFFFFFu, &big))) {
+            const bool zero = frame_word.find_first_not_of('0') == std::string::npos;
+            *error = "keys line " + std::to_string(number) + ": frame " + cli_shown(frame_word, 32) +
+                     (zero ? " (frames count from 1)"
+                           : " is past the last frame a run has (4294967295)");
+            return false;
+        }
         uint32_t frame = 0;
         const bool ok = (words >> what) && (words >> action) && !(words >> extra) &&
                         parse_u32(frame_word, &frame) && frame >= 1;
