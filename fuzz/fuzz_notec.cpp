@@ -20,10 +20,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string why;
     const memory_bound::Watch watch;
     const bool compiled = notec_compile(text, "fuzz.qnt", &out, &errors);
-    // Each channel's records (4 bytes each, in a vector that may double:
-    // 8 MiB for all 16) and the resource assembled from them (3 MiB,
-    // growing): 16 MiB is room for both.
-    if (watch.most() > 2 * size + (16u << 20) + 65536) __builtin_trap();
+    // Each channel's records (4 bytes each, in a vector that may double)
+    // and the resource assembled from them (3 bytes a record, growing).
+    // Without a repeat (']'), a record takes at least two bytes of source,
+    // so all that is at most 7 bytes a source byte; a repeat can fill the
+    // 16 channels of 65535 records from a few bytes, which 16 MiB holds.
+    // Splitting a line into all its words (32 bytes a word of two) would
+    // pass the first bound.
+    const bool repeats = text.find(']') != std::string::npos;
+    const size_t bound = repeats ? 2 * size + (16u << 20) + 65536 : 10 * size + 65536;
+    if (watch.most() > bound) __builtin_trap();
     if (compiled) {
         if (errors.count != 0 || !note_resource_check(out.data(), out.size(), false, &why))
             __builtin_trap();
