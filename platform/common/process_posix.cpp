@@ -63,7 +63,8 @@ void proc_catch_stop_signals(void (*handler)(int)) {
     sigaddset(&action.sa_mask, SIGINT);
     sigaddset(&action.sa_mask, SIGTERM);
     sigaddset(&action.sa_mask, SIGHUP);
-    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &action, nullptr);
+    const int stops[] = {SIGINT, SIGTERM, SIGHUP};
+    for (int s : stops) sigaction(s, &action, nullptr);
 }
 
 int proc_stop_signal() { return last_stop.load(); }
