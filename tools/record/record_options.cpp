@@ -86,7 +86,7 @@ bool record_parse_keys(const std::string& text, std::vector<KeyEvent>* events, s
                              (text[0] == '\0' && text[1] != '\0' && text[2] == '\0'));
     if (text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0 ||
         every_other_nul) {
-        *error = "the keys script is UTF-16; save it as UTF-8 or ASCII";
+        *error = "keys line 1: the script is UTF-16; save it as UTF-8 or ASCII";
         return false;
     }
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
