@@ -87,8 +87,8 @@ const CliProgram PROGRAM = {
     "and could at full gain. --schedule writes the music of a whole run as the game "
     "requests it (the intro's wait and rise, the title, the seven levels of 600 frames, "
     "the ending) and prints when each part begins.",
-    "The schedule is a 192000 Hz stereo 16-bit WAV of the whole run, some 7900 frames "
-    "(about 130 s, 100 MB), whole or not at all.\n"
+    "The schedule is a 192000 Hz stereo 16-bit WAV of the whole run, 8211 frames "
+    "(136.85 s, 105 MB), whole or not at all.\n"
     "Exit status: 0 done; 1 the output could not be written or the synthesizer could not "
     "start; 2 a bad command line; 128+N stopped by signal N (SIGINT, SIGTERM, SIGHUP; "
     "the unfinished file is removed).",
