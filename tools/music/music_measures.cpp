@@ -333,7 +333,12 @@ void music_print_listening(int only, bool stems) {
         char overlap[32] = "-";
         if (before >= 0) {
             const Overlap o = track_overlap(before, n);
-            std::snprintf(overlap, sizeof(overlap), "%.2f ch%d/%d", o.share, o.channel_a, o.channel_b);
+            // No two melodies sound together: no channels to name.
+            if (o.channel_a < 0)
+                std::snprintf(overlap, sizeof(overlap), "%.2f none", o.share);
+            else
+                std::snprintf(overlap, sizeof(overlap), "%.2f ch%d/%d", o.share, o.channel_a,
+                              o.channel_b);
         }
         const DcSpread dc = dc_over_seeds(n, MUSIC_DC_SEEDS);
         std::printf("BGM%02X %7.2f %6.2f %7.2f %6.2f %8.2f %12s %7.4f..%7.4f %8.4f\n", n, f.lufs, f.dead_air_s,
