@@ -61,6 +61,7 @@ int32_t web_audio_wanted(int32_t* discard);
 void web_audio_feed(const int16_t* frames, int32_t count);
 double web_timestamp();
 void web_frame_begin();
+int32_t web_picture_scale(int32_t width, int32_t height);
 void web_frame_end();
 }
 
@@ -191,7 +192,9 @@ namespace {
 bool present_picture(const HostPaint& paint) {
     const HostPicture& picture = paint.picture;
     if (picture.scale < 1 || !picture.top_row || picture.stride < picture.width) return false;
-    const bool lines = picture.scale > 1 && picture.scanline_strength > 0.0f;
+    // The tables go with every picture that has scanlines, whatever the
+    // engine's scale: the page shows it at its own (at 1, without them).
+    const bool lines = picture.scanline_strength > 0.0f;
     bool changed = false;
     if (lines && picture.scanline_strength != line_strength) {
         emu_scanline_tables(picture.scanline_strength, line_full, line_edge);
@@ -220,6 +223,23 @@ bool present_picture(const HostPaint& paint) {
 }
 
 void present_image(const HostPaint& paint) {
+    // A plain picture is composed at the page's scale, which follows the
+    // page's size; any other paint as the emulation finished it.
+    const HostPicture& picture = paint.picture;
+    const int32_t scale = picture.scale >= 1 && picture.top_row
+                              ? web_picture_scale(picture.width, picture.height) : 0;
+    if (scale >= 1 && scale != picture.scale) {
+        HostPicture at = picture;
+        at.scale = scale;
+        const int32_t width = picture.width * scale;
+        const int32_t height = picture.height * scale;
+        const size_t pixels = static_cast<size_t>(width) * height;
+        if (canvas_pixels.size() != pixels) canvas_pixels.resize(pixels);
+        emu_compose_picture(at, canvas_pixels.data(), width);
+        for (uint32_t& pixel : canvas_pixels) pixel = to_canvas(pixel);
+        web_present(canvas_pixels.data(), width, height);
+        return;
+    }
     const HostImage image = emu_paint_image(paint);
     if (!image.top_row) return;
     const size_t pixels = static_cast<size_t>(image.width) * image.height;
