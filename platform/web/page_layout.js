@@ -22,10 +22,13 @@
 //   scaleFor(w, h)      the scale for a screen of w x h pixels now
 //   fit()               places the canvas, a window pixel a device pixel,
 //                       on whole device pixels (and tells the presenters)
+//   unfitted()          whether the ratio changed since fit()
 //   listen(onChange)    calls onChange() after each re-layout
 function makePageLayout(host) {
   var changed = null;
   var ratioQuery = null;
+  var ratioSeen = 0;     // the device pixel ratio display() last measured at
+  var unfitted = false;  // the ratio changed since the canvas was placed
 
   // Upright or sideways: only a touch device puts its buttons beside the
   // picture.
@@ -60,13 +63,18 @@ function makePageLayout(host) {
 
   function display() {
     var ratio = window.devicePixelRatio || 1;
+    if (ratio !== ratioSeen) unfitted = true;
+    ratioSeen = ratio;
     var size = room();
     host.displaySize = [Math.round(size[0] * ratio), Math.round(size[1] * ratio)];
     return host.displaySize;
   }
 
+  // Asked at every paint; a change of device pixel ratio that came with no
+  // event (some browsers send none where the CSS size stays) is seen here.
   function scaleFor(width, height) {
-    var desktop = host.displaySize[0] ? host.displaySize : display();
+    var ratio = window.devicePixelRatio || 1;
+    var desktop = host.displaySize[0] && ratio === ratioSeen ? host.displaySize : display();
     var m = Math.min(Math.floor((desktop[0] - 16) / width), Math.floor((desktop[1] - 64) / height));
     return m > 1 ? Math.min(m, 255) : 1;
   }
@@ -90,6 +98,7 @@ function makePageLayout(host) {
   function fit() {
     var canvas = host.canvas;
     if (!canvas || !host.window[0]) return;
+    unfitted = false;
     var ratio = window.devicePixelRatio || 1;
     var width = host.window[0] / ratio;
     var height = host.window[1] / ratio;
@@ -164,5 +173,8 @@ function makePageLayout(host) {
     watchRatio();
   }
 
-  return { display: display, scaleFor: scaleFor, fit: fit, listen: listen };
+  return {
+    display: display, scaleFor: scaleFor, fit: fit, listen: listen,
+    unfitted: function () { return unfitted; },
+  };
 }

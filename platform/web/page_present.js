@@ -110,7 +110,7 @@ function makePagePresent(host, layout) {
         host.presenter = presenter;
         host.renderer = presenter.kind;
         // Another way of drawing may want the canvas shown otherwise.
-        if (before !== presenter || rescaled) layout.fit();
+        if (before !== presenter || rescaled || layout.unfitted()) layout.fit();
         lastScale = shown;
         host.stale = false;
         if (picture.all || changedCount > 0) ++host.draws;
@@ -123,12 +123,12 @@ function makePagePresent(host, layout) {
     return false;
   }
 
-  // The viewport changed: the last picture again, at the scale for it now
-  // (a paint that was no picture waits for the next paint).
+  // The viewport changed: the last picture again, at the scale for it now;
+  // a finished image the program composes again (host.cpp).
   function relayout() {
-    if (!last || !host.presenter) return;
     host.stale = true;
-    presentPicture.apply(null, last);
+    if (last && host.presenter) presentPicture.apply(null, last);
+    else if (host.renderer === 'image' && Module['_web_repaint']) Module['_web_repaint']();
   }
 
   // The scale the finished image is composed at for a screen of width x
@@ -169,7 +169,7 @@ function makePagePresent(host, layout) {
       host.imagePtr = ptr;
     }
     context2d().putImageData(image, 0, 0);
-    if (resized) layout.fit();
+    if (resized || layout.unfitted()) layout.fit();
     ++host.draws;
     presented();
   }
