@@ -440,7 +440,12 @@ void music_print_listening(int only, bool stems) {
         char overlap[32] = "-", rise[16] = "-", over[16] = "-", parts[24] = "-";
         if (before >= 0) {
             const Overlap o = track_overlap(before, n);
-            std::snprintf(overlap, sizeof(overlap), "%.2f ch%d/%d", o.share, o.channel_a, o.channel_b);
+            // No two melodies sound together: no channels to name.
+            if (o.channel_a < 0)
+                std::snprintf(overlap, sizeof(overlap), "%.2f none", o.share);
+            else
+                std::snprintf(overlap, sizeof(overlap), "%.2f ch%d/%d", o.share, o.channel_a,
+                              o.channel_b);
             std::snprintf(rise, sizeof(rise), "%+.2f", f.lufs - level_figures(before).lufs);
         }
         if (before >= 0 || n == 9) std::snprintf(over, sizeof(over), "%+.2f", blip - f.quietest);
