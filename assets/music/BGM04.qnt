@@ -25,7 +25,7 @@ unit 25
 # eighth; bar 4 is a bar of eighths, kicks and snares climbing. The hits
 # ring most of their eighth; snares at 1100 Hz and under keep the kit's
 # energy under 20 kHz.
-channel 0 noise gain 18 pan 50 send 5
+channel 0 noise gain 17 pan 50 send 5
   r:4 1100hz:2 1300hz:4
   900hz:10 1100hz:4 r:1 110hz:3 r:12 1100hz:4 r:1 110hz:2 r:3                         # crash
   110hz:3 r:7 1100hz:4 r:6 110hz:2 r:3 110hz:2 r:3 1100hz:4 r:1 1000hz:5               # bar 2
@@ -70,7 +70,7 @@ channel 4 square12 gain 15 pan 36 send 0
   C#5:2 r:8 G#5:2 r:8 C#5:2 r:8 G#4:2 r:8
 
 # Swung sixteenth hats, one beat.
-channel 5 noise gain 6 pan 60 send 0
+channel 5 noise gain 7 pan 60 send 0
   1500hz:1 r:2 1000hz:1 r:1 1300hz:1 r:2 1000hz:1 r:1
 
 # Chord stabs on two and four; the last bar's second G# gives way to the

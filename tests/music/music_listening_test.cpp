@@ -297,6 +297,10 @@ TEST(DcOverSeeds, EveryComposedTrackCentredOverEverySeedTried) {
         SCOPED_TRACE("BGM" + std::to_string(n) + " " + music_moment(n));
         const DcSpread d = dc_over_seeds(n, MUSIC_DC_SEEDS);
         EXPECT_LE(d.worst, MUSIC_DC_LIMIT) << d.low << " to " << d.high;
+        // And what the coupling hears, and the raw render's clamp, whatever
+        // the noise.
+        EXPECT_LE(d.ac_peak, MUSIC_AC_PEAK_LIMIT);
+        EXPECT_GT(d.headroom_db, 0.0);
     }
 }
 

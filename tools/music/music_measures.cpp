@@ -286,7 +286,10 @@ DcSpread dc_over_seeds_of(const uint8_t* bytes, size_t size, unsigned seeds) {
     std::vector<uint8_t> b(bytes, bytes + size);
     for (unsigned seed = 1; seed <= seeds; ++seed) {
         music_reseed(seed);
-        const double dc = larger_mean(music_render_bytes(b.data(), LEVEL_FRAMES));
+        const std::vector<int16_t> r = music_render_bytes(b.data(), LEVEL_FRAMES);
+        const double dc = larger_mean(r);
+        d.ac_peak = std::max(d.ac_peak, ac_coupled_peak(r));
+        d.headroom_db = std::min(d.headroom_db, headroom_db(r));
         if (seed == 1 || dc < d.low) d.low = dc;
         if (seed == 1 || dc > d.high) d.high = dc;
         d.worst = std::max(d.worst, std::fabs(dc));
@@ -429,9 +432,9 @@ int music_previous_level(int n) {
 }
 
 void music_print_listening(int only, bool stems) {
-    std::printf("\n%-5s %7s %6s %6s %7s %6s %8s %7s %6s %12s %7s %6s %12s %10s %16s %8s\n", "track", "lufs",
+    std::printf("\n%-5s %7s %6s %6s %7s %6s %8s %7s %6s %12s %7s %6s %12s %10s %16s %8s %7s\n", "track", "lufs",
                 "rise", "dead_s", "dead_at", ">20k%", "headroom", "ac_peak", "open", "quiet at", "blip", "crowd%",
-                "overlap", "parts", "dc seeds 1-8", "dc tonal");
+                "overlap", "parts", "dc seeds 1-8", "dc tonal", "ac 1-8");
     const double blip = blip_lufs();
     for (int n = 1; n <= 10; ++n) {
         if (only >= 0 && n != only) continue;
@@ -454,9 +457,10 @@ void music_print_listening(int only, bool stems) {
         if (balance.channel >= 0)
             std::snprintf(parts, sizeof(parts), "%+.2f ch%d", balance.quietest_lu, balance.channel);
         const DcSpread dc = dc_over_seeds(n, MUSIC_DC_SEEDS);
-        std::printf("BGM%02X %7.2f %6s %6.2f %7.2f %6.2f %8.2f %7.3f %6.3f %7.2f %4.1f %7s %6.1f %12s %10s %7.4f..%7.4f %8.4f\n",
+        std::printf("BGM%02X %7.2f %6s %6.2f %7.2f %6.2f %8.2f %7.3f %6.3f %7.2f %4.1f %7s %6.1f %12s %10s %7.4f..%7.4f %8.4f %7.3f\n",
                     n, f.lufs, rise, f.dead_air_s, f.dead_air_at, 100 * f.above_20k, f.headroom_db, f.ac_peak,
-                    f.opening, f.quietest, f.quietest_at, over, 100 * f.crowded, overlap, parts, dc.low, dc.high, dc.tonal);
+                    f.opening, f.quietest, f.quietest_at, over, 100 * f.crowded, overlap, parts, dc.low, dc.high, dc.tonal,
+                    dc.ac_peak);
         if (!stems) continue;
         const int lead = music_lead_channel(n);
         double lead_lufs = -200;

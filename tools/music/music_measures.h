@@ -105,8 +105,8 @@ struct LevelFigures {
 };
 LevelFigures level_figures(int n);
 
-// The DC (the channel mean of larger magnitude) over a level's span with
-// the noise tables of seeds 1 to `seeds`: every noise note after a rest
+// The DC (the channel mean of larger magnitude) and the coupled peak over
+// a level's span with the noise tables of seeds 1 to `seeds`: every noise note after a rest
 // reads the table from its start again, so the table's first entries add
 // an offset of their own, different in every run. The synthesizer is left
 // open with seed 1.
@@ -115,6 +115,8 @@ struct DcSpread {
     double worst = 0;          // the largest magnitude
     double tonal = 0;          // with the noise channels muted: the DC every run shares
     double tonal_left = 0, tonal_right = 0;  // the same, each side
+    double ac_peak = 0;        // the largest peak through the 5 Hz coupling met
+    double headroom_db = 200;  // the least headroom of a raw sample under the clamp met
 };
 DcSpread dc_over_seeds(int n, unsigned seeds);
 // The same for note data that is not stored (a whole track's bytes).
