@@ -85,7 +85,7 @@ const CliProgram PROGRAM = {
     "the window images at the desktop's scale, scanlines as shown.\n"
     "Exit status: the game's (0); 1 an output could not be written or the run did less "
     "than was asked; 2 a bad command line or keys script; 128+N stopped by signal N "
-    "(SIGINT, SIGTERM), after finishing the files written so far.",
+    "(SIGINT, SIGTERM, SIGHUP), after finishing the files written so far.",
 };
 
 std::string shot_name(uint32_t frame) {
@@ -94,17 +94,21 @@ std::string shot_name(uint32_t frame) {
     return name;
 }
 
-// Whether path is one of the run's shots (DIR/frame-NNNNNN.png of a frame
-// that gets one).
+// Whether path is, or resolves to, one of the run's shots:
+// DIR/frame-NNNNNN.png (six digits at least, seven from frame 1000000 on)
+// of a frame that gets one, links and folders resolved.
 bool names_a_shot(const std::string& path, const RecordOptions& o) {
-    const std::string file = std::filesystem::path(path).filename().string();
+    const std::filesystem::path resolved = output_resolved(path);
+    const std::string file = resolved.filename().string();
     uint64_t frame = 0;
-    if (file.size() != 16 || file.compare(0, 6, "frame-") != 0 || file.compare(12, 4, ".png") != 0 ||
-        !cli_decimal(file.substr(6, 6), 1, o.frames, &frame))
+    if (file.size() < 16 || file.compare(0, 6, "frame-") != 0 ||
+        file.compare(file.size() - 4, 4, ".png") != 0 ||
+        !cli_decimal(file.substr(6, file.size() - 10), 1, o.frames, &frame) ||
+        shot_name(static_cast<uint32_t>(frame)) != file)
         return false;
     if (!o.all_shots && std::find(o.shots.begin(), o.shots.end(), frame) == o.shots.end())
         return false;
-    return output_names_input(path, o.out_dir + "/" + shot_name(static_cast<uint32_t>(frame)));
+    return resolved.parent_path().string() == output_resolved(o.out_dir);
 }
 
 bool ends_with(const std::string& text, const char* tail) {
@@ -198,6 +202,7 @@ bool record_parse(int argc, const char* const* argv, RecordOptions* o, std::stri
             *error = "cannot read keys file " + cli_shown(keys) + ": " + why;
             return false;
         }
+        o->keys_path = keys;
         if (!record_parse_keys(text, &o->events, error)) {
             *error = cli_shown(keys) + ": " + *error;
             return false;

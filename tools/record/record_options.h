@@ -20,6 +20,7 @@ struct RecordOptions {
     bool window = false;          // shots of the window's client image
     std::string out_dir = ".";    // made (with its parents) when missing
     std::string wav_path;         // empty: no audio capture
+    std::string keys_path;        // empty: no keys script
     bool from_run = false;        // seed and events come from a run (--run)
     std::string video_path;       // empty: no video clip; .mp4 or .webm
     std::string gif_path;         // empty: no animated GIF

@@ -65,12 +65,28 @@ std::string key_name(int32_t code) {
     return text;
 }
 
+// A frame written with digits only that is no frame, said as such.
+std::string frame_out_of_range(const std::string& word) {
+    const bool zero = word.find_first_not_of('0') == std::string::npos;
+    const std::string shown =
+        word.size() <= 32 ? word : word.substr(0, 32) + "... (" + std::to_string(word.size() - 32) + " more bytes)";
+    return "frame " + shown + (zero ? " (frames count from 1)" : " is past the last frame a run has (4294967295)");
+}
+
 // One line of a keys script (comment already cut): appends its events.
-// Returns 0 for a blank line, 1 for an event, -1 for a bad line.
-int parse_key_line(const std::string& line, std::vector<KeyEvent>* out) {
+// Returns 0 for a blank line, 1 for an event, -1 for a bad line (*why then
+// says what is wrong, or is left empty for the usual form's message).
+int parse_key_line(const std::string& line, std::vector<KeyEvent>* out, std::string* why) {
     std::stringstream words(line);
     std::string frame_word, what, action, extra;
     if (!(words >> frame_word)) return 0;
+    if (frame_word.find_first_not_of("0123456789") == std::string::npos) {
+        uint32_t in_range = 0;
+        if (!parse_frame(frame_word, &in_range) || in_range < 1) {
+            *why = frame_out_of_range(frame_word);
+            return -1;
+        }
+    }
     uint32_t frame = 0;
     if (!(words >> what) || !(words >> action) || (words >> extra) || !parse_frame(frame_word, &frame) ||
         frame < 1)
@@ -411,8 +427,9 @@ bool read_text(const std::string& text, uint64_t version, GameRun* run, std::str
         const size_t comment = line.find('#');
         if (comment != std::string::npos) line.erase(comment);
         const size_t before = got.events.size();
-        if (parse_key_line(line, &got.events) < 0) {
-            *error = "run line " + std::to_string(number) + BAD_KEY_LINE;
+        std::string why;
+        if (parse_key_line(line, &got.events, &why) < 0) {
+            *error = "run line " + std::to_string(number) + (why.empty() ? BAD_KEY_LINE : ": " + why);
             return false;
         }
         if (got.events.size() > RUN_MAX_EVENTS) {
@@ -443,6 +460,19 @@ bool read_text(const std::string& text, uint64_t version, GameRun* run, std::str
 bool run_base64url_decode(const std::string& text, std::string* bytes) { return from_base64url(text, bytes); }
 
 bool keys_parse(const std::string& text, std::vector<KeyEvent>* events, std::string* error) {
+    // Encodings a text editor may have saved the script in, said as such
+    // rather than as a line that does not read.
+    const bool every_other_nul =
+        text.size() >= 4 && ((text[0] != '\0' && text[1] == '\0' && text[3] == '\0') ||
+                             (text[0] == '\0' && text[1] != '\0' && text[2] == '\0'));
+    if (text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0 || every_other_nul) {
+        *error = "keys line 1: the script is UTF-16; save it as UTF-8 or ASCII";
+        return false;
+    }
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        *error = "keys line 1: a byte-order mark before the first event; save the script without one";
+        return false;
+    }
     std::stringstream lines(text);
     std::string line;
     uint64_t number = 0;
@@ -455,8 +485,9 @@ bool keys_parse(const std::string& text, std::vector<KeyEvent>* events, std::str
         }
         const size_t hash = line.find('#');
         if (hash != std::string::npos) line.erase(hash);
-        if (parse_key_line(line, &parsed) < 0) {
-            *error = "keys line " + std::to_string(number) + BAD_KEY_LINE;
+        std::string why;
+        if (parse_key_line(line, &parsed, &why) < 0) {
+            *error = "keys line " + std::to_string(number) + (why.empty() ? BAD_KEY_LINE : ": " + why);
             return false;
         }
     }
