@@ -77,7 +77,7 @@ VideoPipe* video_pipe_open(const std::string& path, int32_t width, int32_t heigh
     clip->errors = (std::filesystem::temp_directory_path() /
                     ("quillar-record-video-" + std::to_string(seed()) + ".err"))
                        .string();
-    const std::string command = "exec " + shell_word(helper_path()) + " " + shell_word(path) + " " +
+    const std::string command = "exec " + shell_word(helper_path()) + " -- " + shell_word(path) + " " +
                                 std::to_string(width) + " " + std::to_string(height) + " " +
                                 std::to_string(frame_rate) + " 2>" + shell_word(clip->errors);
     clip->pipe = popen(command.c_str(), "w");

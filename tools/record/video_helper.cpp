@@ -12,19 +12,30 @@
 
 namespace {
 
+const CliProgram PROGRAM = {
+    "quillar-record-video",
+    "PATH WIDTH HEIGHT RATE",
+    "quillar-record's video encoder: reads the window images and the sound quillar-record "
+    "sends on standard input and writes the clip to PATH (.mp4 or .webm); quillar-record runs it.",
+    "Exit status: 0 the clip was written; 1 it was not (one line says why; without the "
+    "recorder's end record no file is left); 2 a bad command line.",
+};
+
 bool read_all(void* data, size_t size) { return std::fread(data, 1, size, stdin) == size; }
 
 int helper_main(int argc, char** argv) {
+    CliParser cli(PROGRAM);
+    std::vector<std::string> args;
+    cli.arguments("PATH WIDTH HEIGHT RATE", &args, 4, 4,
+                  "the clip, its size in pixels (1 to 100000 each) and its frames a second (1 to 1000)");
+    if (const int status = cli.run(argc, argv); status >= 0) return status;
     uint64_t width = 0, height = 0, rate = 0;
-    if (argc != 5 || !cli_decimal(argv[2], 1, 100000, &width) || !cli_decimal(argv[3], 1, 100000, &height) ||
-        !cli_decimal(argv[4], 1, 1000, &rate)) {
-        std::fputs("quillar-record-video: usage: quillar-record-video PATH WIDTH HEIGHT RATE (quillar-record "
-                   "runs it)\n",
-                   stderr);
-        return 2;
-    }
+    if (!cli_decimal(args[1], 1, 100000, &width) || !cli_decimal(args[2], 1, 100000, &height) ||
+        !cli_decimal(args[3], 1, 1000, &rate))
+        return cli.usage_error("WIDTH and HEIGHT take 1 to 100000, RATE 1 to 1000");
+    const std::string& path = args[0];
     std::string error;
-    VideoClip* clip = video_open(argv[1], static_cast<int32_t>(width), static_cast<int32_t>(height),
+    VideoClip* clip = video_open(path, static_cast<int32_t>(width), static_cast<int32_t>(height),
                                  static_cast<uint32_t>(rate), &error);
     if (!clip) {
         std::fprintf(stderr, "quillar-record-video: %s\n", error.c_str());
@@ -53,7 +64,7 @@ int helper_main(int argc, char** argv) {
             // The recorder dropped the clip, or the encoder failed.
             video_discard(clip);
             std::fprintf(stderr, "quillar-record-video: cannot write %s: the clip was not finished\n",
-                         cli_shown(argv[1]).c_str());
+                         cli_shown(path).c_str());
             return 1;
         }
     }
