@@ -7,21 +7,6 @@
 
 #include "tools/run/run.h"
 
-namespace {
-
-bool same(const GameRun& a, const GameRun& b) {
-    if (a.seed != b.seed || a.version != b.version || a.end_frame != b.end_frame ||
-        a.events.size() != b.events.size())
-        return false;
-    for (size_t i = 0; i < a.events.size(); ++i)
-        if (a.events[i].frame != b.events[i].frame || a.events[i].kind != b.events[i].kind ||
-            a.events[i].key != b.events[i].key)
-            return false;
-    return true;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     GameRun run;
@@ -42,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (const std::string& form : {run_to_link(run), run_to_text(run)}) {
         GameRun back;
-        if (!run_read(form, run.version, &back, &error) || !same(back, run)) __builtin_trap();
+        if (!run_read(form, run.version, &back, &error) || !run_equal(back, run)) __builtin_trap();
     }
     return 0;
 }

@@ -32,17 +32,6 @@ GameRun scripted_run() {
     return run;
 }
 
-bool same(const GameRun& a, const GameRun& b) {
-    if (a.seed != b.seed || a.version != b.version || a.end_frame != b.end_frame ||
-        a.events.size() != b.events.size())
-        return false;
-    for (size_t i = 0; i < a.events.size(); ++i)
-        if (a.events[i].frame != b.events[i].frame || a.events[i].kind != b.events[i].kind ||
-            a.events[i].key != b.events[i].key)
-            return false;
-    return true;
-}
-
 // The packed bytes of a link made by hand: deflated, base64url.
 std::string link_of(const std::string& packed) {
     uLongf size = compressBound(static_cast<uLong>(packed.size()));
@@ -108,7 +97,7 @@ TEST(RunCodec, EveryKindOfRunComesBackFromItsLinkAndItsFile) {
             GameRun back;
             std::string error;
             ASSERT_TRUE(run_read(form, VERSION, &back, &error)) << error << "\n" << form.substr(0, 200);
-            EXPECT_TRUE(same(back, c.run));
+            EXPECT_TRUE(run_equal(back, c.run));
         }
         // A run file is a keys script giving the same events.
         std::vector<KeyEvent> events;
@@ -116,7 +105,7 @@ TEST(RunCodec, EveryKindOfRunComesBackFromItsLinkAndItsFile) {
         ASSERT_TRUE(keys_parse(text, &events, &error)) << error;
         GameRun as_keys = c.run;
         as_keys.events = events;
-        EXPECT_TRUE(same(as_keys, c.run));
+        EXPECT_TRUE(run_equal(as_keys, c.run));
     }
 }
 

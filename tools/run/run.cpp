@@ -540,6 +540,10 @@ bool same_events(const std::vector<KeyEvent>& a, const std::vector<KeyEvent>& b)
 
 }  // namespace
 
+bool run_equal(const GameRun& a, const GameRun& b) {
+    return a.seed == b.seed && a.version == b.version && a.end_frame == b.end_frame && same_events(a.events, b.events);
+}
+
 std::string run_keys_script(const std::vector<KeyEvent>& events) {
     // Taps where reading them back gives the events in the same order
     // (a tap's up goes first in its frame); one line an event otherwise.

@@ -45,6 +45,9 @@ struct GameRun {
     std::vector<KeyEvent> events;  // by frame, within a frame in the order applied
 };
 
+// Whether two runs are the same: seed, version, end and every event.
+bool run_equal(const GameRun& a, const GameRun& b);
+
 // The longest run read: a day of play at 60 frames a second.
 constexpr uint32_t RUN_MAX_FRAMES = 60u * 60 * 60 * 24;
 // The most events a run holds (a key a frame for over an hour of play).
