@@ -73,7 +73,7 @@ probed=$(ffprobe -v error -count_frames -select_streams v -show_entries stream=n
 echo "F9: $clip, $frames frames"
 window_named '^QUILLAR$' 10 || fail "the caption did not go back to the title (it reads '$name')"
 kill -TERM $pid; wait $pid; status=$?
-[ $status -eq 0 ] || fail "the game ended with status $status"
+[ $status -eq 143 ] || fail "the game ended with status $status, not 128 + SIGTERM"
 
 # 3. The kept run replays in the recorder, to its end and a second more.
 "$record" --run "$run" --shots $((end + 60)) --out "$work/shots" 2>>"$work/err" || fail "the recorder refused the run"
@@ -87,7 +87,7 @@ window_named '^QUILLAR - replay$' 10 || fail "the replay's caption reads '$name'
 for ((i = 0; i < 10; ++i)); do press Left; press Right; done
 window_named '^QUILLAR$' $((end / 60 + 30)) || fail "the replay never handed over (caption '$name')"
 kill -TERM $pid; wait $pid; status=$?
-[ $status -eq 0 ] || fail "the replaying game ended with status $status"
+[ $status -eq 143 ] || fail "the replaying game ended with status $status, not 128 + SIGTERM"
 kept_after=$(ls "$XDG_STATE_HOME"/quillar/runs | wc -l)
 [ "$kept_after" = "$kept_before" ] || fail "the replay was kept again ($kept_before runs, then $kept_after)"
 
