@@ -49,6 +49,7 @@ standard output closed, named as the output|1|cannot write /dev/stdout: standard
 standard output closed, through /proc|1|standard output is closed|"$synth" --blocks 2 --out /proc/self/fd/1 >&-
 the sound through a link onto a shot|2|is one of the shots|"$record" --frames 3 --shots 2 --out o; ln -s o/frame-000002.png w.wav; "$record" --frames 3 --shots 2 --out o --wav w.wav
 keys named as a seven-digit shot|2|is one of the shots|echo "1 space tap" > frame-1000001.png; "$record" --frames 1000001 --shots 1000001 --keys frame-1000001.png
+one icon file for two sizes, through a link|2|is given twice as an output|printf 'bitmap 1 1\\n# = 1 000000\\n. = 0 FFFFFF\\n#\\n' > h.txt; ln -s a.png b.png; "$icon" h.txt 32 a.png 64 b.png
 a shot linked onto the keys|1|it is the run's keys file|echo "1 space tap" > k.txt; mkdir o; ln -s ../k.txt o/frame-000003.png; "$record" --frames 3 --shots 3 --out o --keys k.txt; s=\$?; [ "\$(cat k.txt)" = "1 space tap" ] || exit 3; exit \$s
 TABLE
 
