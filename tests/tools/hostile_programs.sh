@@ -45,6 +45,7 @@ link to a file not made yet|0||mkdir real; ln -s real/track.wav link.wav; "$synt
 link into a missing folder|1|the link leads to nowhere/t.wav|ln -s nowhere/t.wav link.wav; "$synth" --blocks 2 --out link.wav; s=\$?; [ -L link.wav ] || exit 3; exit \$s
 standard output appended to|0||echo hello > log; "$synth" --blocks 2 --out /dev/stdout >> log $check [ "\$(head -n 1 log)" = hello ] && [ "\$(tail -c +7 log | head -c 4)" = RIFF ] || exit 3
 standard output written at its offset|0||"$synth" --blocks 2 --out /dev/stdout > out.wav $check [ "\$(head -c 4 out.wav)" = RIFF ] || exit 3
+every standard handle closed|0||"$synth" --blocks 2 --out x.wav <&- >&- 2>&- $check [ "\$(stat -c %s x.wav)" -eq 131116 ] || exit 3
 standard output closed, named as the output|1|cannot write /dev/stdout: standard output is closed|"$synth" --blocks 2 --out /dev/stdout >&-
 standard output closed, through /proc|1|standard output is closed|"$synth" --blocks 2 --out /proc/self/fd/1 >&-
 the sound through a link onto a shot|2|is one of the shots|"$record" --frames 3 --shots 2 --out o; ln -s o/frame-000002.png w.wav; "$record" --frames 3 --shots 2 --out o --wav w.wav
