@@ -438,7 +438,10 @@ TEST(WavOut, FailedWriteLeavesNoFile) {
 
 // What a reader gets back from a written picture: every pixel as it was
 // (the top byte, which pictures do not hold, left out), for pictures of
-// the kinds the tools write: flat areas, repeated rows and busy ones.
+// the kinds the tools write: flat areas, repeated rows and busy ones; with
+// 2, 4 and 16 colours (palettes of 1, 2 and 4 bits a pixel) and one colour
+// more than each, rows that end inside a byte, colours that differ only in
+// the top byte; written top row first and from bottom-up memory.
 TEST(PngWrite, ReadsBackPixelForPixel) {
     const Scratch s("png-read");
     struct Picture {
@@ -459,27 +462,53 @@ TEST(PngWrite, ReadsBackPixelForPixel) {
              return (static_cast<uint32_t>(x * 2654435761u) ^ static_cast<uint32_t>(y * 40503u)) |
                     0xAB000000u;
          }},
+        {"2 colours, runs and single pixels", 75, 9,
+         [](int32_t x, int32_t y) {
+             return ((x / 25 + y) % 2 != 0) != (x == 3 * y) ? 0x00FFFFFFu : 0x00000010u;
+         }},
+        {"3 colours", 13, 5,
+         [](int32_t x, int32_t y) { return static_cast<uint32_t>((x + y) % 3) * 0x404040u; }},
+        {"4 colours, the top byte differing", 37, 6,
+         [](int32_t x, int32_t y) {
+             return static_cast<uint32_t>((x * y) % 4) * 0x102030u | static_cast<uint32_t>(x) << 24;
+         }},
+        {"5 colours", 21, 4, [](int32_t x, int32_t) { return static_cast<uint32_t>(x % 5) << 16; }},
+        {"16 colours", 67, 3,
+         [](int32_t x, int32_t y) { return static_cast<uint32_t>((x / 2 + y) % 16) * 0x0F0F0Fu; }},
+        {"17 colours", 40, 3,
+         [](int32_t x, int32_t) { return static_cast<uint32_t>(x % 17) * 0x010203u; }},
     };
     for (const Picture& p : pictures) {
         SCOPED_TRACE(p.name);
         std::vector<uint32_t> pixels;
         for (int32_t y = 0; y < p.height; ++y)
             for (int32_t x = 0; x < p.width; ++x) pixels.push_back(p.pixel(x, y));
-        const std::string path = (s.dir / "p.png").string();
-        std::string error;
-        ASSERT_TRUE(png_write(path, pixels.data(), p.width, p.height, &error)) << error;
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
-        image.format = PNG_FORMAT_RGB;
-        std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-        ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
-        ASSERT_EQ(image.width, static_cast<uint32_t>(p.width));
-        ASSERT_EQ(image.height, static_cast<uint32_t>(p.height));
-        for (size_t i = 0; i < pixels.size(); ++i) {
-            const uint32_t got = static_cast<uint32_t>(rgb[3 * i]) << 16 | rgb[3 * i + 1] << 8 |
-                                 rgb[3 * i + 2];
-            ASSERT_EQ(got, pixels[i] & 0xFFFFFF) << "pixel " << i;
+        for (bool bottom_up : {false, true}) {
+            SCOPED_TRACE(bottom_up ? "bottom up" : "top down");
+            const std::string path = (s.dir / "p.png").string();
+            std::string error;
+            if (bottom_up) {
+                std::vector<uint32_t> flipped;
+                for (int32_t y = p.height - 1; y >= 0; --y)
+                    for (int32_t x = 0; x < p.width; ++x) flipped.push_back(p.pixel(x, y));
+                const uint32_t* top = flipped.data() + static_cast<size_t>(p.height - 1) * p.width;
+                ASSERT_TRUE(png_write_rows(path, top, -p.width, p.width, p.height, &error)) << error;
+            } else {
+                ASSERT_TRUE(png_write(path, pixels.data(), p.width, p.height, &error)) << error;
+            }
+            png_image image{};
+            image.version = PNG_IMAGE_VERSION;
+            ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
+            image.format = PNG_FORMAT_RGB;
+            std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+            ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+            ASSERT_EQ(image.width, static_cast<uint32_t>(p.width));
+            ASSERT_EQ(image.height, static_cast<uint32_t>(p.height));
+            for (size_t i = 0; i < pixels.size(); ++i) {
+                const uint32_t got = static_cast<uint32_t>(rgb[3 * i]) << 16 | rgb[3 * i + 1] << 8 |
+                                     rgb[3 * i + 2];
+                ASSERT_EQ(got, pixels[i] & 0xFFFFFF) << "pixel " << i;
+            }
         }
     }
 }

@@ -134,7 +134,7 @@ describe('the page on a phone', { skip: SKIP }, () => {
     // buttons and the legend leave room for more, so 6.
     assert.deepEqual(got.size, [192 * 6, 320 * 6]);
     assert.deepEqual(got.css, [384, 640]);
-    assert.deepEqual(got.buttons.map((b) => b.key), ['Left', 'Up', 'Down', 'Right', 'Space']);
+    assert.deepEqual(got.buttons.map((b) => b.key), ['Left', 'Right', 'Up', 'Down', 'Space']);
     for (const b of got.buttons) {
       assert.ok(b.shown, b.key + ' is not shown');
       assert.ok(b.top >= got.canvasBottom, `${b.key} overlaps the picture`);

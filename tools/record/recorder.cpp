@@ -57,9 +57,10 @@ std::string shot_path(const Recording& r, uint32_t frame) {
     return r.options->out_dir + name;
 }
 
-void save_shot(Recording& r, uint32_t frame, const uint32_t* pixels, int32_t w, int32_t h) {
+void save_shot(Recording& r, uint32_t frame, const uint32_t* top_row, ptrdiff_t stride, int32_t w,
+               int32_t h) {
     std::string error;
-    if (!png_write(shot_path(r, frame), pixels, w, h, &error)) {
+    if (!png_write_rows(shot_path(r, frame), top_row, stride, w, h, &error)) {
         // Later shots would meet the same full disk or missing folder.
         fail(r, error);
         return;
@@ -98,11 +99,17 @@ void take_shot(Recording& r, uint32_t frame, bool window) {
         fail(r, "no shot of frame " + std::to_string(frame) + ": the engine has no screen surface");
         return;
     }
+    if (!window) {
+        // The screen itself: the encoder reads its rows from the top down.
+        save_shot(r, frame, pixels + static_cast<size_t>(sh - 1) * sw, -static_cast<ptrdiff_t>(sw),
+                  config.width, config.height);
+        return;
+    }
     const int32_t w = config.width * scale, h = config.height * scale;
     r.picture.resize(static_cast<size_t>(w) * h);
-    hl_compose_window(pixels, sw, sh, config.width, config.height, scale,
-                      window ? config.scanline_strength : 0.0f, r.picture.data());
-    save_shot(r, frame, r.picture.data(), w, h);
+    hl_compose_window(pixels, sw, sh, config.width, config.height, scale, config.scanline_strength,
+                      r.picture.data());
+    save_shot(r, frame, r.picture.data(), w, w, h);
 }
 
 bool display_synchronised(const RecordOptions& o) { return o.refresh == 60; }
@@ -129,7 +136,7 @@ void on_present(uint32_t last_frame, void* user) {
     Recording& r = *static_cast<Recording*>(user);
     if (!wanted(r, last_frame)) return;
     int32_t w = 0, h = 0;
-    if (const uint32_t* pixels = hl_window_image(&w, &h)) save_shot(r, last_frame, pixels, w, h);
+    if (const uint32_t* pixels = hl_window_image(&w, &h)) save_shot(r, last_frame, pixels, w, w, h);
 }
 
 void on_audio(const int16_t* frames, uint32_t frame_count, void* user) {
