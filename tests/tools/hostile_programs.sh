@@ -119,7 +119,7 @@ synth mid-render|TERM||"$synth" --blocks 65535 --out long.wav
 synth mid-render|HUP||"$synth" --blocks 65535 --out long.wav
 music measures|TERM||"$music" --frontier
 music measures|INT||"$music" --stats
-music schedule mid-render|HUP||"$music" --schedule run.wav
+music schedule waiting for its pipe's reader|HUP|$fifo|"$music" --schedule pipe
 recorder mid-run|HUP||"$record" --frames 100000 --shots all --out o
 bmpc reading its source|TERM|$fifo|"$bmpc" pipe out.bmp
 notec reading its source|INT|$fifo|"$notec" pipe out.bin
