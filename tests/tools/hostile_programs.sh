@@ -5,8 +5,12 @@
 # (SIGINT, SIGTERM, SIGHUP end every program, the build tools included,
 # with 128 + N soon after, removing the unfinished file; a file a SIGKILL
 # left is removed by the next run).
-#   tests/tools/hostile_programs.sh BUILD_DIR
+#   usage: tests/tools/hostile_programs.sh BUILD_DIR
 set -u
+case ${1:-} in
+  --help) sed -n '2,/^set -u/p' "$0" | sed -e '/^set -u/d' -e 's/^# \{0,1\}//'; exit 0 ;;
+  -*) echo "hostile_programs.sh: unknown option $1 (see hostile_programs.sh --help)" >&2; exit 2 ;;
+esac
 [ $# -eq 1 ] || { echo "usage: tests/tools/hostile_programs.sh BUILD_DIR" >&2; exit 2; }
 build=$(cd "$1" && pwd)
 synth=$build/tools/synth/quillar-synth
