@@ -214,6 +214,12 @@ void lane_idle(Lanes<NV>& L, int k) {
 }
 
 // m samples from i on, no lane ending a record in them.
+//
+// A phase waits on the one before it: the step, the wrap's test and the
+// choice between the two. The choice is taken by a branch instead (a lane
+// wraps once a cycle of its note, so samples where none does are the
+// rule), which leaves only the step to wait for; measured, this pays for
+// the music's sixteen voices too, not only for a few.
 template <int NV>
 void run_lanes(Lanes<NV>& L, double* buf, int i, int m) {
     constexpr int S = Lanes<NV>::COUNT;
@@ -225,13 +231,26 @@ void run_lanes(Lanes<NV>& L, double* buf, int i, int m) {
     const vd dt = splat(SAMPLE_STEP);
     for (int s = 0; s < m; ++s) {
         double* row = buf + (i + s) * S;
+        vd t[NV];
+        vm wraps = {};
         for (int j = 0; j < NV; ++j) {
             e[j] += dt;
-            const vd t = p[j] + L.inc[j];
-            const vd np = select(t >= L.wrap_at[j], t - L.wrap_by[j], t);
-            const vd o = select(L.post[j], np, p[j]);
-            __builtin_memcpy(row + j * WIDTH, &o, sizeof(o));
-            p[j] = np;
+            t[j] = p[j] + L.inc[j];
+            wraps |= t[j] >= L.wrap_at[j];
+        }
+        if (any(wraps)) {
+            for (int j = 0; j < NV; ++j) {
+                const vd np = select(t[j] >= L.wrap_at[j], t[j] - L.wrap_by[j], t[j]);
+                const vd o = select(L.post[j], np, p[j]);
+                __builtin_memcpy(row + j * WIDTH, &o, sizeof(o));
+                p[j] = np;
+            }
+        } else {
+            for (int j = 0; j < NV; ++j) {
+                const vd o = select(L.post[j], t[j], p[j]);
+                __builtin_memcpy(row + j * WIDTH, &o, sizeof(o));
+                p[j] = t[j];
+            }
         }
     }
     for (int j = 0; j < NV; ++j) {
