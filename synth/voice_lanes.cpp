@@ -220,6 +220,8 @@ void lane_idle(Lanes<NV>& L, int k) {
 // wraps once a cycle of its note, so samples where none does are the
 // rule), which leaves only the step to wait for; measured, this pays for
 // the music's sixteen voices too, not only for a few.
+// The loops over the vectors are unrolled so that every lane's elapsed time
+// and phase stay in registers from sample to sample.
 template <int NV>
 void run_lanes(Lanes<NV>& L, double* buf, int i, int m) {
     constexpr int S = Lanes<NV>::COUNT;
@@ -233,12 +235,14 @@ void run_lanes(Lanes<NV>& L, double* buf, int i, int m) {
         double* row = buf + (i + s) * S;
         vd t[NV];
         vm wraps = {};
+#pragma GCC unroll 16
         for (int j = 0; j < NV; ++j) {
             e[j] += dt;
             t[j] = p[j] + L.inc[j];
             wraps |= t[j] >= L.wrap_at[j];
         }
         if (any(wraps)) {
+#pragma GCC unroll 16
             for (int j = 0; j < NV; ++j) {
                 const vd np = select(t[j] >= L.wrap_at[j], t[j] - L.wrap_by[j], t[j]);
                 const vd o = select(L.post[j], np, p[j]);
@@ -246,6 +250,7 @@ void run_lanes(Lanes<NV>& L, double* buf, int i, int m) {
                 p[j] = np;
             }
         } else {
+#pragma GCC unroll 16
             for (int j = 0; j < NV; ++j) {
                 const vd o = select(L.post[j], t[j], p[j]);
                 __builtin_memcpy(row + j * WIDTH, &o, sizeof(o));
