@@ -507,11 +507,15 @@ inline int16_t convert_one(float x) {
     return static_cast<int16_t>(limited * 0.95f * 32767.0f);
 }
 
+// Vectors of lanes in one group at most: what the registers hold (each
+// vector's elapsed time, phase and next phase) with room to spare.
+constexpr int GROUP_VECTORS = 5;
+
 // render<NV> for the fewest vectors that hold count lanes.
 template <int NV>
 void render_vectors(int vectors, Voice* const* voices, const float* time_units, int count,
                     float* const* out, int n) {
-    if constexpr (NV * WIDTH < LANE_VOICES) {
+    if constexpr (NV < GROUP_VECTORS) {
         if (vectors > NV) return render_vectors<NV + 1>(vectors, voices, time_units, count, out, n);
     }
     render<NV>(voices, time_units, count, out, n);
@@ -522,7 +526,15 @@ void render_vectors(int vectors, Voice* const* voices, const float* time_units, 
 void voices_render(Voice* const* voices, const float* time_units, int count, float* const* out,
                    int n) {
     if (n <= 0 || count <= 0) return;
-    render_vectors<1>((count + WIDTH - 1) / WIDTH, voices, time_units, count, out, n);
+    // The voices do not depend on each other: more than a group holds are
+    // rendered as groups of about the same size, one after the other.
+    constexpr int MOST = GROUP_VECTORS * WIDTH;
+    const int groups = (count + MOST - 1) / MOST;
+    const int size = (count + groups - 1) / groups;
+    for (int g = 0; g < count; g += size) {
+        const int c = count - g < size ? count - g : size;
+        render_vectors<1>((c + WIDTH - 1) / WIDTH, voices + g, time_units + g, c, out + g, n);
+    }
 }
 
 void lanes_mix(const LaneMix* voices, int count, int n, float* mix_left, float* mix_right,
