@@ -539,24 +539,28 @@ void voices_render(Voice* const* voices, const float* time_units, int count, flo
 
 void lanes_mix(const LaneMix* voices, int count, int n, float* mix_left, float* mix_right,
                float* send_left, float* send_right) {
+    // Each voice's gains as vectors, made once.
+    vf left[LANE_VOICES], right[LANE_VOICES], send[LANE_VOICES];
+    for (int c = 0; c < count && c < LANE_VOICES; ++c) {
+        left[c] = splat(voices[c].left);
+        right[c] = splat(voices[c].right);
+        send[c] = splat(voices[c].effect ? EFFECT_LEVEL : voices[c].send);
+    }
     int i = 0;
-    for (; i + FLOATS <= n; i += FLOATS) {
+    for (; i + FLOATS <= n && count <= LANE_VOICES; i += FLOATS) {
         vf ml = load(mix_left + i), mr = load(mix_right + i);
         vf sl = load(send_left + i), sr = load(send_right + i);
         for (int c = 0; c < count; ++c) {
-            const LaneMix& v = voices[c];
-            const vf s = load(v.samples + i);
-            const vf l = splat(v.left), r = splat(v.right);
-            if (v.effect) {
-                const vf q = s * splat(EFFECT_LEVEL);
-                ml += l * q;
-                mr += r * q;
+            const vf s = load(voices[c].samples + i);
+            const vf q = s * send[c];
+            if (voices[c].effect) {
+                ml += left[c] * q;
+                mr += right[c] * q;
             } else {
-                const vf q = s * splat(v.send);
-                sl += l * q;
-                sr += r * q;
-                ml += l * s;
-                mr += r * s;
+                sl += left[c] * q;
+                sr += right[c] * q;
+                ml += left[c] * s;
+                mr += right[c] * s;
             }
         }
         store(mix_left + i, ml);
