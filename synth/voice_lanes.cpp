@@ -80,6 +80,26 @@ inline bool any(vm m) {
 #endif
 }
 
+using vf = float __attribute__((vector_size(VECTOR_BYTES)));
+using vi = int __attribute__((vector_size(VECTOR_BYTES)));
+using vs = short __attribute__((vector_size(VECTOR_BYTES / 2)));
+constexpr int FLOATS = VECTOR_BYTES / 4;
+
+inline vf splat(float x) {
+    vf v;
+    for (int k = 0; k < FLOATS; ++k) v[k] = x;
+    return v;
+}
+inline vf load(const float* p) {
+    vf v;
+    __builtin_memcpy(&v, p, sizeof(v));
+    return v;
+}
+inline void store(float* p, vf v) { __builtin_memcpy(p, &v, sizeof(v)); }
+inline vf select(vi mask, vf yes, vf no) {
+    return reinterpret_cast<vf>((reinterpret_cast<vi>(yes) & mask) | (reinterpret_cast<vi>(no) & ~mask));
+}
+
 enum Kind : uint8_t { K_REST, K_SQUARE, K_SAW, K_TRIANGLE, K_STEPPED, K_NOISE, K_SINE, K_MUTE };
 
 // A record's stretch of samples within the call, with what its waveform
@@ -331,8 +351,47 @@ void step_scalar(Lanes<NV>& L, double* buf, int i) {
 
 inline float flush(float s) { return std::fabs(s) < FLUSH_FLOAT ? 0.0f : s; }
 
+// The triangle's level at a phase p (as a float): falling over the first
+// half cycle (half > phase, the phase in double), rising over the second.
+inline float triangle(float p, bool falling, float half) {
+    // p - 0 is p, the sign of a zero included.
+    const float q = (p - (falling ? 0.0f : half)) / half;
+    return falling ? 1.0f - 2.0f * q : 2.0f * q - 1.0f;
+}
+
+// std::trunc, in operations every vector unit has: below 2^23 through an
+// integer, its sign kept (so -0.5 gives -0); from 2^23 on (and for what is
+// not a number) the value is whole already.
+inline float truncated(float y) {
+    const bool small = std::fabs(y) < 8388608.0f;
+    const float in_range = small ? y : 0.0f;
+    const float whole = std::copysign(static_cast<float>(static_cast<int>(in_range)), y);
+    return small ? whole : y;
+}
+
+// The same two and flush on vectors: the same operations lane by lane.
+inline vi magnitude_bits(vf x) { return reinterpret_cast<vi>(x) & 0x7FFFFFFF; }
+inline vf vector_flush(vf s) {
+    return select(reinterpret_cast<vf>(magnitude_bits(s)) < splat(FLUSH_FLOAT), splat(0.0f), s);
+}
+inline vf vector_triangle(vf p, vi falling, float half) {
+    const vf h = splat(half);
+    const vf q = (p - select(falling, splat(0.0f), h)) / h;
+    return select(falling, splat(1.0f) - splat(2.0f) * q, splat(2.0f) * q - splat(1.0f));
+}
+inline vf vector_truncated(vf y) {
+    const vi small = reinterpret_cast<vf>(magnitude_bits(y)) < splat(8388608.0f);
+    const vf in_range = select(small, y, splat(0.0f));
+    const vf whole = __builtin_convertvector(__builtin_convertvector(in_range, vi), vf);
+    const vi sign = reinterpret_cast<vi>(y) & static_cast<int>(0x80000000u);
+    return select(small, reinterpret_cast<vf>(magnitude_bits(whole) | sign), y);
+}
+
 // Samples [a, b) of one voice from the phases its samples read (stride S).
 void shape(const Segment& g, const double* ph, int S, float* out, int a, int b, float last) {
+    // The record's values in locals: out could otherwise be taken to reach them.
+    const float half = g.half, cycle = g.cycle;
+    const double threshold = g.threshold;
     switch (g.kind) {
     case K_REST: {
         // Each sample is the last one over 1.1 until it falls below the
@@ -347,26 +406,39 @@ void shape(const Segment& g, const double* ph, int S, float* out, int a, int b, 
         break;
     }
     case K_SQUARE:
-        for (int i = a; i < b; ++i) out[i] = g.threshold > ph[i * S] ? 1.0f : -1.0f;
+        for (int i = a; i < b; ++i) out[i] = threshold > ph[i * S] ? 1.0f : -1.0f;
         break;
     case K_SAW:
         for (int i = a; i < b; ++i) {
             const float p = static_cast<float>(ph[i * S]);
-            out[i] = flush(2.0f * (p / g.cycle) - 1.0f);
+            out[i] = flush(2.0f * (p / cycle) - 1.0f);
         }
         break;
     case K_TRIANGLE:
-    case K_STEPPED:
+    case K_STEPPED: {
+        // The phases as floats and which half of the cycle each lies in,
+        // then the levels from those alone, many samples at a time.
+        float p[LANE_CHUNK];
+        int falling[LANE_CHUNK];
         for (int i = a; i < b; ++i) {
-            const double phase = ph[i * S];
-            const float p = static_cast<float>(phase);
-            const bool rising = static_cast<double>(g.half) > phase;
-            const float q = (rising ? p : p - g.half) / g.half;
-            float s = rising ? 1.0f - 2.0f * q : 2.0f * q - 1.0f;
-            if (g.kind == K_STEPPED) s = std::trunc(4.0f * s) * 0.25f;
-            out[i] = flush(s);
+            p[i] = static_cast<float>(ph[i * S]);
+            falling[i] = static_cast<double>(half) > ph[i * S] ? -1 : 0;
+        }
+        const bool stepped = g.kind == K_STEPPED;
+        int i = a;
+        for (; i + FLOATS <= b; i += FLOATS) {
+            vi down;
+            __builtin_memcpy(&down, falling + i, sizeof(down));
+            vf level = vector_triangle(load(p + i), down, half);
+            if (stepped) level = vector_truncated(splat(4.0f) * level) * splat(0.25f);
+            store(out + i, vector_flush(level));
+        }
+        for (; i < b; ++i) {
+            const float level = triangle(p[i], falling[i] != 0, half);
+            out[i] = flush(stepped ? truncated(4.0f * level) * 0.25f : level);
         }
         break;
+    }
     case K_NOISE:
         for (int i = a; i < b; ++i) out[i] = noise_table[static_cast<int>(ph[i * S])];
         break;
@@ -471,26 +543,6 @@ void render(Voice* const* voices, const float* time_units, int count, float* con
         L.voice[k]->elapsed = L.elapsed[j][l];
         L.voice[k]->phase = L.phase[j][l];
     }
-}
-
-using vf = float __attribute__((vector_size(VECTOR_BYTES)));
-using vi = int __attribute__((vector_size(VECTOR_BYTES)));
-using vs = short __attribute__((vector_size(VECTOR_BYTES / 2)));
-constexpr int FLOATS = VECTOR_BYTES / 4;
-
-inline vf splat(float x) {
-    vf v;
-    for (int k = 0; k < FLOATS; ++k) v[k] = x;
-    return v;
-}
-inline vf load(const float* p) {
-    vf v;
-    __builtin_memcpy(&v, p, sizeof(v));
-    return v;
-}
-inline void store(float* p, vf v) { __builtin_memcpy(p, &v, sizeof(v)); }
-inline vf select(vi mask, vf yes, vf no) {
-    return reinterpret_cast<vf>((reinterpret_cast<vi>(yes) & mask) | (reinterpret_cast<vi>(no) & ~mask));
 }
 
 constexpr float EFFECT_LEVEL = 0.25f;  // an effect is a quarter as loud as a music voice
