@@ -12,21 +12,9 @@
 #include "synth/voice.h"
 #include "synth/voice_lanes.h"
 #include "tests/synth/reference_synth.h"
+#include "tests/synth/synth_fixture.h"
 
 namespace {
-
-std::vector<LanePath> runnable_paths() {
-    std::vector<LanePath> paths;
-    for (int p = 0; p < LANE_PATHS; ++p)
-        if (lane_path_available(static_cast<LanePath>(p))) paths.push_back(static_cast<LanePath>(p));
-    return paths;
-}
-
-struct PathInUse {
-    const LanePath before = lane_path_current();
-    explicit PathInUse(LanePath p) { EXPECT_TRUE(lane_path_use(p)); }
-    ~PathInUse() { lane_path_use(before); }
-};
 
 TEST(Lanes, BestPathInUseAtStart) {
 #if defined(__x86_64__) && !defined(_WIN32)
@@ -41,13 +29,11 @@ TEST(Lanes, BestPathInUseAtStart) {
     EXPECT_EQ(lane_path_current(), best);
 }
 
-using Notes = std::vector<std::pair<uint16_t, uint8_t>>;
-
 struct LaneVoice {
     const char* name;
     uint8_t waveform;
     uint8_t unit;
-    Notes notes;
+    NoteList notes;
     double phase;  // at the start
     int loop;
 };
@@ -78,23 +64,15 @@ const LaneVoice VOICES[] = {
 constexpr int VOICE_COUNT = sizeof(VOICES) / sizeof(VOICES[0]);
 static_assert(VOICE_COUNT <= LANE_VOICES, "every voice in one call");
 
-std::vector<NoteRecord> stream_of(const Notes& notes) {
-    std::vector<NoteRecord> s;
-    for (const auto& [hz, d] : notes)
-        s.push_back({static_cast<uint8_t>(hz & 0xFF), static_cast<uint8_t>(hz >> 8), d});
-    s.push_back({0, 0, 0});
-    return s;
-}
-
 TEST(Lanes, SideBySideAsEachAlone) {
     std::srand(5);
     noise_fill();
     const std::vector<float> noise(noise_table, noise_table + NOISE_TABLE_SIZE);
     std::vector<std::vector<NoteRecord>> streams;
-    for (const LaneVoice& d : VOICES) streams.push_back(stream_of(d.notes));
+    for (const LaneVoice& d : VOICES) streams.push_back(note_stream(d.notes));
     // Groups of 1, 5, 8, 13 and every voice: each count of vectors of lanes.
-    for (LanePath path : runnable_paths()) {
-        const PathInUse use(path);
+    for (LanePath path : runnable_lane_paths()) {
+        const LanePathInUse use(path);
         for (int count : {1, 5, 8, 13, VOICE_COUNT}) {
             std::vector<Voice> v(count);
             std::vector<RefVoice> r(count);
@@ -184,9 +162,9 @@ TEST(Lanes, ConversionAsDefined) {
         echo_left[i] = values[values.size() - 1 - i] * 0.5f;
         echo_right[i] = -values[i] * 0.25f;
     }
-    for (LanePath path : runnable_paths()) {
+    for (LanePath path : runnable_lane_paths()) {
         SCOPED_TRACE(lane_path_name(path));
-        const PathInUse use(path);
+        const LanePathInUse use(path);
         std::vector<int16_t> out(2 * frames);
         lanes_convert(left.data(), right.data(), nullptr, nullptr, out.data(), frames);
         for (int i = 0; i < frames; ++i) {

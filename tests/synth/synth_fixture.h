@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "synth/notes.h"
+#include "synth/voice_lanes.h"
 
 using Block = std::vector<int16_t>;  // BLOCK_FRAMES interleaved stereo frames
 
@@ -42,6 +43,20 @@ struct TrackBuilder {
                           const std::vector<std::pair<uint16_t, uint8_t>>& notes,
                           bool terminate = true);
     std::vector<uint8_t> bytes() const;
+};
+
+// Notes as (hertz, duration) pairs, and the stream of records they make,
+// the terminator appended.
+using NoteList = std::vector<std::pair<uint16_t, uint8_t>>;
+std::vector<NoteRecord> note_stream(const NoteList& notes);
+
+// Every build of the voice lanes this processor runs, to be put in use in
+// turn with LanePathInUse, which puts the one before back afterwards.
+std::vector<LanePath> runnable_lane_paths();
+struct LanePathInUse {
+    const LanePath before = lane_path_current();
+    explicit LanePathInUse(LanePath path) { EXPECT_TRUE(lane_path_use(path)); }
+    ~LanePathInUse() { lane_path_use(before); }
 };
 
 class SynthTest : public ::testing::Test {
