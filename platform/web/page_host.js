@@ -38,7 +38,8 @@ var webHost = (function () {
     presenters: null,   // presenters.js, tried in order; chosen at the first picture
     presenter: null,    // the one that drew the last picture; null: the finished image
     renderer: '',       // its kind: 'layers', 'webgl', '2d' or 'image'
-    window: [0, 0],     // the window's size (device pixels)
+    window: [0, 0],     // the size of the window image shown (device pixels)
+    engineWindow: [0, 0],  // the engine's window (device pixels)
     displaySize: [0, 0],
     shown: false,
     held: false,        // no frame runs while set
@@ -57,7 +58,7 @@ var webHost = (function () {
     document.title = title;
     input.listen();
     present.listen();
-    layout.listen();
+    layout.listen(present.relayout);
   };
 
   // Events go to the program in the order they came, all that wait at each
@@ -77,6 +78,7 @@ var webHost = (function () {
   host.presentPicture = present.presentPicture;
   host.present = present.present;
   host.redraw = present.redraw;
+  host.pictureScale = present.pictureScale;
   host.waitFrame = loop.waitFrame;
   host.frameBegin = loop.frameBegin;
   host.audioOpen = sound.open;

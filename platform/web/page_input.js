@@ -11,8 +11,9 @@
 //   ignorePlayer(on) while on, the player's keyboard, fingers and
 //                    controllers hold nothing (what they held lets go), so
 //                    only what is fed plays
-// onActivation(type) is told every key, pointer and touch that may let the
-// page start its sound (page_sound.js decides which count).
+// onActivation(type, pointerType) is told of every key, pointer, mouse and
+// touch event that may let the page start its sound (page_sound.js decides
+// which count).
 var VK_SPACE = 0x20, VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28;
 var EVENT_KEY = 1, EVENT_FOCUS = 2;
 
@@ -238,8 +239,8 @@ function makePageInput(host, onActivation) {
       document.addEventListener(type, onTouch, touchOptions);
     });
     document.addEventListener('contextmenu', function (e) { e.preventDefault(); });
-    ['pointerdown', 'pointerup', 'click'].forEach(function (type) {
-      window.addEventListener(type, function () { onActivation(type); });
+    ['pointerdown', 'pointerup', 'mousedown', 'click'].forEach(function (type) {
+      window.addEventListener(type, function (e) { onActivation(type, e.pointerType); });
     });
   }
 

@@ -1,15 +1,55 @@
-// Where the page puts the picture: the desktop size the engine chooses its
-// whole scale from, and the canvas placed on whole device pixels beside
-// what else the page shows (the on-screen buttons, the legend).
+// Where the page puts the picture, and at what scale. index.html lays the
+// page out inside the safe-area insets: upright, the picture's stage over
+// the on-screen buttons and the legend; sideways on a touch device (wider
+// than high), the stage between the lane's buttons on the left and the
+// theme's and Space on the right, at the full height. The stage is what
+// is left for the picture.
+//
+// The scale is the engine's rule applied to the stage: the largest whole
+// number whose window fits 16 device pixels narrower and 64 lower than the
+// stage in device pixels (at least 1), so that the first picture is at the
+// engine's own scale and a recorder given the same desktop composes the
+// same window image. It is worked out again on every change of the
+// viewport (a resize, a turn, fullscreen, a change of device pixel ratio),
+// both ways, and the last picture is drawn again at once at the new one
+// (page_present.js): no frame is shown at any other factor, unless the
+// stage is smaller than the screen at scale 1, when the canvas is shown
+// smaller, smoothed, its proportions kept.
 //
 // makePageLayout(host) returns:
-//   display()  the desktop (device pixels) the engine's scale fits into
-//   fit()      places the canvas (and tells the presenters where it is)
-//   listen()   re-places it when the page is resized
+//   display()           the stage in device pixels: the desktop the
+//                       engine's scale fits into (host.displaySize)
+//   scaleFor(w, h)      the scale for a screen of w x h pixels now
+//   fit()               places the canvas, a window pixel a device pixel,
+//                       on whole device pixels (and tells the presenters)
+//   unfitted()          whether the ratio changed since fit()
+//   listen(onChange)    calls onChange() after each re-layout
 function makePageLayout(host) {
-  // The height (CSS pixels) of what the page shows beside the canvas: the
-  // on-screen buttons and the legend.
-  function besideCanvas(canvas) {
+  var changed = null;
+  var ratioQuery = null;
+  var ratioSeen = 0;     // the device pixel ratio display() last measured at
+  var unfitted = false;  // the ratio changed since the canvas was placed
+
+  // Upright or sideways: only a touch device puts its buttons beside the
+  // picture.
+  function arrange() {
+    var root = document.documentElement;
+    var sideways = root.classList.contains('touch') && window.innerWidth > window.innerHeight;
+    if (root.classList.contains('sideways') !== sideways) root.classList.toggle('sideways', sideways);
+  }
+
+  function stage() {
+    var canvas = host.canvas || Module['canvas'] || document.querySelector('canvas');
+    return canvas && canvas.parentNode && canvas.parentNode.id === 'stage' ? canvas.parentNode : null;
+  }
+
+  // The room for the picture (CSS pixels): the stage, or on a page
+  // without one the window less the canvas's siblings shown below it.
+  function room() {
+    arrange();
+    var box = stage();
+    if (box) return [box.clientWidth, box.clientHeight];
+    var canvas = host.canvas || Module['canvas'] || document.querySelector('canvas');
     var others = 0;
     var siblings = canvas && canvas.parentNode ? canvas.parentNode.children : [];
     for (var i = 0; i < siblings.length; ++i) {
@@ -18,19 +58,25 @@ function makePageLayout(host) {
       if (style.display === 'none' || style.position === 'absolute') continue;
       others += siblings[i].offsetHeight + parseFloat(style.marginTop) + parseFloat(style.marginBottom);
     }
-    return others;
+    return [window.innerWidth, Math.max(0, window.innerHeight - others)];
   }
 
-  // The desktop the engine chooses its whole scale from: the page's size
-  // in device pixels less what is shown below the picture, so that the
-  // picture (the largest whole scale whose window fits 16 device pixels
-  // narrower and 64 lower than that) and the buttons and legend all fit.
   function display() {
     var ratio = window.devicePixelRatio || 1;
-    var canvas = Module['canvas'] || document.querySelector('canvas');
-    var height = Math.max(0, window.innerHeight - besideCanvas(canvas));
-    host.displaySize = [Math.round(window.innerWidth * ratio), Math.round(height * ratio)];
+    if (ratio !== ratioSeen) unfitted = true;
+    ratioSeen = ratio;
+    var size = room();
+    host.displaySize = [Math.round(size[0] * ratio), Math.round(size[1] * ratio)];
     return host.displaySize;
+  }
+
+  // Asked at every paint; a change of device pixel ratio that came with no
+  // event (some browsers send none where the CSS size stays) is seen here.
+  function scaleFor(width, height) {
+    var ratio = window.devicePixelRatio || 1;
+    var desktop = host.displaySize[0] && ratio === ratioSeen ? host.displaySize : display();
+    var m = Math.min(Math.floor((desktop[0] - 16) / width), Math.floor((desktop[1] - 64) / height));
+    return m > 1 ? Math.min(m, 255) : 1;
   }
 
   // The step (CSS pixels) between places on the page that are whole device
@@ -45,44 +91,90 @@ function makePageLayout(host) {
     return 0;
   }
 
-  // One window pixel a device pixel, the canvas moved (relative to where
-  // the page lays it out) to the next whole device pixel; should the page
-  // shrink below that later (the scale is chosen once, at the start), the
-  // canvas is shown smaller, whole, with its proportions kept, beside
-  // whatever else the page puts around it.
+  // One window pixel a device pixel, the canvas centred on the stage (or,
+  // on a page without one, where the page lays it out) and moved to the
+  // next whole device pixel; on a stage too small for it the canvas is
+  // shown smaller, whole, with its proportions kept.
   function fit() {
     var canvas = host.canvas;
     if (!canvas || !host.window[0]) return;
+    unfitted = false;
     var ratio = window.devicePixelRatio || 1;
     var width = host.window[0] / ratio;
     var height = host.window[1] / ratio;
-    var others = besideCanvas(canvas);
-    var scale = Math.min(1, window.innerWidth / width, (window.innerHeight - others) / height);
+    var size = room();
+    var scale = Math.min(1, size[0] / width, size[1] / height);
     if (!(scale > 0)) scale = 1;
-    placeBox(canvas, width * scale, height * scale);
+    width *= scale;
+    height *= scale;
+    placeBox(canvas, width, height);
     // Shown at its size, a device pixel a window pixel: taken as it is,
     // never smoothed, whatever the ratio (the compositor's enlargement of
     // the screen is unsmoothed too). Shown smaller, smoothed.
     canvas.style.imageRendering = scale === 1 || host.renderer === 'layers' ? 'pixelated' : '';
-    canvas.style.position = 'relative';
-    canvas.style.left = canvas.style.top = '0px';
-    var rect = canvas.getBoundingClientRect();
     var step = alignStep(ratio);
-    var left = step ? Math.ceil(rect.left / step) * step : rect.left;
-    var top = step ? Math.ceil(rect.top / step) * step : rect.top;
-    canvas.style.left = left - rect.left + 'px';
-    canvas.style.top = top - rect.top + 'px';
+    var snap = function (v) { return step ? Math.ceil(v / step - 1e-6) * step : v; };
+    var box = stage();
+    var left, top;
+    if (box) {
+      // Out of the page's flow, so the canvas never sizes its stage.
+      var outer = box.getBoundingClientRect();
+      left = snap(outer.left + (size[0] - width) / 2);
+      top = snap(outer.top + (size[1] - height) / 2);
+      canvas.style.position = 'absolute';
+      canvas.style.left = left - outer.left + 'px';
+      canvas.style.top = top - outer.top + 'px';
+    } else {
+      canvas.style.position = 'relative';
+      canvas.style.left = canvas.style.top = '0px';
+      var rect = canvas.getBoundingClientRect();
+      left = snap(rect.left);
+      top = snap(rect.top);
+      canvas.style.left = left - rect.left + 'px';
+      canvas.style.top = top - rect.top + 'px';
+    }
     (host.presenters || []).forEach(function (p) {
-      if (p.fit) p.fit(left + window.scrollX, top + window.scrollY, width * scale, height * scale, step || 1 / ratio);
+      if (p.fit) p.fit(left + window.scrollX, top + window.scrollY, width, height, step || 1 / ratio);
     });
   }
 
-  function listen() {
-    window.addEventListener('resize', function () {
-      host.stale = true;
-      fit();
-    });
+  // Every change of the viewport: the stage measured again, the scale
+  // chosen again (by the presentation, from display()), the canvas placed.
+  function relayout() {
+    display();
+    if (changed) changed();
+    fit();
   }
 
-  return { display: display, fit: fit, listen: listen };
+  // A change of device pixel ratio fires no resize where the viewport's
+  // size in CSS pixels stays; a query on the ratio does.
+  function watchRatio() {
+    if (ratioQuery) ratioQuery.removeEventListener('change', onRatio);
+    if (!window.matchMedia) return;
+    ratioQuery = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+    if (ratioQuery.addEventListener) ratioQuery.addEventListener('change', onRatio);
+  }
+
+  function onRatio() {
+    watchRatio();
+    relayout();
+  }
+
+  function listen(onChange) {
+    changed = onChange;
+    window.addEventListener('resize', relayout);
+    window.addEventListener('orientationchange', relayout);
+    document.addEventListener('fullscreenchange', relayout);
+    if (window.visualViewport) window.visualViewport.addEventListener('resize', relayout);
+    // Whatever else changes the stage (the safe-area insets, the legend's
+    // font arriving) is seen by its size, before the page is painted.
+    var box = stage();
+    if (box && window.ResizeObserver) new ResizeObserver(relayout).observe(box);
+    watchRatio();
+  }
+
+  return {
+    display: display, scaleFor: scaleFor, fit: fit, listen: listen,
+    unfitted: function () { return unfitted; },
+  };
 }

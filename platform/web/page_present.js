@@ -10,12 +10,33 @@
 // renderer ('layers', 'webgl', '2d' or 'image': the finished window image,
 // put whole) asks for one.
 //
+// The picture is enlarged at the page's own scale (page_layout.js), which
+// follows the viewport, not the engine's window, whose size is chosen
+// once: the screen and the scanline tables are all a presenter needs, and
+// the rule is the same at every scale. On a change of the viewport the
+// last picture is drawn again at once at the new scale. host.window is the
+// size (device pixels) of the window image the canvas shows.
+//
 // makePagePresent(host, layout) returns the calls host_library.js makes:
-// place, show, presentPicture, present, redraw; and listen().
+// place, show, presentPicture, present, redraw, pictureScale; listen();
+// and relayout(), for a change of the viewport.
 function makePagePresent(host, layout) {
   function context2d() {
     if (!host.context2d) host.context2d = host.canvas.getContext('2d', { alpha: false });
     return host.context2d;
+  }
+
+  var last = null;       // the arguments of the last picture shown
+  var lastScale = 0;     // the scale it was drawn at
+
+  // The window image the canvas shows is now width x height.
+  function resize(width, height) {
+    host.stale = true;
+    host.window = [width, height];
+    host.canvas.width = width;
+    host.canvas.height = height;
+    host.image = null;
+    (host.presenters || []).forEach(function (p) { if (p.place) p.place(width, height); });
   }
 
   function choosePresenters(black) {
@@ -38,13 +59,10 @@ function makePagePresent(host, layout) {
     layout.fit();
   }
 
+  // The engine's window: its size stands until a picture comes.
   function place(width, height) {
-    host.stale = true;
-    host.window = [width, height];
-    host.canvas.width = width;
-    host.canvas.height = height;
-    host.image = null;
-    (host.presenters || []).forEach(function (p) { if (p.place) p.place(width, height); });
+    host.engineWindow = [width, height];
+    resize(width, height);
     layout.fit();
   }
 
@@ -62,16 +80,24 @@ function makePagePresent(host, layout) {
 
   // The screen, for the presenter to enlarge; false when there is none
   // (the finished image comes instead, through present).
+  // The tables (full, edge) come whenever the picture has scanlines; the
+  // engine's own scale and window size are not used: the page's scale is.
   function presentPicture(ptr, width, height, stride, scale, full, edge, changed,
-                          changedFirst, changedCount, windowWidth, windowHeight) {
+                          changedFirst, changedCount) {
+    last = [ptr, width, height, stride, scale, full, edge, changed, changedFirst, changedCount];
+    var shown = layout.scaleFor(width, height);
+    var rescaled = shown !== lastScale || host.window[0] !== width * shown || host.window[1] !== height * shown;
+    if (rescaled) resize(width * shown, height * shown);
+    var tables = full ? HEAPU8.subarray(full, full + 256) : null;
+    var lined = tables && shown > 1;
     var picture = {
-      heap: HEAPU8, ptr: ptr, width: width, height: height, stride: stride, scale: scale,
-      full: full ? HEAPU8.subarray(full, full + 256) : null,
-      edge: edge ? HEAPU8.subarray(edge, edge + 256) : null,
-      tablesChanged: changed, changedFirst: changedFirst, changedCount: changedCount,
-      all: host.stale, windowWidth: windowWidth, windowHeight: windowHeight,
+      heap: HEAPU8, ptr: ptr, width: width, height: height, stride: stride, scale: shown,
+      full: lined ? tables : null,
+      edge: lined ? HEAPU8.subarray(edge, edge + 256) : null,
+      tablesChanged: changed || rescaled, changedFirst: changedFirst, changedCount: changedCount,
+      all: host.stale, windowWidth: width * shown, windowHeight: height * shown,
     };
-    if (!host.presenters) choosePresenters(!picture.full || blackLines(picture.full));
+    if (!host.presenters) choosePresenters(!tables || blackLines(tables));
     for (var i = 0; i < host.presenters.length; ++i) {
       var presenter = host.presenters[i];
       // Each way sizes the canvas as it needs (the layers' holds the
@@ -84,15 +110,30 @@ function makePagePresent(host, layout) {
         host.presenter = presenter;
         host.renderer = presenter.kind;
         // Another way of drawing may want the canvas shown otherwise.
-        if (before !== presenter) layout.fit();
+        if (before !== presenter || rescaled || layout.unfitted()) layout.fit();
+        lastScale = shown;
         host.stale = false;
         if (picture.all || changedCount > 0) ++host.draws;
         presented();
         return true;
       }
     }
+    last = null;
+    lastScale = 0;
     return false;
   }
+
+  // The viewport changed: the last picture again, at the scale for it now;
+  // a finished image the program composes again (host.cpp).
+  function relayout() {
+    host.stale = true;
+    if (last && host.presenter) presentPicture.apply(null, last);
+    else if (host.renderer === 'image' && Module['_web_repaint']) Module['_web_repaint']();
+  }
+
+  // The scale the finished image is composed at for a screen of width x
+  // height (host.cpp asks before it composes one).
+  function pictureScale(width, height) { return layout.scaleFor(width, height); }
 
   // Draws the last picture again (a WebGL canvas keeps its pixels only
   // until they are shown: a reader of the canvas calls this first).
@@ -102,10 +143,15 @@ function makePagePresent(host, layout) {
 
   function present(ptr, width, height) {
     if (!host.presenters) choosePresenters(true);
+    var resized = host.window[0] !== width || host.window[1] !== height;
     if (host.presenter) {
       // The finished image, put whole into the canvas at the window's size.
       if (host.presenter.show) host.presenter.show(false);
       host.presenter = null;
+      resized = true;
+    }
+    if (resized) {
+      host.window = [width, height];
       host.canvas.width = width;
       host.canvas.height = height;
     }
@@ -123,6 +169,7 @@ function makePagePresent(host, layout) {
       host.imagePtr = ptr;
     }
     context2d().putImageData(image, 0, 0);
+    if (resized || layout.unfitted()) layout.fit();
     ++host.draws;
     presented();
   }
@@ -136,6 +183,6 @@ function makePagePresent(host, layout) {
 
   return {
     place: place, show: show, presentPicture: presentPicture, present: present, redraw: redraw,
-    listen: listen,
+    pictureScale: pictureScale, listen: listen, relayout: relayout,
   };
 }

@@ -8,13 +8,18 @@
 // and touch event (page_input.js). host.audio is the open output's state
 // (the tests read playing, context and node).
 function makePageSound(host) {
-  // Keep this much sound queued ahead of the output (seconds): a little
-  // over three frames, so one late frame does not run it dry.
+  // Keep at least this much sound queued ahead of the output (seconds): a
+  // little over three frames, so one late frame does not run it dry.
   var AUDIO_LEAD = 0.06;
+  // The worklet renders blocks of this many frames.
+  var QUANTUM = 128;
   // Never pull more than this at once (seconds), however long the page slept.
   var AUDIO_MOST = 0.25;
-  // The events that start the sound.
-  var STARTS = { keydown: 1, touchstart: 1, touchend: 1, pointerdown: 1, pointerup: 1 };
+  // Where the browser does not say whether the page has a user's
+  // activation now, the events that give it one: a key, a click, a mouse
+  // button going down, a finger lifting (a touch going down gives none, and
+  // a context made or resumed then stays suspended, with a warning).
+  var ACTIVATING = { keydown: 1, mousedown: 1, click: 1, touchend: 1, pointerup: 1 };
 
   // The worklet: plays the chunks it is sent in order, silence when it has
   // none, and says how many frames it had to fill with silence.
@@ -144,6 +149,18 @@ function makePageSound(host) {
     });
   }
 
+  // How far ahead of the output to keep the worklet's queue (output
+  // frames). At low rates the browser renders several blocks at once to
+  // fill its device's buffer (at 3000 Hz Chromium takes 384 frames, 0.128
+  // s, in one go: outputLatency), so the queue must hold that burst, two
+  // blocks more and a frame's worth past it, whatever the rate; at the
+  // usual rates that is below AUDIO_LEAD, which holds.
+  function leadFor(context) {
+    var rate = context.sampleRate;
+    var burst = Math.max(context.outputLatency || 0, context.baseLatency || 0, QUANTUM / rate);
+    return Math.ceil(Math.max(AUDIO_LEAD, burst + 2 * QUANTUM / rate + 1 / 60) * rate);
+  }
+
   // Source frames the output wants now.
   function wanted(discardPtr) {
     var audio = host.audio;
@@ -164,7 +181,8 @@ function makePageSound(host) {
         audio.posted = played;
         lead = 0;
       }
-      var need = AUDIO_LEAD * outRate - lead;
+      // Read each time: the output's latency is known once it runs.
+      var need = leadFor(audio.context) - lead;
       want = need > 0 ? Math.ceil(need * audio.sourceRate / outRate) : 0;
     }
     var most = Math.floor(AUDIO_MOST * audio.sourceRate);
@@ -194,8 +212,14 @@ function makePageSound(host) {
     audio.node.port.postMessage(chunk, [chunk.buffer]);
   }
 
-  function activation(type) {
-    if (STARTS[type]) startAudio();
+  // Sound starts on the first event that comes with the user's activation
+  // (navigator.userActivation, where the browser has it), and only then:
+  // nothing is made or resumed before, so the browser warns of nothing.
+  function activation(type, pointerType) {
+    var user = navigator.userActivation;
+    var active = user ? user.isActive
+        : ACTIVATING[type] || (type === 'pointerdown' && pointerType === 'mouse');
+    if (active) startAudio();
   }
 
   return { open: open, close: close, wanted: wanted, feed: feed, activation: activation };

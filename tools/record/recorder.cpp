@@ -152,10 +152,21 @@ void on_audio(const int16_t* frames, uint32_t frame_count, void* user) {
 // Why a run that ended on its own did less than was asked, or "".
 std::string shortfall(const Recording& r, uint32_t frames_run, int status) {
     const RecordOptions& o = *r.options;
-    if (frames_run == 0)
+    if (frames_run == 0) {
+        // The usual cause: the screen at the scale the desktop allows is
+        // larger than a surface may be.
+        const EngineConfig& cfg = engine_config();
+        const std::string desktop =
+            std::to_string(o.desktop_w) + "x" + std::to_string(o.desktop_h) + " desktop";
+        if (cfg.scale > 1 && screen_surface() < 0)
+            return "no frame ran: the engine could not make its " +
+                   std::to_string(int64_t{cfg.width} * cfg.scale) + "x" +
+                   std::to_string(int64_t{cfg.height} * cfg.scale) + " screen (scale " +
+                   std::to_string(cfg.scale) + ", the most a " + desktop +
+                   " allows; a smaller desktop gives a smaller scale)";
         return "no frame ran (the game exited with status " + std::to_string(status) +
-               " before its first frame; on a " + std::to_string(o.desktop_w) + "x" +
-               std::to_string(o.desktop_h) + " desktop)";
+               " before its first frame; on a " + desktop + ")";
+    }
     if (frames_run < o.frames)
         return "the game ended after frame " + std::to_string(frames_run) + " of " +
                std::to_string(o.frames) + " (status " + std::to_string(status) + ")";
@@ -181,6 +192,9 @@ int record_run(const RecordOptions& options, std::string* error) {
     r.shot_done.assign(r.shots.size(), 0);
 
     if (!output_make_dir(options.out_dir, error)) return 1;
+    // No shot may take the place of the keys script or of the sound, even
+    // through a link (the names were checked already).
+    if (!options.keys_path.empty()) output_protect(options.keys_path, "it is the run's keys file");
     if (!options.wav_path.empty()) {
         // Device time moves SAMPLE_RATE / 60 sample frames a frame; no more
         // than that is played, whole blocks at a time.
@@ -188,6 +202,7 @@ int record_run(const RecordOptions& options, std::string* error) {
                                   (SAMPLE_RATE_HZ / GAME_FRAME_RATE) + AUDIO_BLOCK_FRAMES;
         if (!wav_open(&r.wav, options.wav_path, SAMPLE_RATE_HZ, most, error)) return 1;
         r.wav_open = true;
+        if (!r.wav.out.in_place) output_protect(options.wav_path, "it is the run's sound file");
     }
 
     hl_reset();
