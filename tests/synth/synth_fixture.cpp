@@ -78,11 +78,3 @@ std::vector<LanePath> runnable_lane_paths() {
         if (lane_path_available(static_cast<LanePath>(p))) paths.push_back(static_cast<LanePath>(p));
     return paths;
 }
-
-std::vector<NoteRecord> note_stream(const NoteList& notes) {
-    std::vector<NoteRecord> s;
-    for (const auto& [hz, d] : notes)
-        s.push_back({static_cast<uint8_t>(hz & 0xFF), static_cast<uint8_t>(hz >> 8), d});
-    s.push_back({0, 0, 0});
-    return s;
-}

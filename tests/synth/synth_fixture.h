@@ -9,6 +9,7 @@
 
 #include "synth/notes.h"
 #include "synth/voice_lanes.h"
+#include "tests/synth/lane_cases.h"
 
 using Block = std::vector<int16_t>;  // BLOCK_FRAMES interleaved stereo frames
 
@@ -44,11 +45,6 @@ struct TrackBuilder {
                           bool terminate = true);
     std::vector<uint8_t> bytes() const;
 };
-
-// Notes as (hertz, duration) pairs, and the stream of records they make,
-// the terminator appended.
-using NoteList = std::vector<std::pair<uint16_t, uint8_t>>;
-std::vector<NoteRecord> note_stream(const NoteList& notes);
 
 // Every build of the voice lanes this processor runs, to be put in use in
 // turn with LanePathInUse, which puts the one before back afterwards.
