@@ -95,13 +95,18 @@ TABLE
 # SETUP, in a fresh folder), signals it once it has got going, and expects
 # it to end with 128 + the signal's number within 10 s, leaving no
 # temporary file. Inputs and outputs that are pipes without a writer or a
-# reader hold a program in the middle of its work.
+# reader hold a program in the middle of its work; a program writing a
+# file has got going once its temporary file is there (a render can take
+# well under the half second the others are given).
 stopped() {
   local name=$1 sig=$2 setup=$3 cmd=$4 pid status n
   rm -rf case && mkdir case && cd case || return
   bash -c "$setup"
   bash -c "exec $cmd" >/dev/null 2>err & pid=$!
-  sleep 0.5
+  for n in $(seq 100); do
+    [ -z "$(find . -name '.*.tmp-*' -print -quit)" ] || break
+    sleep 0.005
+  done
   kill -"$sig" "$pid"
   for n in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$pid" 2>/dev/null; then
@@ -123,6 +128,7 @@ synth mid-render|TERM||"$synth" --blocks 65535 --out long.wav
 synth mid-render|HUP||"$synth" --blocks 65535 --out long.wav
 music measures|TERM||"$music" --frontier
 music measures|INT||"$music" --stats
+music schedule mid-write|HUP||"$music" --schedule run.wav
 music schedule waiting for its pipe's reader|HUP|$fifo|"$music" --schedule pipe
 recorder mid-run|HUP||"$record" --frames 100000 --shots all --out o
 bmpc reading its source|TERM|$fifo|"$bmpc" pipe out.bmp
