@@ -80,6 +80,26 @@ inline bool any(vm m) {
 #endif
 }
 
+using vf = float __attribute__((vector_size(VECTOR_BYTES)));
+using vi = int __attribute__((vector_size(VECTOR_BYTES)));
+using vs = short __attribute__((vector_size(VECTOR_BYTES / 2)));
+constexpr int FLOATS = VECTOR_BYTES / 4;
+
+inline vf splat(float x) {
+    vf v;
+    for (int k = 0; k < FLOATS; ++k) v[k] = x;
+    return v;
+}
+inline vf load(const float* p) {
+    vf v;
+    __builtin_memcpy(&v, p, sizeof(v));
+    return v;
+}
+inline void store(float* p, vf v) { __builtin_memcpy(p, &v, sizeof(v)); }
+inline vf select(vi mask, vf yes, vf no) {
+    return reinterpret_cast<vf>((reinterpret_cast<vi>(yes) & mask) | (reinterpret_cast<vi>(no) & ~mask));
+}
+
 enum Kind : uint8_t { K_REST, K_SQUARE, K_SAW, K_TRIANGLE, K_STEPPED, K_NOISE, K_SINE, K_MUTE };
 
 // A record's stretch of samples within the call, with what its waveform
@@ -214,6 +234,14 @@ void lane_idle(Lanes<NV>& L, int k) {
 }
 
 // m samples from i on, no lane ending a record in them.
+//
+// A phase waits on the one before it: the step, the wrap's test and the
+// choice between the two. The choice is taken by a branch instead (a lane
+// wraps once a cycle of its note, so samples where none does are the
+// rule), which leaves only the step to wait for; measured, this pays for
+// the music's sixteen voices too, not only for a few.
+// The loops over the vectors are unrolled so that every lane's elapsed time
+// and phase stay in registers from sample to sample.
 template <int NV>
 void run_lanes(Lanes<NV>& L, double* buf, int i, int m) {
     constexpr int S = Lanes<NV>::COUNT;
@@ -225,13 +253,29 @@ void run_lanes(Lanes<NV>& L, double* buf, int i, int m) {
     const vd dt = splat(SAMPLE_STEP);
     for (int s = 0; s < m; ++s) {
         double* row = buf + (i + s) * S;
+        vd t[NV];
+        vm wraps = {};
+#pragma GCC unroll 16
         for (int j = 0; j < NV; ++j) {
             e[j] += dt;
-            const vd t = p[j] + L.inc[j];
-            const vd np = select(t >= L.wrap_at[j], t - L.wrap_by[j], t);
-            const vd o = select(L.post[j], np, p[j]);
-            __builtin_memcpy(row + j * WIDTH, &o, sizeof(o));
-            p[j] = np;
+            t[j] = p[j] + L.inc[j];
+            wraps |= t[j] >= L.wrap_at[j];
+        }
+        if (any(wraps)) {
+#pragma GCC unroll 16
+            for (int j = 0; j < NV; ++j) {
+                const vd np = select(t[j] >= L.wrap_at[j], t[j] - L.wrap_by[j], t[j]);
+                const vd o = select(L.post[j], np, p[j]);
+                __builtin_memcpy(row + j * WIDTH, &o, sizeof(o));
+                p[j] = np;
+            }
+        } else {
+#pragma GCC unroll 16
+            for (int j = 0; j < NV; ++j) {
+                const vd o = select(L.post[j], t[j], p[j]);
+                __builtin_memcpy(row + j * WIDTH, &o, sizeof(o));
+                p[j] = t[j];
+            }
         }
     }
     for (int j = 0; j < NV; ++j) {
@@ -307,8 +351,47 @@ void step_scalar(Lanes<NV>& L, double* buf, int i) {
 
 inline float flush(float s) { return std::fabs(s) < FLUSH_FLOAT ? 0.0f : s; }
 
+// The triangle's level at a phase p (as a float): falling over the first
+// half cycle (half > phase, the phase in double), rising over the second.
+inline float triangle(float p, bool falling, float half) {
+    // p - 0 is p, the sign of a zero included.
+    const float q = (p - (falling ? 0.0f : half)) / half;
+    return falling ? 1.0f - 2.0f * q : 2.0f * q - 1.0f;
+}
+
+// std::trunc, in operations every vector unit has: below 2^23 through an
+// integer, its sign kept (so -0.5 gives -0); from 2^23 on (and for what is
+// not a number) the value is whole already.
+inline float truncated(float y) {
+    const bool small = std::fabs(y) < 8388608.0f;
+    const float in_range = small ? y : 0.0f;
+    const float whole = std::copysign(static_cast<float>(static_cast<int>(in_range)), y);
+    return small ? whole : y;
+}
+
+// The same two and flush on vectors: the same operations lane by lane.
+inline vi magnitude_bits(vf x) { return reinterpret_cast<vi>(x) & 0x7FFFFFFF; }
+inline vf vector_flush(vf s) {
+    return select(reinterpret_cast<vf>(magnitude_bits(s)) < splat(FLUSH_FLOAT), splat(0.0f), s);
+}
+inline vf vector_triangle(vf p, vi falling, float half) {
+    const vf h = splat(half);
+    const vf q = (p - select(falling, splat(0.0f), h)) / h;
+    return select(falling, splat(1.0f) - splat(2.0f) * q, splat(2.0f) * q - splat(1.0f));
+}
+inline vf vector_truncated(vf y) {
+    const vi small = reinterpret_cast<vf>(magnitude_bits(y)) < splat(8388608.0f);
+    const vf in_range = select(small, y, splat(0.0f));
+    const vf whole = __builtin_convertvector(__builtin_convertvector(in_range, vi), vf);
+    const vi sign = reinterpret_cast<vi>(y) & static_cast<int>(0x80000000u);
+    return select(small, reinterpret_cast<vf>(magnitude_bits(whole) | sign), y);
+}
+
 // Samples [a, b) of one voice from the phases its samples read (stride S).
 void shape(const Segment& g, const double* ph, int S, float* out, int a, int b, float last) {
+    // The record's values in locals: out could otherwise be taken to reach them.
+    const float half = g.half, cycle = g.cycle;
+    const double threshold = g.threshold;
     switch (g.kind) {
     case K_REST: {
         // Each sample is the last one over 1.1 until it falls below the
@@ -323,26 +406,39 @@ void shape(const Segment& g, const double* ph, int S, float* out, int a, int b, 
         break;
     }
     case K_SQUARE:
-        for (int i = a; i < b; ++i) out[i] = g.threshold > ph[i * S] ? 1.0f : -1.0f;
+        for (int i = a; i < b; ++i) out[i] = threshold > ph[i * S] ? 1.0f : -1.0f;
         break;
     case K_SAW:
         for (int i = a; i < b; ++i) {
             const float p = static_cast<float>(ph[i * S]);
-            out[i] = flush(2.0f * (p / g.cycle) - 1.0f);
+            out[i] = flush(2.0f * (p / cycle) - 1.0f);
         }
         break;
     case K_TRIANGLE:
-    case K_STEPPED:
+    case K_STEPPED: {
+        // The phases as floats and which half of the cycle each lies in,
+        // then the levels from those alone, many samples at a time.
+        float p[LANE_CHUNK];
+        int falling[LANE_CHUNK];
         for (int i = a; i < b; ++i) {
-            const double phase = ph[i * S];
-            const float p = static_cast<float>(phase);
-            const bool rising = static_cast<double>(g.half) > phase;
-            const float q = (rising ? p : p - g.half) / g.half;
-            float s = rising ? 1.0f - 2.0f * q : 2.0f * q - 1.0f;
-            if (g.kind == K_STEPPED) s = std::trunc(4.0f * s) * 0.25f;
-            out[i] = flush(s);
+            p[i] = static_cast<float>(ph[i * S]);
+            falling[i] = static_cast<double>(half) > ph[i * S] ? -1 : 0;
+        }
+        const bool stepped = g.kind == K_STEPPED;
+        int i = a;
+        for (; i + FLOATS <= b; i += FLOATS) {
+            vi down;
+            __builtin_memcpy(&down, falling + i, sizeof(down));
+            vf level = vector_triangle(load(p + i), down, half);
+            if (stepped) level = vector_truncated(splat(4.0f) * level) * splat(0.25f);
+            store(out + i, vector_flush(level));
+        }
+        for (; i < b; ++i) {
+            const float level = triangle(p[i], falling[i] != 0, half);
+            out[i] = flush(stepped ? truncated(4.0f * level) * 0.25f : level);
         }
         break;
+    }
     case K_NOISE:
         for (int i = a; i < b; ++i) out[i] = noise_table[static_cast<int>(ph[i * S])];
         break;
@@ -449,26 +545,6 @@ void render(Voice* const* voices, const float* time_units, int count, float* con
     }
 }
 
-using vf = float __attribute__((vector_size(VECTOR_BYTES)));
-using vi = int __attribute__((vector_size(VECTOR_BYTES)));
-using vs = short __attribute__((vector_size(VECTOR_BYTES / 2)));
-constexpr int FLOATS = VECTOR_BYTES / 4;
-
-inline vf splat(float x) {
-    vf v;
-    for (int k = 0; k < FLOATS; ++k) v[k] = x;
-    return v;
-}
-inline vf load(const float* p) {
-    vf v;
-    __builtin_memcpy(&v, p, sizeof(v));
-    return v;
-}
-inline void store(float* p, vf v) { __builtin_memcpy(p, &v, sizeof(v)); }
-inline vf select(vi mask, vf yes, vf no) {
-    return reinterpret_cast<vf>((reinterpret_cast<vi>(yes) & mask) | (reinterpret_cast<vi>(no) & ~mask));
-}
-
 constexpr float EFFECT_LEVEL = 0.25f;  // an effect is a quarter as loud as a music voice
 
 // sample_clamp, then the product with 32767 truncated (see sample_convert).
@@ -483,11 +559,15 @@ inline int16_t convert_one(float x) {
     return static_cast<int16_t>(limited * 0.95f * 32767.0f);
 }
 
+// Vectors of lanes in one group at most: what the registers hold (each
+// vector's elapsed time, phase and next phase) with room to spare.
+constexpr int GROUP_VECTORS = 5;
+
 // render<NV> for the fewest vectors that hold count lanes.
 template <int NV>
 void render_vectors(int vectors, Voice* const* voices, const float* time_units, int count,
                     float* const* out, int n) {
-    if constexpr (NV * WIDTH < LANE_VOICES) {
+    if constexpr (NV < GROUP_VECTORS) {
         if (vectors > NV) return render_vectors<NV + 1>(vectors, voices, time_units, count, out, n);
     }
     render<NV>(voices, time_units, count, out, n);
@@ -498,29 +578,41 @@ void render_vectors(int vectors, Voice* const* voices, const float* time_units, 
 void voices_render(Voice* const* voices, const float* time_units, int count, float* const* out,
                    int n) {
     if (n <= 0 || count <= 0) return;
-    render_vectors<1>((count + WIDTH - 1) / WIDTH, voices, time_units, count, out, n);
+    // The voices do not depend on each other: more than a group holds are
+    // rendered as groups of about the same size, one after the other.
+    constexpr int MOST = GROUP_VECTORS * WIDTH;
+    const int groups = (count + MOST - 1) / MOST;
+    const int size = (count + groups - 1) / groups;
+    for (int g = 0; g < count; g += size) {
+        const int c = count - g < size ? count - g : size;
+        render_vectors<1>((c + WIDTH - 1) / WIDTH, voices + g, time_units + g, c, out + g, n);
+    }
 }
 
 void lanes_mix(const LaneMix* voices, int count, int n, float* mix_left, float* mix_right,
                float* send_left, float* send_right) {
+    // Each voice's gains as vectors, made once.
+    vf left[LANE_VOICES], right[LANE_VOICES], send[LANE_VOICES];
+    for (int c = 0; c < count && c < LANE_VOICES; ++c) {
+        left[c] = splat(voices[c].left);
+        right[c] = splat(voices[c].right);
+        send[c] = splat(voices[c].effect ? EFFECT_LEVEL : voices[c].send);
+    }
     int i = 0;
-    for (; i + FLOATS <= n; i += FLOATS) {
+    for (; i + FLOATS <= n && count <= LANE_VOICES; i += FLOATS) {
         vf ml = load(mix_left + i), mr = load(mix_right + i);
         vf sl = load(send_left + i), sr = load(send_right + i);
         for (int c = 0; c < count; ++c) {
-            const LaneMix& v = voices[c];
-            const vf s = load(v.samples + i);
-            const vf l = splat(v.left), r = splat(v.right);
-            if (v.effect) {
-                const vf q = s * splat(EFFECT_LEVEL);
-                ml += l * q;
-                mr += r * q;
+            const vf s = load(voices[c].samples + i);
+            const vf q = s * send[c];
+            if (voices[c].effect) {
+                ml += left[c] * q;
+                mr += right[c] * q;
             } else {
-                const vf q = s * splat(v.send);
-                sl += l * q;
-                sr += r * q;
-                ml += l * s;
-                mr += r * s;
+                sl += left[c] * q;
+                sr += right[c] * q;
+                ml += left[c] * s;
+                mr += right[c] * s;
             }
         }
         store(mix_left + i, ml);

@@ -16,7 +16,7 @@
 // Voices rendered in one call at most: the music's sixteen and the effect.
 constexpr int LANE_VOICES = 20;
 // Samples rendered in one call at most.
-constexpr int LANE_CHUNK = 128;
+constexpr int LANE_CHUNK = 256;
 
 // Writes n samples (0 <= n <= LANE_CHUNK) of each of count voices
 // (1 <= count <= LANE_VOICES; voice k with time unit time_units[k]) into

@@ -199,6 +199,8 @@ void blend_one(PresentTarget* t, int32_t x, int32_t y, const PresentBrush& brush
 PresentTarget* painted_target = nullptr;
 uint64_t painted_serial = 0;
 uint64_t paint_serial = 0;
+// Whether the host reads which rows changed (emu_want_changed_rows).
+bool changed_rows_wanted = false;
 
 void settle_target(PresentTarget* t) {
     if (!t->owed) return;
@@ -222,9 +224,11 @@ bool take_stretch(RasterDeferral* self, const RasterStretch& st) {
         st.width / st.src_width != st.height / st.src_height)
         return false;
     const size_t pixels = static_cast<size_t>(st.src_width) * st.src_height;
-    // Against the last paint's picture only when the copy still holds it
-    // (no other stretch since) and has the same shape.
-    const bool against = t->painted && !t->stretched && t->screen.size() == pixels &&
+    // Against the last paint's picture only for a host that reads which
+    // rows changed, and when the copy still holds that picture (no other
+    // stretch since) and has the same shape; otherwise every row is copied.
+    const bool against = changed_rows_wanted && t->painted && !t->stretched &&
+                         t->screen.size() == pixels &&
                          t->screen_width == st.src_width && t->screen_height == st.src_height;
     if (t->screen.size() != pixels) t->screen.resize(pixels);
     t->row_changed.resize(static_cast<size_t>(st.src_height));
@@ -323,6 +327,8 @@ void present_begin_draw(PresentTarget* target) {
     frame_in_draw = false;
 }
 
+void emu_want_changed_rows(bool wanted) { changed_rows_wanted = wanted; }
+
 void present_end_draw(PresentTarget* target) {
     if (!target) return;
     emu_tell_present(0, "end");
@@ -341,8 +347,9 @@ void present_end_draw(PresentTarget* target) {
         // that paint showed the same screen at the same scale and
         // strength, nothing when no stretch came since, and otherwise
         // everything.
-        const bool same = t->painted && t->painted_scale == t->scale && t->painted_alpha == alpha &&
-                          painted_target == t && painted_serial + 1 == paint.serial;
+        const bool same = changed_rows_wanted && t->painted && t->painted_scale == t->scale &&
+                          t->painted_alpha == alpha && painted_target == t &&
+                          painted_serial + 1 == paint.serial;
         const uint8_t* changed = nullptr;
         int32_t count = t->screen_height;
         if (same && t->stretched) {

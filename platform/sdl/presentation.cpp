@@ -318,6 +318,8 @@ void draw_image(const HostPaint& paint) {
 
 void sdl_present_open(SDL_Window* window) {
     presented = false;
+    // Both paths redraw only the rows that changed, or nothing.
+    emu_want_changed_rows(true);
     target_window = window;
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, 0);

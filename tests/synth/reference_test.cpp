@@ -16,16 +16,6 @@
 
 namespace {
 
-using Notes = std::vector<std::pair<uint16_t, uint8_t>>;
-
-std::vector<NoteRecord> stream_of(const Notes& notes) {
-    std::vector<NoteRecord> s;
-    for (const auto& [hz, d] : notes)
-        s.push_back({static_cast<uint8_t>(hz & 0xFF), static_cast<uint8_t>(hz >> 8), d});
-    s.push_back({0, 0, 0});
-    return s;
-}
-
 // Renders both voices over `total` samples in calls of the given sizes (in
 // turn), comparing samples and then the state after every call.
 void expect_same_voice(const NoteRecord* stream, uint8_t waveform, int loop, float unit,
@@ -59,21 +49,6 @@ void expect_same_voice(const NoteRecord* stream, uint8_t waveform, int loop, flo
     pitch_factor = 1.0f;
 }
 
-// Every build of the voice lanes this processor runs, each in use in turn;
-// the best one is in use again afterwards.
-std::vector<LanePath> runnable_paths() {
-    std::vector<LanePath> paths;
-    for (int p = 0; p < LANE_PATHS; ++p)
-        if (lane_path_available(static_cast<LanePath>(p))) paths.push_back(static_cast<LanePath>(p));
-    return paths;
-}
-
-struct PathInUse {
-    const LanePath before = lane_path_current();
-    explicit PathInUse(LanePath p) { EXPECT_TRUE(lane_path_use(p)); }
-    ~PathInUse() { lane_path_use(before); }
-};
-
 class ReferenceVoice : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -86,7 +61,7 @@ protected:
 
 struct EdgeCase {
     const char* name;
-    Notes notes;
+    NoteList notes;
     uint8_t unit;  // time-unit byte
     float pitch;
     int loop;
@@ -110,13 +85,13 @@ const EdgeCase EDGES[] = {
 
 TEST_F(ReferenceVoice, EdgeStreamsEveryWaveform) {
     const std::vector<int> calls = {16384, 1, 777, 4096, 3};
-    for (LanePath path : runnable_paths()) {
-        const PathInUse use(path);
+    for (LanePath path : runnable_lane_paths()) {
+        const LanePathInUse use(path);
         for (const EdgeCase& c : EDGES) {
             for (uint8_t w : {0, 1, 2, 3, 4, 5, 6, 7, 9}) {
                 SCOPED_TRACE(std::string(lane_path_name(path)) + ": " + c.name + ", waveform " +
                              std::to_string(w));
-                const std::vector<NoteRecord> s = stream_of(c.notes);
+                const std::vector<NoteRecord> s = note_stream(c.notes);
                 expect_same_voice(s.data(), w, c.loop, note_time_unit(c.unit), c.pitch, 200000, calls);
                 if (HasFatalFailure()) return;
             }
@@ -129,8 +104,8 @@ TEST_F(ReferenceVoice, EveryStoredChannel) {
     // mixer renders them and in uneven calls.
     const char* names[] = {"BGM01", "BGM02", "BGM03", "BGM04", "BGM05", "BGM06", "BGM07",
                            "BGM08", "BGM09", "BGM0A", "SFX00", "SFX01", "SFX02", "SFX03"};
-    for (LanePath path : runnable_paths()) {
-        const PathInUse use(path);
+    for (LanePath path : runnable_lane_paths()) {
+        const LanePathInUse use(path);
         for (const char* name : names) {
             const uint8_t* b = static_cast<const uint8_t*>(resource_find(name, nullptr));
             ASSERT_NE(b, nullptr) << name;
@@ -156,7 +131,7 @@ TEST_F(ReferenceVoice, EveryStoredChannel) {
 TEST_F(ReferenceVoice, TickAndAdvanceOnTheirOwn) {
     // States on either side of the record's end and of the cycle's end, on
     // a note, a rest and the last record of a looping and a one-shot stream.
-    const std::vector<NoteRecord> s = stream_of({{440, 2}, {0, 1}, {9000, 1}});
+    const std::vector<NoteRecord> s = note_stream({{440, 2}, {0, 1}, {9000, 1}});
     const float unit = note_time_unit(3);
     const double d2 = static_cast<double>(2.0f * unit), d1 = static_cast<double>(unit);
     const double t440 = static_cast<double>((1.0f / 440.0f) / 1.0f);
@@ -264,8 +239,8 @@ TEST_F(ReferenceMix, BlocksMatchSampleForSample) {
                       {13, 'x', 0},
                       {15, 's', 1}},
                      17});
-    for (LanePath path : runnable_paths()) {
-        const PathInUse use(path);
+    for (LanePath path : runnable_lane_paths()) {
+        const LanePathInUse use(path);
         for (const MixCase& c : cases) {
             SCOPED_TRACE(std::string(lane_path_name(path)) + ": " + c.name + " " +
                          std::to_string(c.requests[0].n));

@@ -2,8 +2,12 @@
 # The figures README.md quotes that a test can make afresh, made by the
 # command it names and compared: the whole run's music schedule (frames,
 # seconds and bytes of `quillar-music --schedule`), which is exact.
-#   tests/tools/readme_figures.sh SOURCE_DIR BUILD_DIR
+#   usage: tests/tools/readme_figures.sh SOURCE_DIR BUILD_DIR
 set -u
+case ${1:-} in
+  --help) sed -n '2,/^set -u/p' "$0" | sed -e '/^set -u/d' -e 's/^# \{0,1\}//'; exit 0 ;;
+  -*) echo "readme_figures.sh: unknown option $1 (see readme_figures.sh --help)" >&2; exit 2 ;;
+esac
 [ $# -eq 2 ] || { echo "usage: tests/tools/readme_figures.sh SOURCE_DIR BUILD_DIR" >&2; exit 2; }
 readme=$1/README.md
 music=$2/tools/music/quillar-music
