@@ -147,6 +147,9 @@ GfxObject* gfx_create_bitmap(int32_t width, int32_t height, uint32_t** bits) {
     return o;
 }
 
+// Every drawing call has written its pixels when it returns.
+void gfx_flush() {}
+
 bool gfx_clear_bitmap(GfxObject* bitmap) {
     if (!bitmap || bitmap->kind != RASTER_BITMAP) return false;
     if (!bitmap->bits) return true;  // the stock bitmap has no pixels

@@ -120,6 +120,8 @@ bool gfx_clear_bitmap(GfxObject* bitmap) {
     return true;
 }
 
+void gfx_flush() { add("flush"); }
+
 GfxContext* gfx_create_context() {
     if (fail_contexts) {
         add("create_context failed");
