@@ -117,7 +117,7 @@ SurfaceId surface_create(int32_t width, int32_t height, uint32_t flags) {
 
     if (flags & SURFACE_KEYED) {
         s.keyed = 1;
-        s.key = flags & FLAGS_COLOUR_BITS;
+        s.key = flags & FLAGS_COLOR_BITS;
         gfx_set_bk_color(dc, color_to_platform(s.key));
         gfx_set_bk_mode(dc, GFX_TRANSPARENT);
     }
