@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-fail_usage() { echo "tools/package.sh: $* (see tools/package.sh --help)" >&2; exit 2; }
+. tools/usage.sh tools/package.sh
 linux_build=build/package/linux
 windows_build=build/package/windows
 out=build/package
@@ -18,9 +18,9 @@ given=" "
 while [ $# -gt 0 ]; do
   case "$1" in
     --linux-build|--windows-build|--out)
-      case $given in *" $1 "*) fail_usage "$1 given twice" ;; esac
+      case $given in *" $1 "*) usage_fail "$1 given twice" ;; esac
       given="$given$1 "
-      [ $# -ge 2 ] && [ -n "$2" ] || fail_usage "$1 needs a folder"
+      [ $# -ge 2 ] && [ -n "$2" ] || usage_fail "$1 needs a folder"
       case "$1" in
         --linux-build) linux_build=$2 ;;
         --windows-build) windows_build=$2 ;;
@@ -44,7 +44,7 @@ Options:
   --help               show this help and exit
 HELP
       exit 0 ;;
-    *) fail_usage "unknown option $(printf '%q' "$1")" ;;
+    *) usage_option "$1" ;;
   esac
 done
 

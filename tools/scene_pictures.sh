@@ -9,16 +9,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-fail_usage() { echo "tools/scene_pictures.sh: $* (see tools/scene_pictures.sh --help)" >&2; exit 2; }
+. tools/usage.sh tools/scene_pictures.sh
 build=build/tools
 out=docs
 given=" "
 while [ $# -gt 0 ]; do
   case $1 in
     --build|--out)
-      case $given in *" $1 "*) fail_usage "$1 given twice" ;; esac
+      case $given in *" $1 "*) usage_fail "$1 given twice" ;; esac
       given="$given$1 "
-      [ $# -ge 2 ] && [ -n "$2" ] || fail_usage "$1 needs a folder"
+      [ $# -ge 2 ] && [ -n "$2" ] || usage_fail "$1 needs a folder"
       if [ "$1" = --build ]; then build=$2; else out=$2; fi
       shift 2 ;;
     --help)
@@ -43,7 +43,7 @@ Options:
   --help       show this help and exit
 HELP
       exit 0 ;;
-    *) fail_usage "unknown option $(printf '%q' "$1")" ;;
+    *) usage_option "$1" ;;
   esac
 done
 

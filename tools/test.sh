@@ -10,12 +10,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-fail_usage() { echo "tools/test.sh: $* (see tools/test.sh --help)" >&2; exit 2; }
+. tools/usage.sh tools/test.sh
 quick=0
 while [ $# -gt 0 ]; do
   case $1 in
     --quick)
-      [ $quick -eq 0 ] || fail_usage "--quick given twice"
+      [ $quick -eq 0 ] || usage_fail "--quick given twice"
       quick=1 ;;
     --help)
       cat <<'HELP'
@@ -35,7 +35,7 @@ Options:
   --help     show this help and exit
 HELP
       exit 0 ;;
-    *) fail_usage "unknown option $(printf '%q' "$1")" ;;
+    *) usage_option "$1" ;;
   esac
   shift
 done

@@ -13,7 +13,12 @@
 #   tests/tools/readme_commands.sh SOURCE_DIR BUILD_DIR
 # Prints a line per command; exits 1 when any command fails.
 set -u
-[ $# -eq 2 ] || { echo "usage: tests/tools/readme_commands.sh SOURCE_DIR BUILD_DIR" >&2; exit 2; }
+case ${1:-} in
+  --help) echo "usage: tests/tools/readme_commands.sh SOURCE_DIR BUILD_DIR"; echo
+          sed -n '2,/^set -u/p' "$0" | sed -e '/^set -u/d' -e '/^#   tests/d' -e 's/^# \{0,1\}//'; exit 0 ;;
+  -*) echo "tests/tools/readme_commands.sh: unknown option $1 (see tests/tools/readme_commands.sh --help)" >&2; exit 2 ;;
+esac
+[ $# -eq 2 ] || { echo "tests/tools/readme_commands.sh: takes SOURCE_DIR and BUILD_DIR (see tests/tools/readme_commands.sh --help)" >&2; exit 2; }
 source=$(cd "$1" && pwd) build=$(cd "$2" && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

@@ -10,14 +10,15 @@
 # The command line is read before anything is installed or built.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+. tools/usage.sh tests/web/run.sh
 case ${1:-} in
   --help)
     sed -n '2,/^set -euo/p' "$0" | sed -e '/^set -euo/d' -e '/^# The command line/d' -e 's/^# \{0,1\}//' |
       sed '1s/^/usage: tests\/web\/run.sh [NATIVE_BUILD_DIR]\n\n/'
     exit 0 ;;
-  -*) echo "tests/web/run.sh: unknown option $(printf '%q' "$1") (see tests/web/run.sh --help)" >&2; exit 2 ;;
+  -*) usage_option "$1" ;;
 esac
-[ $# -le 1 ] || { echo "tests/web/run.sh: unexpected argument $(printf '%q' "$2") (see tests/web/run.sh --help)" >&2; exit 2; }
+usage_most 1 "$@"
 . tools/deps.sh
 # The browser, and ImageMagick to read the recorder's PNG shots.
 quillar_install chromium imagemagick

@@ -30,8 +30,9 @@ if [ "${1:-}" = "--help" ]; then
     exit 0
 fi
 if [ "${1:-}" != "--inner" ]; then
-    case ${1:-} in -*) echo "tests/win32/smoke.sh: unknown option $(printf '%q' "$1") (see tests/win32/smoke.sh --help)" >&2; exit 2 ;; esac
-    [ $# -le 1 ] || { echo "tests/win32/smoke.sh: unexpected argument $(printf '%q' "$2") (see tests/win32/smoke.sh --help)" >&2; exit 2; }
+    . "$(dirname "$0")/../../tools/usage.sh" tests/win32/smoke.sh
+    case ${1:-} in -*) usage_option "$1" ;; esac
+    usage_most 1 "$@"
     # The default is the folder the README and tools/test.sh build, from the
     # top of the checkout.
     default=$(cd "$(dirname "$0")/../.." && pwd)/build/win
