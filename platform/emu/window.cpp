@@ -13,6 +13,7 @@
 #include "platform/emu/emu_internal.h"
 #include "platform/emu/host.h"
 #include "platform/emu/window_state.h"
+#include "platform/process.h"
 #include "platform/window.h"
 
 EmuWindows emu_windows{};
@@ -66,7 +67,7 @@ void free_icons() {
 
 void report_window_failure(const char* reason) {
     if (!window_failed)
-        std::fprintf(stderr, "quillar: cannot open a window: %s\n",
+        std::fprintf(stderr, "%s: cannot open a window: %s\n", proc_name(),
                      reason && *reason ? reason : "unknown error");
     window_failed = true;
 }

@@ -36,11 +36,13 @@ void web_window_destroy();
 int32_t web_next_event(int32_t* code, int32_t* down);
 void web_present(const uint32_t* rgba, int32_t width, int32_t height);
 // The screen (width x height pixels 0x00RRGGBB, rows stride pixels apart,
-// top first) for the page to show enlarged by scale in a window of
-// window_width x window_height, with the scanlines of the tables (full: a
-// channel value's result on a scanline row from column 1 on, edge: in
-// column 0; both null when there are no lines, and otherwise unchanged
-// since the last call when tables_changed is 0). Only screen rows
+// top first) for the page to show enlarged, with the scanlines of the
+// tables (full: a channel value's result on a scanline row from column 1
+// on, edge: in column 0; both null when there are no lines, and otherwise
+// unchanged since the last call when tables_changed is 0). scale and
+// window_width x window_height are the engine's; the page shows the
+// screen at its own whole scale for its size (web_picture_scale), so the
+// tables come at every scale, 1 included. Only screen rows
 // changed_first .. changed_first + changed_count - 1 differ from the last
 // call's (none when changed_count is 0; every row after anything but a
 // picture shown this way): the page, when nothing else spoilt what it
@@ -62,6 +64,10 @@ void web_audio_feed(const int16_t* frames, int32_t count);
 double web_timestamp();
 void web_frame_begin();
 void web_frame_end();
+// The whole scale the page shows a width x height screen at now.
+int32_t web_picture_scale(int32_t width, int32_t height);
+// Exported to the page (below).
+void web_repaint();
 }
 
 namespace {
@@ -84,6 +90,11 @@ float line_strength = -1.0f;
 // The serial of the last paint the page showed from its picture (0: the
 // last was shown otherwise, or none was).
 uint64_t picture_serial = 0;
+
+// The last paint, while it was shown as a finished image: the page asks
+// for it again (web_repaint) when its scale changes between paints.
+HostPaint image_paint{};
+bool image_shown = false;
 
 bool audio_open = false;
 uint32_t audio_frame_bytes = 4;
@@ -191,7 +202,9 @@ namespace {
 bool present_picture(const HostPaint& paint) {
     const HostPicture& picture = paint.picture;
     if (picture.scale < 1 || !picture.top_row || picture.stride < picture.width) return false;
-    const bool lines = picture.scale > 1 && picture.scanline_strength > 0.0f;
+    // The tables go with every picture that has scanlines, whatever the
+    // engine's scale: the page shows it at its own (at 1, without them).
+    const bool lines = picture.scanline_strength > 0.0f;
     bool changed = false;
     if (lines && picture.scanline_strength != line_strength) {
         emu_scanline_tables(picture.scanline_strength, line_full, line_edge);
@@ -220,6 +233,23 @@ bool present_picture(const HostPaint& paint) {
 }
 
 void present_image(const HostPaint& paint) {
+    // A plain picture is composed at the page's scale, which follows the
+    // page's size; any other paint as the emulation finished it.
+    const HostPicture& picture = paint.picture;
+    const int32_t scale = picture.scale >= 1 && picture.top_row
+                              ? web_picture_scale(picture.width, picture.height) : 0;
+    if (scale >= 1 && scale != picture.scale) {
+        HostPicture at = picture;
+        at.scale = scale;
+        const int32_t width = picture.width * scale;
+        const int32_t height = picture.height * scale;
+        const size_t pixels = static_cast<size_t>(width) * height;
+        if (canvas_pixels.size() != pixels) canvas_pixels.resize(pixels);
+        emu_compose_picture(at, canvas_pixels.data(), width);
+        for (uint32_t& pixel : canvas_pixels) pixel = to_canvas(pixel);
+        web_present(canvas_pixels.data(), width, height);
+        return;
+    }
     const HostImage image = emu_paint_image(paint);
     if (!image.top_row) return;
     const size_t pixels = static_cast<size_t>(image.width) * image.height;
@@ -234,8 +264,19 @@ void present_image(const HostPaint& paint) {
 
 }  // namespace
 
+// The finished image of the last paint again, composed at the page's scale
+// now (the page calls it when the viewport changes; the paint's pixels
+// stay valid until the next paint).
+extern "C" EMSCRIPTEN_KEEPALIVE void web_repaint() {
+    if (image_shown) present_image(image_paint);
+}
+
 void host_present(const HostPaint& paint, bool frame_ran) {
-    if (!present_picture(paint)) present_image(paint);
+    image_shown = !present_picture(paint);
+    if (image_shown) {
+        image_paint = paint;
+        present_image(paint);
+    }
     web_wait_frame(frame_ran ? 1 : 0);
     service_audio();
 }

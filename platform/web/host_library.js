@@ -19,6 +19,7 @@ mergeInto(LibraryManager.library, {
     return webHost.presentPicture(ptr, width, height, stride, scale, full, edge, changed !== 0,
                                   changedFirst, changedCount, windowWidth, windowHeight) ? 1 : 0;
   },
+  web_picture_scale: function (width, height) { return webHost.pictureScale(width, height); },
   web_wait_frame: function (frameRan) {
     return Asyncify.handleSleep(function (wakeUp) { webHost.waitFrame(frameRan !== 0, wakeUp); });
   },

@@ -358,7 +358,7 @@ TEST_F(Desktop, StartIsQuietAndAMissingSoundDeviceIsOneLine) {
         const std::string err = run.err();
         EXPECT_EQ(static_cast<int>(std::count(err.begin(), err.end(), '\n')), c.lines) << err;
         if (c.lines == 1) {
-            EXPECT_EQ(err.rfind("quillar: no sound device (", 0), 0u) << err;
+            EXPECT_EQ(err.rfind("quillar-demo: no sound device (", 0), 0u) << err;
         }
     }
     std::filesystem::remove_all(std::filesystem::path(wav).parent_path());
@@ -513,33 +513,36 @@ TEST_F(Desktop, ReturnLetGoWhileAltIsHeldReadsUp) {
     }
 }
 
-// The termination signals end the program as its close box does (the host
-// table's close row) with status 0.
+// A window destroyed by another client ends the program as its close box
+// does (the host table's close row), with 0; a stop signal closes the window
+// the same way and ends it with 128 + the signal's number.
 struct CloseCase {
     const char* name;
-    int signal;
+    int signal;  // -1: another client destroys the window
 };
 
 const CloseCase CLOSE_CASES[] = {
+    {"window destroyed by another client", -1},
     {"SIGTERM", SIGTERM},
     {"SIGINT", SIGINT},
+    {"SIGHUP", SIGHUP},
 };
 
-TEST_F(Desktop, TerminationSignalEndsWithStatusZero) {
+TEST_F(Desktop, WindowDestroyedOrStopSignalEndsCleanly) {
     for (const CloseCase& c : CLOSE_CASES) {
         SCOPED_TRACE(c.name);
         DemoRun run;
         ASSERT_TRUE(run.start(std::string("QUILLAR DESKTOP ") + c.name, {})) << run.err();
         pause_ms(300);
-        int status = run.signal_and_wait(c.signal);
-        EXPECT_EQ(status, 0) << run.err();
+        const int status = c.signal > 0 ? run.signal_and_wait(c.signal) : run.destroy_window();
+        EXPECT_EQ(status, c.signal > 0 ? 128 + c.signal : 0) << run.err();
         EXPECT_TRUE(clean_stderr(run.err())) << run.err();
         // Without a sound card (as on CI) one line says so, and the sound
         // library's own diagnostics stay quiet.
         std::string err = run.err();
-        size_t no_audio = err.find("quillar: no sound device");
+        size_t no_audio = err.find("quillar-demo: no sound device");
         if (no_audio != std::string::npos) {
-            EXPECT_EQ(err.find("quillar: no sound device", no_audio + 1), std::string::npos) << err;
+            EXPECT_EQ(err.find("quillar-demo: no sound device", no_audio + 1), std::string::npos) << err;
         }
         EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err;
     }
@@ -554,7 +557,8 @@ TEST(DesktopNoDisplay, PrintsOneLineAndEndsWithStatusOne) {
     EXPECT_EQ(child_run({program("QUILLAR_DEMO")}, test_env(env), dir, "demo", 60000), 1);
     std::string err = read_text(dir + "/demo.err");
     // One whole line of its own, with a reason, and only one.
-    const std::string lead = "quillar: cannot open a window: ";
+    // The demo by its own name.
+    const std::string lead = "quillar-demo: cannot open a window: ";
     size_t first = err.find(lead);
     ASSERT_NE(first, std::string::npos) << err;
     EXPECT_TRUE(first == 0 || err[first - 1] == '\n') << err;

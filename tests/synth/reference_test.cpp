@@ -10,6 +10,7 @@
 #include "synth/mixer.h"
 #include "synth/synth.h"
 #include "synth/voice.h"
+#include "synth/voice_lanes.h"
 #include "tests/synth/reference_synth.h"
 #include "tests/synth/synth_fixture.h"
 
@@ -58,6 +59,21 @@ void expect_same_voice(const NoteRecord* stream, uint8_t waveform, int loop, flo
     pitch_factor = 1.0f;
 }
 
+// Every build of the voice lanes this processor runs, each in use in turn;
+// the best one is in use again afterwards.
+std::vector<LanePath> runnable_paths() {
+    std::vector<LanePath> paths;
+    for (int p = 0; p < LANE_PATHS; ++p)
+        if (lane_path_available(static_cast<LanePath>(p))) paths.push_back(static_cast<LanePath>(p));
+    return paths;
+}
+
+struct PathInUse {
+    const LanePath before = lane_path_current();
+    explicit PathInUse(LanePath p) { EXPECT_TRUE(lane_path_use(p)); }
+    ~PathInUse() { lane_path_use(before); }
+};
+
 class ReferenceVoice : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -94,12 +110,16 @@ const EdgeCase EDGES[] = {
 
 TEST_F(ReferenceVoice, EdgeStreamsEveryWaveform) {
     const std::vector<int> calls = {16384, 1, 777, 4096, 3};
-    for (const EdgeCase& c : EDGES) {
-        for (uint8_t w : {0, 1, 2, 3, 4, 5, 6, 7, 9}) {
-            SCOPED_TRACE(std::string(c.name) + ", waveform " + std::to_string(w));
-            const std::vector<NoteRecord> s = stream_of(c.notes);
-            expect_same_voice(s.data(), w, c.loop, note_time_unit(c.unit), c.pitch, 200000, calls);
-            if (HasFatalFailure()) return;
+    for (LanePath path : runnable_paths()) {
+        const PathInUse use(path);
+        for (const EdgeCase& c : EDGES) {
+            for (uint8_t w : {0, 1, 2, 3, 4, 5, 6, 7, 9}) {
+                SCOPED_TRACE(std::string(lane_path_name(path)) + ": " + c.name + ", waveform " +
+                             std::to_string(w));
+                const std::vector<NoteRecord> s = stream_of(c.notes);
+                expect_same_voice(s.data(), w, c.loop, note_time_unit(c.unit), c.pitch, 200000, calls);
+                if (HasFatalFailure()) return;
+            }
         }
     }
 }
@@ -109,21 +129,25 @@ TEST_F(ReferenceVoice, EveryStoredChannel) {
     // mixer renders them and in uneven calls.
     const char* names[] = {"BGM01", "BGM02", "BGM03", "BGM04", "BGM05", "BGM06", "BGM07",
                            "BGM08", "BGM09", "BGM0A", "SFX00", "SFX01", "SFX02", "SFX03"};
-    for (const char* name : names) {
-        const uint8_t* b = static_cast<const uint8_t*>(resource_find(name, nullptr));
-        ASSERT_NE(b, nullptr) << name;
-        const bool effect = name[0] == 'S';
-        MusicMailbox box;
-        track_decode(reinterpret_cast<const MusicTrack*>(b), &box);
-        for (int k = 0; k < (effect ? 1 : TRACK_CHANNELS); ++k) {
-            const ChannelSetup& c = box.channels[k];
-            if (!c.stream) continue;
-            SCOPED_TRACE(std::string(name) + " channel " + std::to_string(k));
-            for (const std::vector<int>& calls : {std::vector<int>{BLOCK_FRAMES},
-                                                  std::vector<int>{5000, 1, 11383}}) {
-                expect_same_voice(c.stream, c.waveform, effect ? 0 : 1, note_time_unit(b[0]), 1.0f,
-                                  40L * BLOCK_FRAMES, calls);
-                if (HasFatalFailure()) return;
+    for (LanePath path : runnable_paths()) {
+        const PathInUse use(path);
+        for (const char* name : names) {
+            const uint8_t* b = static_cast<const uint8_t*>(resource_find(name, nullptr));
+            ASSERT_NE(b, nullptr) << name;
+            const bool effect = name[0] == 'S';
+            MusicMailbox box;
+            track_decode(reinterpret_cast<const MusicTrack*>(b), &box);
+            for (int k = 0; k < (effect ? 1 : TRACK_CHANNELS); ++k) {
+                const ChannelSetup& c = box.channels[k];
+                if (!c.stream) continue;
+                SCOPED_TRACE(std::string(lane_path_name(path)) + ": " + name + " channel " +
+                             std::to_string(k));
+                for (const std::vector<int>& calls : {std::vector<int>{BLOCK_FRAMES},
+                                                      std::vector<int>{5000, 1, 11383}}) {
+                    expect_same_voice(c.stream, c.waveform, effect ? 0 : 1, note_time_unit(b[0]), 1.0f,
+                                      40L * BLOCK_FRAMES, calls);
+                    if (HasFatalFailure()) return;
+                }
             }
         }
     }
@@ -240,16 +264,20 @@ TEST_F(ReferenceMix, BlocksMatchSampleForSample) {
                       {13, 'x', 0},
                       {15, 's', 1}},
                      17});
-    for (const MixCase& c : cases) {
-        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.requests[0].n));
-        const std::vector<int16_t> want = ref_render(c.seed, c.requests, c.blocks);
-        const std::vector<int16_t> got = shipped_render(c.seed, c.requests, c.blocks);
-        ASSERT_EQ(got.size(), want.size());
-        size_t first = 0;
-        while (first < got.size() && got[first] == want[first]) ++first;
-        EXPECT_EQ(first, got.size()) << "first difference at frame " << first / 2 << " of block "
-                                     << first / (2 * BLOCK_FRAMES) << ": " << got[first] << " vs "
-                                     << want[first];
+    for (LanePath path : runnable_paths()) {
+        const PathInUse use(path);
+        for (const MixCase& c : cases) {
+            SCOPED_TRACE(std::string(lane_path_name(path)) + ": " + c.name + " " +
+                         std::to_string(c.requests[0].n));
+            const std::vector<int16_t> want = ref_render(c.seed, c.requests, c.blocks);
+            const std::vector<int16_t> got = shipped_render(c.seed, c.requests, c.blocks);
+            ASSERT_EQ(got.size(), want.size());
+            size_t first = 0;
+            while (first < got.size() && got[first] == want[first]) ++first;
+            EXPECT_EQ(first, got.size()) << "first difference at frame " << first / 2 << " of block "
+                                         << first / (2 * BLOCK_FRAMES) << ": " << got[first]
+                                         << " vs " << want[first];
+        }
     }
 }
 

@@ -324,6 +324,38 @@ describe('sound', () => {
     });
   }
 
+  // The output at the lowest rates the browser accepts: the browser renders
+  // several blocks at a time there (0.128 s at 3000 Hz), which a queue of a
+  // few frames ahead once left 86 % empty at 3000 Hz and 16 % at 8000 Hz.
+  // What the worklet fills with silence over three seconds of music, once
+  // playing has settled, is at most a block's worth.
+  const LOW_RATES = [3000, 8000, 11025, 22050];
+  for (const rate of LOW_RATES) {
+    test(`at ${rate} Hz the output plays without gaps`, { skip: SOUND }, async () => {
+      const page = await h.openGame(chromium.browser, server.url + '?audioRate=' + rate);
+      await h.waitFrame(page, INTRO_FIRST + REVEAL_FRAMES + 30);
+      await page.keyboard.press('a');
+      await page.waitForFunction(() => window.quillar.host.audio.playing);
+      const got = await page.evaluate(async () => {
+        const audio = window.quillar.host.audio;
+        const wait = (ms) => new Promise((r) => setTimeout(r, ms));
+        await wait(1000);
+        const t0 = audio.context.currentTime;
+        const missed0 = audio.missed;
+        await wait(3000);
+        // The worklet reports its silence with the next block it is sent.
+        await wait(100);
+        const frames = (audio.context.currentTime - t0) * audio.context.sampleRate;
+        return { rate: audio.context.sampleRate, frames, missed: audio.missed - missed0 };
+      });
+      assert.equal(got.rate, rate);
+      assert.ok(got.frames > 2 * rate, `${got.frames} frames played`);
+      assert.ok(got.missed <= 128, `${got.missed} of ${Math.round(got.frames)} frames silent`);
+      assert.deepEqual(page.problems, []);
+      await page.close();
+    });
+  }
+
   test('a page from an insecure origin has no sound, and no error: the game goes on', { skip: CHROMIUM_ONLY }, async () => {
     const insecure = server.url.replace('127.0.0.1', 'quillar.test');
     const page = await h.openGame(chromium.browser, insecure);

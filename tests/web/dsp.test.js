@@ -135,8 +135,9 @@ describe('resampler', () => {
 describe('frame pacer', () => {
   // Simulates seconds of a display at hz whose ticks jitter by up to
   // jitter ms, with an optional stall; counts the frames run per tick.
-  function run({ hz, seconds, jitter = 0, stallAt = -1, stallMs = 0 }) {
+  function run({ hz, seconds, jitter = 0, stallAt = -1, stallMs = 0, speed = 0 }) {
     const pacer = makeFramePacer(1000 / 60);
+    if (speed) pacer.setSpeed(speed);
     let seed = 12345;
     const random = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
     const perTick = [];
@@ -176,6 +177,19 @@ describe('frame pacer', () => {
       const { frames, perTick } = run({ hz: d.hz, seconds: 10, jitter: d.jitter });
       assert.ok(Math.abs(frames - 600) <= 2, `${frames} frames in 10 s`);
       assert.ok(Math.max(...perTick) <= d.most, `up to ${Math.max(...perTick)} frames in a tick`);
+    });
+  }
+
+  // A replay played faster or slower runs that many frames a 1/60 s;
+  // a speed that is no number or not above 0 is real time.
+  const speeds = [
+    { speed: 0.5, frames: 300 }, { speed: 2, frames: 1200 }, { speed: 4, frames: 2400 },
+    { speed: -1, frames: 600 }, { speed: NaN, frames: 600 },
+  ];
+  for (const c of speeds) {
+    test(`at speed ${c.speed}: ${c.frames} frames in 10 s of a 60 Hz display`, () => {
+      const { frames } = run({ hz: 60, seconds: 10, jitter: 1, speed: c.speed });
+      assert.ok(Math.abs(frames - c.frames) <= 2, `${frames} frames`);
     });
   }
 

@@ -55,8 +55,10 @@ async function startServer(mounts = {}, options = {}) {
   };
 }
 
-// extraArgs: more Chromium switches.
-async function launchBrowser(extraArgs = []) {
+// extraArgs: more Chromium switches. options.gestures: sound waits for a
+// user's gesture, as in a browser as shipped (by default it may start
+// without one).
+async function launchBrowser(extraArgs = [], options = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quillar-browser-'));
   let browser;
   if (FIREFOX) {
@@ -65,7 +67,8 @@ async function launchBrowser(extraArgs = []) {
       extraPrefsFirefox: { 'media.autoplay.default': 0, 'media.autoplay.blocking_policy': 0 } });
   } else {
     const args = ['--no-first-run', '--disable-background-networking', '--disable-component-update',
-      '--disable-sync', '--disable-quic', '--autoplay-policy=no-user-gesture-required',
+      '--disable-sync', '--disable-quic',
+      '--autoplay-policy=' + (options.gestures ? 'document-user-activation-required' : 'no-user-gesture-required'),
       // A name for the server that is not this machine's own, so a page
       // can come from an insecure origin (http://quillar.test:PORT/).
       '--host-resolver-rules=MAP quillar.test 127.0.0.1',
@@ -228,7 +231,35 @@ async function swipe(page, from, to, steps = 6) {
 
 const hex = (c) => '0x' + c.toString(16).padStart(6, '0');
 
+// The first pixel where a shot differs from the native recorder's window
+// image of the same frame on the given desktop ('WxH' in device pixels),
+// or null where they are the same. QUILLAR_RECORD names the recorder.
+function differsFromRecorder(shot, desktop) {
+  const record = process.env.QUILLAR_RECORD;
+  if (!record || !fs.existsSync(record)) throw new Error('QUILLAR_RECORD must name the native quillar-record');
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quillar-web-'));
+  try {
+    execFileSync(record, ['--frames', String(shot.frame), '--shots', String(shot.frame), '--window',
+      '--desktop', desktop, '--out', dir]);
+    const png = path.join(dir, `frame-${String(shot.frame).padStart(6, '0')}.png`);
+    const size = execFileSync('identify', ['-format', '%w %h', png]).toString().split(' ').map(Number);
+    if (size[0] !== shot.width || size[1] !== shot.height)
+      return `frame ${shot.frame}: web ${shot.width} x ${shot.height}, native ${size[0]} x ${size[1]}`;
+    const rgb = execFileSync('convert', [png, 'rgb:-'], { maxBuffer: 64 << 20 });
+    for (let i = 0; i < shot.pixels.length; ++i) {
+      const native = rgb[3 * i] << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2];
+      if (native !== shot.pixels[i])
+        return `frame ${shot.frame}, window (${i % shot.width}, ${Math.floor(i / shot.width)}): ` +
+            `web ${hex(shot.pixels[i])}, native ${hex(native)}`;
+    }
+    return null;
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
 module.exports = {
   ROOT, DIST, SCREEN_W, SCREEN_H, SCALE, VIEWPORT, PHONE,
   startServer, launchBrowser, openGame, waitFrame, press, snapshot, composited, waitForScreen, touch, swipe, hex,
+  differsFromRecorder,
 };

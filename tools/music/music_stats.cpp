@@ -127,6 +127,7 @@ SignalStats signal_stats(const std::vector<int16_t>& frames, size_t from) {
     const double rms = std::sqrt(power / (2.0 * n)) / MUSIC_FULL_SCALE;
     st.ac_rms_db = rms > 0 ? 20 * std::log10(rms) : -200;
     st.centroid_hz = spectral_centroid(frames, from);
+    st.ac_peak = ac_coupled_peak(frames, from);
     return st;
 }
 
@@ -232,6 +233,14 @@ std::vector<int16_t> music_render_bytes(const uint8_t* bytes, size_t frames) {
     return out;
 }
 
+std::vector<int16_t> music_render_effect(int n, size_t frames) {
+    fall_silent();
+    capture.keep = true;
+    capture.skip = 2;
+    sfx_play(n);
+    return take_frames(frames);
+}
+
 TrackFigures music_measure(int n) {
     TrackFigures f;
     f.track = n;
@@ -245,6 +254,7 @@ TrackFigures music_measure(int n) {
     const SignalStats whole = signal_stats(render, 0);
     f.signal = signal_stats(render, loop);
     f.signal.peak = whole.peak;
+    f.signal.ac_peak = whole.ac_peak;
     f.signal.spikes = whole.spikes;
     f.signal.clamps = whole.clamps;
     f.signal.spike_at = whole.spike_at;
