@@ -47,7 +47,30 @@ quillar_install $QUILLAR_TEST_PKGS
 
 jobs=$(nproc)
 
-stage() { printf '\n==== %s ====\n' "$*"; }
+# The stages passed so far, and the one running: the run ends with one line
+# saying which passed (and which failed, if one did).
+passed=()
+current=
+stage() {
+  [ -z "$current" ] || passed+=("$current")
+  current=$*
+  printf '\n==== %s ====\n' "$*"
+}
+summary() {
+  local status=$? list
+  list=$(printf '%s; ' "${passed[@]}")
+  list=${list%; }
+  if [ "$status" -eq 0 ]; then
+    [ -z "$current" ] || list=${list:+$list; }$current
+    echo "tools/test.sh: passed: $list"
+  else
+    echo "tools/test.sh: FAILED: $current${list:+ (passed before it: $list)}"
+  fi
+}
+trap summary EXIT
+
+# A suite that finds no test fails instead of passing.
+ctest() { command ctest --no-tests=error "$@"; }
 
 build() {  # build DIR [cmake options...]
   local dir=$1; shift
@@ -55,8 +78,20 @@ build() {  # build DIR [cmake options...]
   cmake --build "$dir" -j"$jobs"
 }
 
+# The desktop suite needs the desktop host: a build folder configured for
+# another (tools/web.sh once configured build/release headless) is
+# configured again, saying so.
+desktop_host() {  # desktop_host DIR
+  local cache=$1/CMakeCache.txt host
+  [ -f "$cache" ] || return 0
+  host=$(sed -n 's/^QUILLAR_HOST:STRING=//p' "$cache")
+  [ -z "$host" ] || [ "$host" = sdl ] ||
+    echo "tools/test.sh: $1 was configured for the $host host; configuring it for sdl"
+}
+
 stage "Release build and tests"
-build build/release -DCMAKE_BUILD_TYPE=Release
+desktop_host build/release
+build build/release -DCMAKE_BUILD_TYPE=Release -DQUILLAR_HOST=sdl
 # The desktop tests drive real windows with real timing: they run on their
 # own, after the rest, so a loaded machine does not starve them.
 ctest --test-dir build/release --output-on-failure -j"$jobs" -LE 'soak|desktop'
@@ -64,7 +99,8 @@ ctest --test-dir build/release --output-on-failure -L desktop
 [ $quick -eq 1 ] && exit 0
 
 stage "ASan+UBSan build: the whole suite and the synchronised soak"
-build build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLAR_SANITIZE=address -DQUILLAR_BENCH=OFF
+desktop_host build/asan
+build build/asan -DQUILLAR_HOST=sdl -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLAR_SANITIZE=address -DQUILLAR_BENCH=OFF
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build/asan --output-on-failure -j"$jobs" -L 'unit|threaded'
 ctest --test-dir build/asan --output-on-failure -L desktop-asan
@@ -72,7 +108,8 @@ ctest --test-dir build/asan --output-on-failure -R '^Soak\.RandomPlayDisplaySync
 unset ASAN_OPTIONS UBSAN_OPTIONS
 
 stage "TSan build: the threaded tests"
-build build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLAR_SANITIZE=thread -DQUILLAR_BENCH=OFF
+desktop_host build/tsan
+build build/tsan -DQUILLAR_HOST=sdl -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLAR_SANITIZE=thread -DQUILLAR_BENCH=OFF
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 ctest --test-dir build/tsan --output-on-failure -j"$jobs" -L threaded
 ctest --test-dir build/tsan --output-on-failure -L desktop-tsan

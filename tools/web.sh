@@ -62,8 +62,9 @@ quillar_install $QUILLAR_WEB_PKGS
 # elsewhere does not search by itself.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 # The page's icons are drawn by the native icon program, built first in a
-# native build folder (QUILLAR_NATIVE_BUILD, default build/release).
-native_dir=${QUILLAR_NATIVE_BUILD:-build/release}
+# native build folder of the web scripts' own (QUILLAR_NATIVE_BUILD, default
+# build/web-tools), never another tool's.
+native_dir=${QUILLAR_NATIVE_BUILD:-build/web-tools}
 [ -f "$native_dir/CMakeCache.txt" ] ||
   cmake -S . -B "$native_dir" -DCMAKE_BUILD_TYPE=Release -DQUILLAR_HOST=headless >/dev/null
 cmake --build "$native_dir" -j4 --target icon >/dev/null
