@@ -160,13 +160,8 @@ void host_window_place(int32_t, int32_t, int32_t width, int32_t height) {
 void host_window_show(bool shown) { web_window_show(shown ? 1 : 0); }
 void host_window_set_title(const char* title) { web_window_set_title(title); }
 void host_window_destroy() { web_window_destroy(); }
-HostFrame host_window_frame() { return {0, 0, 0, 0}; }
-
-// The page has its own icon; the program's icons load nothing here.
-void* host_icon_load(const char*, int32_t) { return nullptr; }
-void host_icon_free(void*) {}
-void host_window_set_icon(int32_t, void*) {}
-void host_set_arrow_cursor() {}
+// No frame around the canvas, and the page has its own icon and cursor: the
+// emulation's defaults (platform/web/CMakeLists.txt) stand for those verbs.
 
 void host_pump(uint32_t wait_ms) {
     // Nothing to do but wait: give the browser the time.

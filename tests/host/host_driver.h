@@ -2,7 +2,7 @@
 // focus, display rate and frames a test controls: the engine's own window,
 // keys, paints and pacing, with each case's actions taken between two exact
 // frames. host_test.cpp runs it over the headless host, null_host_test.cpp
-// over the null host (null_host.cpp), each instantiating HostTable (below)
+// over the null host (platform/null), each instantiating HostTable (below)
 // with its HostControls.
 #pragma once
 
@@ -19,7 +19,7 @@
 #include "platform/emu/host.h"
 #include "platform/emu/observer.h"
 #include "platform/system.h"
-#include "tests/host/changing_screen.h"
+#include "testkit/changing_screen.h"
 #include "tests/host/host_cases.h"
 
 // What a driver needs of its host.

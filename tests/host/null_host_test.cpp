@@ -1,7 +1,7 @@
-// The host table (host_cases.txt) over the null host (null_host.cpp): the
+// The host table (host_cases.txt) over the null host (platform/null): the
 // proof that a host of the shared emulation needs no more than host.h.
 #include "tests/host/host_driver.h"
-#include "tests/host/null_host.h"
+#include "platform/null/null.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 // available for this target, hence the small checker.
 #include "engine/api.h"
 #include "platform/system.h"
-#include "tests/host/changing_screen.h"
+#include "testkit/changing_screen.h"
 #include "tests/host/host_cases.h"
 
 #include <windows.h>

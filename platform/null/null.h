@@ -1,4 +1,4 @@
-// What a test controls of the null host (null_host.cpp).
+// What a test controls of the null host (host.cpp).
 #pragma once
 
 #include <cstdint>
