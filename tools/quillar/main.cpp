@@ -41,9 +41,11 @@ int command_line(int argc, char** argv) {
     return cli.run(argc, argv);
 }
 
+#if !defined(_WIN32)
 // A stop signal closes the window as its close box does (the host sees
 // proc_stop_signal); the game then ends with 128 + the signal's number.
 void on_stop_signal(int) {}
+#endif
 
 int run(int argc, char** argv) {
     try {
