@@ -83,9 +83,7 @@ enum : int32_t {
 std::vector<uint32_t> canvas_pixels;
 
 // The scanline tables the page was last given, and for which strength.
-uint8_t line_full[256];
-uint8_t line_edge[256];
-float line_strength = -1.0f;
+EmuScanlineTables line_tables;
 
 // The serial of the last paint the page showed from its picture (0: the
 // last was shown otherwise, or none was).
@@ -201,11 +199,7 @@ bool present_picture(const HostPaint& paint) {
     // engine's scale: the page shows it at its own (at 1, without them).
     const bool lines = picture.scanline_strength > 0.0f;
     bool changed = false;
-    if (lines && picture.scanline_strength != line_strength) {
-        emu_scanline_tables(picture.scanline_strength, line_full, line_edge);
-        line_strength = picture.scanline_strength;
-        changed = true;
-    }
+    if (lines && emu_scanline_tables_at(&line_tables, picture.scanline_strength)) changed = true;
     // The band of rows changed since the paint before, when that one is
     // what the page shows.
     int32_t first = 0;
@@ -220,7 +214,7 @@ bool present_picture(const HostPaint& paint) {
     }
     const bool shown = web_present_picture(picture.top_row, picture.width, picture.height,
                                            static_cast<int32_t>(picture.stride), picture.scale,
-                                           lines ? line_full : nullptr, lines ? line_edge : nullptr,
+                                           lines ? line_tables.full : nullptr, lines ? line_tables.edge : nullptr,
                                            changed ? 1 : 0, first, count, paint.width,
                                            paint.height) != 0;
     picture_serial = shown ? paint.serial : 0;

@@ -5,11 +5,12 @@
 # word are refused with status 2 in one line naming them.
 #   tests/tools/cli_programs.sh PROGRAM...
 set -u
+. "$(dirname "$0")/../../tools/usage.sh" tests/tools/cli_programs.sh
 case ${1:-} in
-  --help) echo "usage: tests/tools/cli_programs.sh PROGRAM..."; echo
-          sed -n '2,/^set -u/p' "$0" | sed -e '/^set -u/d' -e '/^#   tests/d' -e 's/^# \{0,1\}//'; exit 0 ;;
+  --help) usage_help "PROGRAM..." ;;
+  -*) usage_option "$1" ;;
 esac
-[ $# -ge 1 ] || { echo "tests/tools/cli_programs.sh: PROGRAM is missing (see tests/tools/cli_programs.sh --help)" >&2; exit 2; }
+[ $# -ge 1 ] || usage_fail "PROGRAM is missing"
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 for program in "$@"; do

@@ -13,12 +13,12 @@
 #   tests/tools/readme_commands.sh SOURCE_DIR BUILD_DIR
 # Prints a line per command; exits 1 when any command fails.
 set -u
+. "$(dirname "$0")/../../tools/usage.sh" tests/tools/readme_commands.sh
 case ${1:-} in
-  --help) echo "usage: tests/tools/readme_commands.sh SOURCE_DIR BUILD_DIR"; echo
-          sed -n '2,/^set -u/p' "$0" | sed -e '/^set -u/d' -e '/^#   tests/d' -e 's/^# \{0,1\}//'; exit 0 ;;
-  -*) echo "tests/tools/readme_commands.sh: unknown option $1 (see tests/tools/readme_commands.sh --help)" >&2; exit 2 ;;
+  --help) usage_help "SOURCE_DIR BUILD_DIR" ;;
+  -*) usage_option "$1" ;;
 esac
-[ $# -eq 2 ] || { echo "tests/tools/readme_commands.sh: takes SOURCE_DIR and BUILD_DIR (see tests/tools/readme_commands.sh --help)" >&2; exit 2; }
+[ $# -eq 2 ] || usage_fail "takes SOURCE_DIR and BUILD_DIR"
 source=$(cd "$1" && pwd) build=$(cd "$2" && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
