@@ -370,3 +370,8 @@ void hl_audio_reset() {
     emu_audio_reset();
     hl_instruments_audio_restart();
 }
+
+const HostControls headless_controls{
+    "headless",      hl_reset,  hl_set_refresh_rate,     hl_set_key, hl_set_focus,
+    hl_set_frame_begin_hook, hl_window_image, hl_request_close, hl_last_paint,
+};

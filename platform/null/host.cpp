@@ -55,7 +55,9 @@ void host_frame_begin() {
 
 // ---- The controls ---------------------------------------------------------------
 
-void null_reset() {
+namespace {
+
+void reset() {
     refresh_rate.store(60);
     frames.store(0);
     begin_hook.store(nullptr);
@@ -63,22 +65,22 @@ void null_reset() {
     image.clear();
     emu_reset();
 }
-void null_set_refresh_rate(int32_t hz) { refresh_rate.store(hz); }
-void null_set_key(int32_t code, bool down) { emu_key(code, down); }
-void null_set_focus(bool in_front) { emu_set_focus(in_front); }
-void null_set_frame_begin_hook(void (*hook)(uint32_t, void*), void* user) {
+void set_refresh_rate(int32_t hz) { refresh_rate.store(hz); }
+void set_key(int32_t code, bool down) { emu_key(code, down); }
+void set_focus(bool in_front) { emu_set_focus(in_front); }
+void set_frame_begin_hook(void (*hook)(uint32_t, void*), void* user) {
     begin_user.store(user);
     begin_hook.store(hook);
 }
-void null_request_close() { emu_post_close(); }
+void request_close() { emu_post_close(); }
 
-bool null_last_paint(HostPaint* paint) {
+bool last_paint_of(HostPaint* paint) {
     if (!last_paint.serial) return false;
     *paint = last_paint;
     return true;
 }
 
-const uint32_t* null_window_image(int32_t* width, int32_t* height) {
+const uint32_t* window_image(int32_t* width, int32_t* height) {
     const HostImage finished = emu_paint_image(last_paint);
     if (!finished.top_row) return nullptr;
     image.resize(static_cast<size_t>(finished.width) * finished.height);
@@ -89,3 +91,10 @@ const uint32_t* null_window_image(int32_t* width, int32_t* height) {
     *height = finished.height;
     return image.data();
 }
+
+}  // namespace
+
+const HostControls null_controls{
+    "null",         reset,        set_refresh_rate, set_key,        set_focus,
+    set_frame_begin_hook, window_image, request_close,   last_paint_of,
+};
