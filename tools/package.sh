@@ -48,6 +48,10 @@ HELP
   esac
 done
 
+# The game's package needs the desktop host, the zip the Windows one.
+. tools/build_dir.sh
+quillar_host_check "$linux_build" sdl
+quillar_host_check "$windows_build" win32
 . tools/deps.sh
 
 # shellcheck disable=SC2086
@@ -64,7 +68,7 @@ export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cxxflags="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
 cflags="$(dpkg-buildflags --get CFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
 ldflags=$(dpkg-buildflags --get LDFLAGS)
-cmake -S . -B "$linux_build" -DCMAKE_BUILD_TYPE=Release -DQUILLAR_TESTS=OFF -DQUILLAR_BENCH=OFF \
+cmake -S . -B "$linux_build" -DCMAKE_BUILD_TYPE=Release -DQUILLAR_HOST=sdl -DQUILLAR_TESTS=OFF -DQUILLAR_BENCH=OFF \
   -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
   "-DCMAKE_CXX_FLAGS=$cxxflags" "-DCMAKE_C_FLAGS=$cflags" "-DCMAKE_EXE_LINKER_FLAGS=$ldflags" >/dev/null
 cmake --build "$linux_build" -j"$jobs" --target quillar

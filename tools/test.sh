@@ -42,6 +42,10 @@ HELP
 done
 
 . tools/deps.sh
+# The desktop suite needs the desktop host: a build folder configured for
+# another (tools/web.sh once configured build/release headless) is
+# configured again, saying so.
+. tools/build_dir.sh
 # shellcheck disable=SC2086
 quillar_install $QUILLAR_TEST_PKGS
 
@@ -78,19 +82,9 @@ build() {  # build DIR [cmake options...]
   cmake --build "$dir" -j"$jobs"
 }
 
-# The desktop suite needs the desktop host: a build folder configured for
-# another (tools/web.sh once configured build/release headless) is
-# configured again, saying so.
-desktop_host() {  # desktop_host DIR
-  local cache=$1/CMakeCache.txt host
-  [ -f "$cache" ] || return 0
-  host=$(sed -n 's/^QUILLAR_HOST:STRING=//p' "$cache")
-  [ -z "$host" ] || [ "$host" = sdl ] ||
-    echo "tools/test.sh: $1 was configured for the $host host; configuring it for sdl"
-}
 
 stage "Release build and tests"
-desktop_host build/release
+quillar_host_check build/release sdl
 build build/release -DCMAKE_BUILD_TYPE=Release -DQUILLAR_HOST=sdl
 # The desktop tests drive real windows with real timing: they run on their
 # own, after the rest, so a loaded machine does not starve them.
@@ -99,7 +93,7 @@ ctest --test-dir build/release --output-on-failure -L desktop
 [ $quick -eq 1 ] && exit 0
 
 stage "ASan+UBSan build: the whole suite and the synchronised soak"
-desktop_host build/asan
+quillar_host_check build/asan sdl
 build build/asan -DQUILLAR_HOST=sdl -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLAR_SANITIZE=address -DQUILLAR_BENCH=OFF
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build/asan --output-on-failure -j"$jobs" -L 'unit|threaded'
@@ -108,7 +102,7 @@ ctest --test-dir build/asan --output-on-failure -R '^Soak\.RandomPlayDisplaySync
 unset ASAN_OPTIONS UBSAN_OPTIONS
 
 stage "TSan build: the threaded tests"
-desktop_host build/tsan
+quillar_host_check build/tsan sdl
 build build/tsan -DQUILLAR_HOST=sdl -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLAR_SANITIZE=thread -DQUILLAR_BENCH=OFF
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 ctest --test-dir build/tsan --output-on-failure -j"$jobs" -L threaded
