@@ -50,7 +50,7 @@ channel 1 square25 gain 21 pan 0 send 6
 # The bass: the root on one, the chord held over two and three; bar 8
 # turns to an F# under the tune's rising scale, the fifth of level 3's
 # B minor.
-channel 2 square12 gain 14 pan 85 send 0
+channel 2 square12 gain 15 pan 85 send 0
   A2:4 E3:8     A2:4 C3:8
   F2:4 C3:8     E2:4 B2:8
   A2:4 E3:8     D3:4 A3:8

@@ -9,17 +9,23 @@
 # + 2 by the octave above, this level's own cell; it only ever leaps down
 # or after a rest, since a stepped triangle leaping up through a carried
 # phase would spike. Swung sixteenth hats over everything. Every channel
-# starts a beat before the loop's end, on the rest that closes the turn
-# (the hats and the pedal plucks run on): the level's end (10 s, and up to
-# one 85 ms block more before the output takes its next track) never
-# sounds the first beat again.
+# starts a beat before the loop's end, on the rest that closes the turn;
+# the hats, the pedal plucks, a bass pickup on C# and, a tenth of a second
+# on, a snare pickup run through it, so the seam never drops out and the
+# level's end (10 s, and up to one 85 ms block more before the output
+# takes its next track) never sounds the first beat again. The climax of
+# the game: the lead and the kit carry it, the parts spread left and
+# right so that their peaks seldom meet.
+
 unit 25
 
 # The kit in eighths, four bars and the turn: a crash on the first
 # downbeat; kick on one, the and of two and the and of four, snare on two
 # and four; bar 2 puts kicks on three and its and and a snare on the last
-# eighth; bar 4 is a bar of eighths, kicks and snares climbing.
-channel 0 noise gain 18 pan 50 send 5
+# eighth; bar 4 is a bar of eighths, kicks and snares climbing. The hits
+# ring most of their eighth; snares at 1100 Hz and under keep the kit's
+# energy under 20 kHz.
+channel 0 noise gain 17 pan 50 send 5
   r:4 1100hz:2 1300hz:4
   900hz:10 1100hz:4 r:1 110hz:3 r:12 1100hz:4 r:1 110hz:2 r:3                         # crash
   110hz:3 r:7 1100hz:4 r:6 110hz:2 r:3 110hz:2 r:3 1100hz:4 r:1 1000hz:5               # bar 2
@@ -27,7 +33,8 @@ channel 0 noise gain 18 pan 50 send 5
   110hz:2 r:3 110hz:2 r:3 1000hz:4 r:1 1100hz:4 r:1 110hz:2 r:3 1100hz:5 1300hz:10                  # bar 4
   110hz:3 r:7 1100hz:4 r:6 110hz:3 r:7                                                # the turn
 
-# The driving bass: eighths, the octave above on 1, 2+ and 4.
+# The driving bass: eighths, the octave above on 1, 2+ and 4, after a
+# pickup on C# (the rest before the first F# resets its phase).
 channel 1 stepped gain 20 pan 50 send 0
   C#3:9 r:1
   F#3:5 F#2:9 r:1 F#3:5 F#2:4 r:1 F#2:4 r:1 F#3:5 F#2:4 r:1
@@ -53,20 +60,20 @@ channel 2 square gain 25 pan 46 send 10
   G#5:15 E#5:5 G#5:5 C#6:9 r:6                          # C#
   F#5:9 r:21                                            # F#m, and the rest
 
-# A bell on the off-beat of bars 1 and 3, hard right, where it takes its
-# offset away from the side the pedal plucks lean to.
+# A bell on the off-beat of bars 1 and 3, right, and a held E over the
+# turn; the pedal plucks lean left.
 channel 3 square25 gain 15 pan 80 send 0
   r:44 C#6:6 r:42 A5:6 r:77 E6:20 r:5
 
-# Plucks on a C#-G# pedal, one a beat, dry: a narrow pulse kept sparse so
-# that the level stays centred whatever the noise table.
+# Plucks on a C#-G# pedal, one a beat, dry.
 channel 4 square12 gain 15 pan 36 send 0
   C#5:2 r:8 G#5:2 r:8 C#5:2 r:8 G#4:2 r:8
 
 # Swung sixteenth hats, one beat.
-channel 5 noise gain 6 pan 60 send 0
+channel 5 noise gain 7 pan 60 send 0
   1500hz:1 r:2 1000hz:1 r:1 1300hz:1 r:2 1000hz:1 r:1
 
-# Chord stabs on two and four.
+# Chord stabs on two and four; the last bar's second G# gives way to the
+# lead.
 channel 6 square gain 12 pan 64 send 20
   r:20 A4:5 r:15 A4:5 r:15 F#4:5 r:15 F#4:5 r:15 G#4:5 r:15 G#4:5 r:35 E#4:5 r:35

@@ -15,7 +15,7 @@ unit 26
 # of two and the and of three, snare on two and four; bar 2 moves the last
 # kick onto the and of four; bar 4 rolls down four toms. Its last rest is
 # the lead-in the loop opens with.
-channel 0 noise gain 15 pan 50 send 6
+channel 0 noise gain 16 pan 50 send 6
   r:4
   900hz:8 r:4  1000hz:4 r:2  110hz:3 r:9  110hz:3 r:3  1000hz:4 r:8        # crash
   110hz:3 r:9   1000hz:4 r:2  110hz:3 r:15 1000hz:4 r:2 110hz:3 r:3         # bar 2

@@ -35,7 +35,7 @@ channel 1 saw gain 32 pan 44 send 10
 # fourth sixteenth, snare on three, a kick on the last sixteenth; bar 2
 # adds kicks on the and of three and the sixteenth after; bar 4 climbs
 # three snares up its second half.
-channel 2 noise gain 24 pan 50 send 8
+channel 2 noise gain 25 pan 50 send 8
   r:52
   900hz:52 r:26   100hz:16 r:114 2000hz:16 r:140 100hz:16 r:36                   # crash
   100hz:16 r:62   100hz:16 r:114 2000hz:16 r:36  100hz:16 r:10 100hz:16 r:114     # bar 2

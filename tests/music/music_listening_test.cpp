@@ -178,11 +178,32 @@ TEST(Momentary, TheQuietestWindowAndWhereItIs) {
     EXPECT_NEAR(quietest_momentary_lufs(sine(997, 0.5, 0.5, 2)), db(0.5), 0.05);
 }
 
+TEST(Momentary, WhereABlipWouldReachTheClamp) {
+    // A window is crowded when its loudest sample leaves less room under
+    // the clamp (0.95) than the effect's peak: either sign counts.
+    const struct {
+        const char* name;
+        std::vector<int16_t> frames;
+        double share;
+    } cases[] = {
+        {"loud all through", sine(440, 0.8, 0.8, 0.6), 1.0},
+        {"room all through", sine(440, 0.5, 0.5, 0.6), 0.0},
+        {"one channel loud", sine(440, 0.0, 0.8, 0.6), 1.0},
+        {"loud for the first half", join({sine(440, 0.8, 0.8, 0.3), sine(440, 0.5, 0.5, 0.3)}), 0.5},
+        {"shorter than a window", sine(440, 0.8, 0.8, 0.03), 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(crowded_share(c.frames, 0.237), c.share, 1e-9);
+    }
+}
+
 TEST(Momentary, TheBlipAsTheGamePlaysIt) {
     // The lane-change blip is a half square at a quarter of a voice's level
     // for two 30 ms units: about 0.24 of full scale on both channels.
     const std::vector<int16_t> r = music_render_effect(LANE_BLIP_EFFECT, SAMPLE_RATE / 4);
     EXPECT_NEAR(signal_stats(r).peak, 0.25 * 0.95, 0.002);
+    EXPECT_DOUBLE_EQ(blip_peak(), signal_stats(r).peak);
     const double blip = blip_lufs();
     EXPECT_GT(blip, -10);
     EXPECT_LT(blip, -7);
@@ -276,6 +297,10 @@ TEST(DcOverSeeds, EveryComposedTrackCentredOverEverySeedTried) {
         SCOPED_TRACE("BGM" + std::to_string(n) + " " + music_moment(n));
         const DcSpread d = dc_over_seeds(n, MUSIC_DC_SEEDS);
         EXPECT_LE(d.worst, MUSIC_DC_LIMIT) << d.low << " to " << d.high;
+        // And what the coupling hears, and the raw render's clamp, whatever
+        // the noise.
+        EXPECT_LE(d.ac_peak, MUSIC_AC_PEAK_LIMIT);
+        EXPECT_GT(d.headroom_db, 0.0);
     }
 }
 

@@ -3,13 +3,16 @@
 //       one line per track: where it plays, loop length and how many loops
 //       fill a 600-frame level, onsets a second, AC loudness, DC, peak,
 //       spikes and clamped samples, lowest tonal pitch, spectral centroid;
-//       then per track its K-weighted loudness over a level's span, the
-//       longest dead air, the share above 20 kHz, the headroom and the
-//       overlap of its melodies with the level before; --stems adds each
-//       channel's loudness against the lead's.
+//       then per track its K-weighted loudness over a level's span and its
+//       rise, the longest dead air, the share above 20 kHz, the headroom,
+//       the peak through a 5 Hz coupling, the opening 50 ms, the quietest
+//       moment against the lane-change blip, the overlap of its melodies
+//       with the level before and its quietest tonal part; --stems adds
+//       each channel's loudness against the lead's.
 //   quillar-music --frontier [--track N]
 //       how loud track N (level 2's by default) gets as its tonal gains are
-//       scaled, against its DC over the noise tables of seeds 1 to 8, and
+//       scaled, against its coupled peak, its headroom and its DC over the
+//       noise tables of seeds 1 to 8, and
 //       how much of the level each of its tonal parts sounds.
 //   quillar-music --schedule OUT.wav
 //       the music of a whole run as the game requests it: the intro's wait
@@ -80,10 +83,11 @@ const CliProgram PROGRAM = {
     "it plays, its time unit, loop length and how many loops fill a 600-frame level, "
     "onsets a second, AC loudness, DC, peak, spikes and clamped samples, lowest tonal "
     "pitch and spectral centroid; then each track's K-weighted loudness over a level's "
-    "span, the longest dead air, the share above 20 kHz, the headroom and the overlap of "
-    "its melodies with the level before. --frontier renders a track (level 2's unless --track "
+    "span and its rise, the longest dead air, the share above 20 kHz, the headroom, the peak "
+    "through a 5 Hz coupling, the opening 50 ms, the quietest moment against the lane-change "
+    "blip, the overlap of its melodies with the level before and the quietest tonal part. --frontier renders a track (level 2's unless --track "
     "says) with its tonal channels' gains scaled, the kit as stored and then with them, and "
-    "prints the loudness against the DC, then how much of the level each tonal part sounds "
+    "prints the loudness against the coupled peak, the headroom and the DC, then how much of the level each tonal part sounds "
     "and could at full gain. --schedule writes the music of a whole run as the game "
     "requests it (the intro's wait and rise, the title, the seven levels of 600 frames, "
     "the ending) and prints when each part begins.",
@@ -102,7 +106,7 @@ int music_main(int argc, char** argv) {
     int32_t track = -1;
     std::string schedule;
     cli.flag("--stats", &stats, "measure every track");
-    cli.flag("--frontier", &frontier, "loudness against DC as a track's tonal gains are scaled");
+    cli.flag("--frontier", &frontier, "loudness against peak and DC as a track's tonal gains are scaled");
     cli.number("--track", "N", int32_t{1}, int32_t{10}, &track,
                "with --stats: only track N, with where its spikes and clamps fall; with "
                "--frontier: the track to scale (default 1)");

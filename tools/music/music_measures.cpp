@@ -104,6 +104,26 @@ double quietest_momentary_lufs(const std::vector<int16_t>& frames, double* at) {
     return quietest;
 }
 
+double crowded_share(const std::vector<int16_t>& frames, double effect_peak) {
+    const size_t window = static_cast<size_t>(std::lround(0.06 * SAMPLE_RATE));
+    const size_t count = frames.size() / 2;
+    const double room = MUSIC_CLAMPED_SAMPLE - effect_peak * MUSIC_FULL_SCALE;
+    size_t windows = 0, crowded = 0;
+    for (size_t at = 0; at + window <= count; at += window, ++windows) {
+        int peak = 0;
+        for (size_t i = 2 * at; i < 2 * (at + window); ++i) peak = std::max(peak, std::abs(int(frames[i])));
+        if (peak > room) ++crowded;
+    }
+    return windows ? static_cast<double>(crowded) / static_cast<double>(windows) : 0;
+}
+
+double blip_peak() {
+    const std::vector<int16_t> r = music_render_effect(LANE_BLIP_EFFECT, SAMPLE_RATE / 4);
+    int peak = 0;
+    for (int16_t v : r) peak = std::max(peak, std::abs(int(v)));
+    return peak / MUSIC_FULL_SCALE;
+}
+
 double blip_lufs() {
     const std::vector<int16_t> r = music_render_effect(LANE_BLIP_EFFECT, SAMPLE_RATE / 2);
     size_t first = r.size(), last = 0;
@@ -221,6 +241,8 @@ LevelFigures level_figures(int n) {
     f.ac_peak = ac_coupled_peak(r);
     f.opening = opening_peak(r);
     f.quietest = quietest_momentary_lufs(r, &f.quietest_at);
+    static const double effect_peak = blip_peak();
+    f.crowded = crowded_share(r, effect_peak);
     return f;
 }
 
@@ -264,7 +286,10 @@ DcSpread dc_over_seeds_of(const uint8_t* bytes, size_t size, unsigned seeds) {
     std::vector<uint8_t> b(bytes, bytes + size);
     for (unsigned seed = 1; seed <= seeds; ++seed) {
         music_reseed(seed);
-        const double dc = larger_mean(music_render_bytes(b.data(), LEVEL_FRAMES));
+        const std::vector<int16_t> r = music_render_bytes(b.data(), LEVEL_FRAMES);
+        const double dc = larger_mean(r);
+        d.ac_peak = std::max(d.ac_peak, ac_coupled_peak(r));
+        d.headroom_db = std::min(d.headroom_db, headroom_db(r));
         if (seed == 1 || dc < d.low) d.low = dc;
         if (seed == 1 || dc > d.high) d.high = dc;
         d.worst = std::max(d.worst, std::fabs(dc));
@@ -407,9 +432,9 @@ int music_previous_level(int n) {
 }
 
 void music_print_listening(int only, bool stems) {
-    std::printf("\n%-5s %7s %6s %6s %7s %6s %8s %7s %6s %7s %7s %12s %10s %16s %8s\n", "track", "lufs", "rise",
-                "dead_s", "dead_at", ">20k%", "headroom", "ac_peak", "open", "quiet at", "blip", "overlap", "parts",
-                "dc seeds 1-8", "dc tonal");
+    std::printf("\n%-5s %7s %6s %6s %7s %6s %8s %7s %6s %12s %7s %6s %12s %10s %16s %8s %7s\n", "track", "lufs",
+                "rise", "dead_s", "dead_at", ">20k%", "headroom", "ac_peak", "open", "quiet at", "blip", "crowd%",
+                "overlap", "parts", "dc seeds 1-8", "dc tonal", "ac 1-8");
     const double blip = blip_lufs();
     for (int n = 1; n <= 10; ++n) {
         if (only >= 0 && n != only) continue;
@@ -432,9 +457,10 @@ void music_print_listening(int only, bool stems) {
         if (balance.channel >= 0)
             std::snprintf(parts, sizeof(parts), "%+.2f ch%d", balance.quietest_lu, balance.channel);
         const DcSpread dc = dc_over_seeds(n, MUSIC_DC_SEEDS);
-        std::printf("BGM%02X %7.2f %6s %6.2f %7.2f %6.2f %8.2f %7.3f %6.3f %7.2f %4.1f %7s %12s %10s %7.4f..%7.4f %8.4f\n",
+        std::printf("BGM%02X %7.2f %6s %6.2f %7.2f %6.2f %8.2f %7.3f %6.3f %7.2f %4.1f %7s %6.1f %12s %10s %7.4f..%7.4f %8.4f %7.3f\n",
                     n, f.lufs, rise, f.dead_air_s, f.dead_air_at, 100 * f.above_20k, f.headroom_db, f.ac_peak,
-                    f.opening, f.quietest, f.quietest_at, over, overlap, parts, dc.low, dc.high, dc.tonal);
+                    f.opening, f.quietest, f.quietest_at, over, 100 * f.crowded, overlap, parts, dc.low, dc.high, dc.tonal,
+                    dc.ac_peak);
         if (!stems) continue;
         const int lead = music_lead_channel(n);
         double lead_lufs = -200;
@@ -451,5 +477,5 @@ void music_print_listening(int only, bool stems) {
                         s.mean_right, s.channel == lead ? "  (lead)" : "");
         }
     }
-    std::printf("\nthe lane-change blip: %.2f LUFS over the 60 ms it sounds\n", blip);
+    std::printf("\nthe lane-change blip: %.2f LUFS over the 60 ms it sounds, peak %.3f\n", blip, blip_peak());
 }

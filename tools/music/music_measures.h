@@ -81,6 +81,14 @@ constexpr int LANE_BLIP_EFFECT = 2;
 double blip_lufs();
 // The blip stays within this of the music wherever it lands in a level.
 constexpr double BLIP_OVER_MUSIC_LIMIT_LU = 6.0;
+// The share of a render's 60 ms windows (the blip's length) in which the
+// music's loudest sample leaves less room under the output clamp than the
+// blip's own peak (`effect_peak`, full scale): a blip landing there
+// reaches the clamp. A sample of the opposite sign to the blip's is not
+// spared: the blip is a square and swings both ways.
+double crowded_share(const std::vector<int16_t>& frames, double effect_peak);
+// The blip's peak as the game plays it, full scale.
+double blip_peak();
 
 struct LevelFigures {
     double lufs = -200;      // over the level's span
@@ -92,12 +100,13 @@ struct LevelFigures {
     double opening = 0;      // the first 50 ms peak
     double quietest = -200;  // the quietest momentary loudness
     double quietest_at = 0;  // where that window starts, seconds
+    double crowded = 0;      // share of 60 ms windows where a blip would reach the clamp
     SpectrumPower power;
 };
 LevelFigures level_figures(int n);
 
-// The DC (the channel mean of larger magnitude) over a level's span with
-// the noise tables of seeds 1 to `seeds`: every noise note after a rest
+// The DC (the channel mean of larger magnitude) and the coupled peak over
+// a level's span with the noise tables of seeds 1 to `seeds`: every noise note after a rest
 // reads the table from its start again, so the table's first entries add
 // an offset of their own, different in every run. The synthesizer is left
 // open with seed 1.
@@ -106,6 +115,8 @@ struct DcSpread {
     double worst = 0;          // the largest magnitude
     double tonal = 0;          // with the noise channels muted: the DC every run shares
     double tonal_left = 0, tonal_right = 0;  // the same, each side
+    double ac_peak = 0;        // the largest peak through the 5 Hz coupling met
+    double headroom_db = 200;  // the least headroom of a raw sample under the clamp met
 };
 DcSpread dc_over_seeds(int n, unsigned seeds);
 // The same for note data that is not stored (a whole track's bytes).

@@ -207,17 +207,21 @@ std::vector<int16_t> take_frames(size_t frames) {
     return out;
 }
 
-}  // namespace
-
-std::vector<int16_t> music_render_track(int n, size_t frames) {
+// What one request (a track or an effect) sounds alone from the moment it
+// is made. A request made now is taken by the next block mixed, which
+// plays after the two blocks already queued: the sink passes those two,
+// then keeps.
+std::vector<int16_t> render_request(void (*request)(int), int n, size_t frames) {
     fall_silent();
-    // A request made now is taken by the next block mixed, which plays after
-    // the two blocks already queued: the sink passes those two, then keeps.
     capture.keep = true;
     capture.skip = 2;
-    music_play(n);
+    request(n);
     return take_frames(frames);
 }
+
+}  // namespace
+
+std::vector<int16_t> music_render_track(int n, size_t frames) { return render_request(music_play, n, frames); }
 
 std::vector<int16_t> music_render_bytes(const uint8_t* bytes, size_t frames) {
     fall_silent();
@@ -233,13 +237,7 @@ std::vector<int16_t> music_render_bytes(const uint8_t* bytes, size_t frames) {
     return out;
 }
 
-std::vector<int16_t> music_render_effect(int n, size_t frames) {
-    fall_silent();
-    capture.keep = true;
-    capture.skip = 2;
-    sfx_play(n);
-    return take_frames(frames);
-}
+std::vector<int16_t> music_render_effect(int n, size_t frames) { return render_request(sfx_play, n, frames); }
 
 TrackFigures music_measure(int n) {
     TrackFigures f;
