@@ -371,6 +371,7 @@ int main(int argc, char** argv) {
     ReleaseDC(nullptr, screen);
     if (rate == 1) rate = 0;
     std::printf("display rate %d Hz\n", rate);
+    std::fflush(stdout);
     if (std::to_string(rate) != hz) {
         std::printf("FAIL: the display rate reads %d Hz, not %s\nFAIL\n", rate, hz.c_str());
         return 1;

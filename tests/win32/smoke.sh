@@ -133,10 +133,10 @@ fi
 table=$(winepath -w "$(cd "$(dirname "$0")/../host" && pwd)/host_cases.txt" 2>/dev/null)
 table_hz=$rate
 [ "$rate" = 1 ] && table_hz=0
-wine "$build/quillar-host-table.exe" "$table" "$table_hz" 2>/dev/null | tr -d '\r' >"$out/host-table.txt"
+wine "$build/quillar-host-table.exe" "$table" "$table_hz" 2>"$out/host-table.err" | tr -d '\r' >"$out/host-table.txt"
 table_status=${PIPESTATUS[0]}
 sed "s/^/smoke: $label: host table: /" "$out/host-table.txt"
-[ "$table_status" -eq 0 ] || fail "the host table failed"
+[ "$table_status" -eq 0 ] || fail "the host table failed (status $table_status$(head -c 300 "$out/host-table.err" | tr '\n' ' ' | sed 's/^/: /'))"
 wineserver -w
 
 t0=$(date +%s)
