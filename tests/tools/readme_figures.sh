@@ -4,11 +4,12 @@
 # seconds and bytes of `quillar-music --schedule`), which is exact.
 #   usage: tests/tools/readme_figures.sh SOURCE_DIR BUILD_DIR
 set -u
+. "$(dirname "$0")/../../tools/usage.sh" tests/tools/readme_figures.sh
 case ${1:-} in
-  --help) sed -n '2,/^set -u/p' "$0" | sed -e '/^set -u/d' -e 's/^# \{0,1\}//'; exit 0 ;;
-  -*) echo "readme_figures.sh: unknown option $1 (see readme_figures.sh --help)" >&2; exit 2 ;;
+  --help) usage_help "SOURCE_DIR BUILD_DIR" ;;
+  -*) usage_option "$1" ;;
 esac
-[ $# -eq 2 ] || { echo "usage: tests/tools/readme_figures.sh SOURCE_DIR BUILD_DIR" >&2; exit 2; }
+[ $# -eq 2 ] || usage_fail "takes SOURCE_DIR and BUILD_DIR"
 readme=$1/README.md
 music=$2/tools/music/quillar-music
 scratch=$(mktemp -d)
