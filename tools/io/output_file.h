@@ -53,6 +53,7 @@ struct OutputFile {
     uint64_t written = 0;    // bytes written so far
     bool in_place = false;   // a device, a pipe or a standard handle, written as it is
     bool borrowed = false;   // file is stdout or stderr, left open at commit
+    bool fresh = false;      // the target's name was free when opened
 };
 
 // Opens a temporary file for target (or the target itself when it is a
