@@ -377,21 +377,36 @@ TEST(OutputFile, FailedWriteKeepsTheOldFile) {
 // A file size limit stands in for a full disk: writes past it fail
 // (SIGXFSZ ignored, as a shell's `ulimit -f` with the signal trapped).
 TEST(OutputFile, FileSizeLimitFailsTheWrite) {
-    const Scratch s("limit");
-    const fs::path target = s.dir / "big.bin";
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 64 * 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    bool ok = true;
-    const std::string error = write_through(target.string(), std::string(200 * 1024, 'x'), &ok);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
-    EXPECT_FALSE(ok);
-    EXPECT_NE(error.find("File too large"), std::string::npos) << error;
-    EXPECT_TRUE(s.names().empty());
+    // The first file of a folder goes through a named temporary file, a
+    // later one through a file with no name until it is whole.
+    const struct {
+        const char* name;
+        bool later;
+    } cases[] = {{"the first file of its folder", false}, {"a later file of its folder", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Scratch s(c.later ? "limit-later" : "limit");
+        bool ok = false;
+        if (c.later) {
+            ASSERT_EQ(write_through((s.dir / "first.bin").string(), "small", &ok), "");
+        }
+        const fs::path target = s.dir / "big.bin";
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old;
+        small.rlim_cur = 64 * 1024;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        ok = true;
+        const std::string error =
+            write_through(target.string(), std::string(200 * 1024, 'x'), &ok);
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_FALSE(ok);
+        EXPECT_NE(error.find("File too large"), std::string::npos) << error;
+        EXPECT_EQ(s.names(), c.later ? std::vector<std::string>{"first.bin"}
+                                     : std::vector<std::string>{});
+    }
 }
 
 TEST(OutputFile, MakeDirCreatesParentsAndRefusesFiles) {

@@ -269,6 +269,7 @@ bool output_open(OutputFile* out, const std::string& target, std::string* error)
     out->in_place = false;
     out->borrowed = false;
     out->fresh = false;
+    out->unnamed = false;
     auto refuse = [&](int err, const char* why) {
         out->error = err;
         out->failure = why;
@@ -292,10 +293,18 @@ bool output_open(OutputFile* out, const std::string& target, std::string* error)
             if (const Protected* p = protected_as_new(resolved))
                 return refuse(EEXIST, p->failure.c_str());
             remove_stale_temps(given, known_folder.resolved);
+            out->fresh = true;
+            // A file with no name until it is whole, where the system has
+            // them: it cannot be seen half-written, and it leaves nothing
+            // behind however the run ends.
+            out->file = proc_unnamed_file(folder.c_str());
+            if (out->file) {
+                out->unnamed = true;
+                return true;
+            }
             errno = 0;
             out->file = create_temp(given, &out->temp_path);
             if (!out->file) return refuse(errno ? errno : EIO, nullptr);
-            out->fresh = true;
             return true;
         }
     }
@@ -394,12 +403,23 @@ bool output_commit(OutputFile* out, std::string* error) {
         const Waiting wait(out->in_place);
         errno = 0;
         if (std::fflush(out->file) != 0 || std::ferror(out->file)) record_errno(out);
+        // An unnamed file is named while it is still open; should closing
+        // it fail, the name made for it goes again.
+        bool named = false;
+        if (out->unnamed && !out->error && !out->failure) {
+            out->error = proc_name_file(out->file, out->final_path.c_str());
+            named = out->error == 0;
+        }
         errno = 0;
         // A standard handle stays open for the rest of the program, which
         // closes it last (cli_finish_stdout).
-        if (!out->borrowed && std::fclose(out->file) != 0) record_errno(out);
+        if (!out->borrowed && std::fclose(out->file) != 0) {
+            record_errno(out);
+            if (named) std::remove(out->final_path.c_str());
+        }
     }
     out->file = nullptr;
+    out->unnamed = false;
     if (!out->error && !out->failure && !out->temp_path.empty()) {
         std::error_code ec;
         // A replaced file keeps its permissions; a new one gets the usual
@@ -428,6 +448,7 @@ bool output_commit(OutputFile* out, std::string* error) {
 void output_discard(OutputFile* out) {
     if (out->file && !out->borrowed) std::fclose(out->file);
     out->file = nullptr;
+    out->unnamed = false;
     if (!out->temp_path.empty()) std::remove(out->temp_path.c_str());
     slot_release(out->temp_path);
     out->temp_path.clear();
