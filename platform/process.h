@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 // Opens each of the three standard handles that is closed on a harmless
 // device (standard input and standard error on /dev/null; standard output
@@ -28,6 +29,15 @@ const char* proc_name();
 uint64_t proc_id();
 // Whether a process of this id is running (any user's).
 bool proc_alive(uint64_t id);
+
+// A new file in folder that has no name yet, open for writing: nobody sees
+// it, and it goes with the process should the process end before it is
+// named. null where the system or the folder's file system makes no such
+// files (errno says why): a named temporary file is then the way.
+std::FILE* proc_unnamed_file(const char* folder);
+// Gives the unnamed file its name, path, which must be free: 0, or the
+// errno of the failure (EEXIST when path is taken). The file stays open.
+int proc_name_file(std::FILE* file, const char* path);
 
 // Calls handler(signal) on SIGINT, SIGTERM and SIGHUP (where the system has
 // them), from the signal; interrupted reads and writes are restarted.

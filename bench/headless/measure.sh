@@ -5,7 +5,8 @@
 #   - per frame, over FRAMES frames of docs/quillar-run.keys without any
 #     file, with --shots all, and with --shots all --window: the time of
 #     that run less the time of a one-frame run of the same kind, over
-#     FRAMES - 1, and the run's peak RSS. With a BASELINE_BUILD (the same
+#     FRAMES - 1, and the run's peak RSS; a run with files is also set
+#     against the run without them. With a BASELINE_BUILD (the same
 #     tree before a change, built in another folder) each figure is set
 #     against that build's, the two taking turns.
 # Each figure is the median of ROUNDS runs.
@@ -81,6 +82,10 @@ for mode in "without files" "--shots all" "--shots all --window"; do
     [ -z "$before" ] || per_frame "$before" before "${args[@]}"
   done
   a=$(cut -d' ' -f1 "$tmp/after" | median); ak=$(cut -d' ' -f2 "$tmp/after" | median)
+  # A run with files against the run without them, of the same build.
+  [ "$mode" != "without files" ] || plain=$a
+  awk -v m="$mode" -v a="$a" -v p="$plain" 'BEGIN {
+    if (m != "without files") printf "%s against without files: ratio %.2f\n", m, a / p }'
   if [ -z "$before" ]; then
     printf '%s frames %s: %.1f us a frame, peak RSS %.1f MiB\n' "$frames" "$mode" "$a" "$ak"
   else

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 
 #include "platform/process.h"
 
@@ -51,6 +52,37 @@ bool proc_alive(uint64_t id) {
     if (pid <= 0 || static_cast<uint64_t>(pid) != id) return false;
     // EPERM: it runs, as another user.
     return kill(pid, 0) == 0 || errno == EPERM;
+}
+
+std::FILE* proc_unnamed_file(const char* folder) {
+#ifdef O_TMPFILE
+    const int fd = open(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    std::FILE* file = fdopen(fd, "wb");
+    if (!file) {
+        const int err = errno;
+        close(fd);
+        errno = err;
+    }
+    return file;
+#else
+    (void)folder;
+    errno = EOPNOTSUPP;
+    return nullptr;
+#endif
+}
+
+int proc_name_file(std::FILE* file, const char* path) {
+    const int fd = fileno(file);
+    if (fd < 0) return EBADF;
+    // Through the descriptor's entry in /proc: naming the descriptor
+    // itself (AT_EMPTY_PATH) is kept for privileged processes.
+    char entry[64];
+    std::snprintf(entry, sizeof entry, "/proc/self/fd/%d", fd);
+    if (linkat(AT_FDCWD, entry, AT_FDCWD, path, AT_SYMLINK_FOLLOW) == 0) return 0;
+    const int err = errno;
+    if (err == ENOENT && linkat(fd, "", AT_FDCWD, path, AT_EMPTY_PATH) == 0) return 0;
+    return err;
 }
 
 void proc_catch_stop_signals(void (*handler)(int)) {

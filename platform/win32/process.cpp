@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 
 #include "platform/process.h"
@@ -32,6 +33,14 @@ void proc_guard_std_handles() {}
 bool proc_std_handle_was_closed(int) { return false; }
 
 uint64_t proc_id() { return GetCurrentProcessId(); }
+
+// Windows has no file without a name: outputs take a named temporary file.
+std::FILE* proc_unnamed_file(const char*) {
+    errno = ENOSYS;
+    return nullptr;
+}
+
+int proc_name_file(std::FILE*, const char*) { return ENOSYS; }
 
 bool proc_alive(uint64_t id) {
     HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(id));

@@ -192,6 +192,49 @@ TEST(OutputFile, StaleTemporaryFilesOfDeadRunsAreRemoved) {
     }
 }
 
+// Files after the first in one folder (a shot a frame) are made without
+// resolving the folder again: each is still checked as the first was.
+TEST(OutputFile, LaterFilesInOneFolderAreCheckedAsTheFirst) {
+    const Scratch s("later");
+    const Scratch other("later-other");
+    const std::string dead = "99999999";
+    std::ofstream(s.dir / (".second.txt.tmp-" + dead + "-a1b2c3")) << "left over";
+    std::ofstream(other.dir / "elsewhere.txt") << "before";
+    fs::create_symlink(other.dir / "elsewhere.txt", s.dir / "link");
+    fs::create_symlink(other.dir / "missing" / "x.txt", s.dir / "dangling");
+    fs::create_directory(s.dir / "sub");
+    output_protect((s.dir / "sound.wav").string(), "it is the run's sound");
+    bool ok = false;
+    ASSERT_EQ(write_through((s.dir / "first.txt").string(), "first", &ok), "");
+    ASSERT_TRUE(ok);
+    const struct {
+        const char* name;
+        std::string target;
+        const char* reason;  // empty when it is written
+    } cases[] = {
+        {"a new name, a dead run's temporary file of it removed", (s.dir / "second.txt").string(),
+         ""},
+        {"a protected name not made yet", (s.dir / "sound.wav").string(), "the run's sound"},
+        {"a link, followed", (s.dir / "link").string(), ""},
+        {"a link into a missing folder", (s.dir / "dangling").string(), "the link leads to"},
+        {"a folder", (s.dir / "sub").string(), "Is a directory"},
+        {"the folder by another path", (s.dir / "sub" / ".." / "third.txt").string(), ""},
+        {"a folder that is not there", (s.dir / "none" / "x.txt").string(), "No such file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string error = write_through(c.target, "later", &ok);
+        EXPECT_EQ(ok, *c.reason == 0) << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+    EXPECT_EQ(read_text(s.dir / "second.txt"), "later");
+    EXPECT_EQ(read_text(other.dir / "elsewhere.txt"), "later");
+    EXPECT_TRUE(fs::is_symlink(s.dir / "link"));
+    EXPECT_EQ(read_text(s.dir / "third.txt"), "later");
+    EXPECT_EQ(s.names(), (std::vector<std::string>{"dangling", "first.txt", "link", "second.txt",
+                                                   "sub", "third.txt"}));
+}
+
 // An exception on the way out of a tool (an exhausted allocation) leaves no
 // temporary file: the outputs under way remove theirs as they are dropped.
 TEST(OutputFile, AnExceptionLeavesNoTemporaryFile) {
@@ -334,21 +377,36 @@ TEST(OutputFile, FailedWriteKeepsTheOldFile) {
 // A file size limit stands in for a full disk: writes past it fail
 // (SIGXFSZ ignored, as a shell's `ulimit -f` with the signal trapped).
 TEST(OutputFile, FileSizeLimitFailsTheWrite) {
-    const Scratch s("limit");
-    const fs::path target = s.dir / "big.bin";
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 64 * 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    bool ok = true;
-    const std::string error = write_through(target.string(), std::string(200 * 1024, 'x'), &ok);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
-    EXPECT_FALSE(ok);
-    EXPECT_NE(error.find("File too large"), std::string::npos) << error;
-    EXPECT_TRUE(s.names().empty());
+    // The first file of a folder goes through a named temporary file, a
+    // later one through a file with no name until it is whole.
+    const struct {
+        const char* name;
+        bool later;
+    } cases[] = {{"the first file of its folder", false}, {"a later file of its folder", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Scratch s(c.later ? "limit-later" : "limit");
+        bool ok = false;
+        if (c.later) {
+            ASSERT_EQ(write_through((s.dir / "first.bin").string(), "small", &ok), "");
+        }
+        const fs::path target = s.dir / "big.bin";
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old;
+        small.rlim_cur = 64 * 1024;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        ok = true;
+        const std::string error =
+            write_through(target.string(), std::string(200 * 1024, 'x'), &ok);
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_FALSE(ok);
+        EXPECT_NE(error.find("File too large"), std::string::npos) << error;
+        EXPECT_EQ(s.names(), c.later ? std::vector<std::string>{"first.bin"}
+                                     : std::vector<std::string>{});
+    }
 }
 
 TEST(OutputFile, MakeDirCreatesParentsAndRefusesFiles) {

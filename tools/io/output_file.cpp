@@ -161,12 +161,10 @@ uint64_t temp_owner(const std::string& rest) {
 // exists left behind (ended by SIGKILL or a power cut mid-write). Each
 // folder is listed once a run: the names of dead runs' temporary files are
 // kept by the name they were for.
-void remove_stale_temps(const fs::path& final_path) {
+void remove_stale_temps(const fs::path& final_path, const std::string& key) {
     static std::map<std::string, std::vector<std::string>> stale;  // folder -> names
     std::error_code ec;
     const fs::path dir = folder_of(final_path);
-    const std::string key = fs::weakly_canonical(dir, ec).string();
-    if (ec) return;
     auto found = stale.find(key);
     if (found == stale.end()) {
         std::vector<std::string> names;
@@ -234,6 +232,26 @@ const Protected* protected_as(const fs::path& final_path) {
     return nullptr;
 }
 
+// The folder the last output was made in by name, as written and as
+// resolved. A run writing many files into one folder (a shot a frame)
+// resolves the folder once: a name in it that is not there yet is then
+// made with one look at the name, where the whole path would take a dozen
+// calls into the system. The folder stays resolved as it was; a file the
+// run protects is still compared each time, by that resolved path.
+struct KnownFolder {
+    std::string given;     // folder_of(target) as given; empty when none yet
+    std::string resolved;  // its weakly canonical form
+};
+KnownFolder known_folder;
+
+// The protected file a name not made yet in the known folder would be, or
+// null: it can only be one by its resolved path, since no file is there.
+const Protected* protected_as_new(const std::string& resolved) {
+    for (const Protected& p : protected_files())
+        if (resolved == p.path) return &p;
+    return nullptr;
+}
+
 const char* const HANDLE_CLOSED[3] = {"standard input is closed", "standard output is closed",
                                       "standard error is closed"};
 
@@ -250,6 +268,8 @@ bool output_open(OutputFile* out, const std::string& target, std::string* error)
     out->written = 0;
     out->in_place = false;
     out->borrowed = false;
+    out->fresh = false;
+    out->unnamed = false;
     auto refuse = [&](int err, const char* why) {
         out->error = err;
         out->failure = why;
@@ -257,6 +277,37 @@ bool output_open(OutputFile* out, const std::string& target, std::string* error)
         return false;
     };
     if (target.empty()) return refuse(ENOENT, nullptr);
+    const fs::path given(target);
+    const std::string folder = folder_of(given).string();
+    if (!known_folder.given.empty() && folder == known_folder.given && given.has_filename() &&
+        standard_handle(given) < 0) {
+        // A name in the known folder: when nothing is there (no file, no
+        // link, no device), it is made as the general path below would
+        // make it, without resolving the folder again.
+        std::error_code ec;
+        const fs::file_status st = fs::symlink_status(given, ec);
+        if (st.type() == fs::file_type::not_found) {
+            out->final_path = target;
+            const std::string resolved =
+                (fs::path(known_folder.resolved) / given.filename()).string();
+            if (const Protected* p = protected_as_new(resolved))
+                return refuse(EEXIST, p->failure.c_str());
+            remove_stale_temps(given, known_folder.resolved);
+            out->fresh = true;
+            // A file with no name until it is whole, where the system has
+            // them: it cannot be seen half-written, and it leaves nothing
+            // behind however the run ends.
+            out->file = proc_unnamed_file(folder.c_str());
+            if (out->file) {
+                out->unnamed = true;
+                return true;
+            }
+            errno = 0;
+            out->file = create_temp(given, &out->temp_path);
+            if (!out->file) return refuse(errno ? errno : EIO, nullptr);
+            return true;
+        }
+    }
     fs::path final_path;
     int handle = -1;
     int link_error = 0;
@@ -303,9 +354,13 @@ bool output_open(OutputFile* out, const std::string& target, std::string* error)
         if (!probe) return refuse(errno ? errno : EACCES, nullptr);
         std::fclose(probe);
     }
-    remove_stale_temps(final_path);
+    std::error_code canon_ec;
+    const std::string resolved = fs::weakly_canonical(folder_of(final_path), canon_ec).string();
+    if (!canon_ec) remove_stale_temps(final_path, resolved);
     errno = 0;
     out->file = create_temp(final_path, &out->temp_path);
+    // A folder a file could be made in, named without links: known from now on.
+    if (out->file && !canon_ec && final_path == given) known_folder = {folder, resolved};
     if (!out->file) {
         const int err = errno ? errno : EIO;
         // A link into a folder that is not there: said, since the name
@@ -348,19 +403,33 @@ bool output_commit(OutputFile* out, std::string* error) {
         const Waiting wait(out->in_place);
         errno = 0;
         if (std::fflush(out->file) != 0 || std::ferror(out->file)) record_errno(out);
+        // An unnamed file is named while it is still open; should closing
+        // it fail, the name made for it goes again.
+        bool named = false;
+        if (out->unnamed && !out->error && !out->failure) {
+            out->error = proc_name_file(out->file, out->final_path.c_str());
+            named = out->error == 0;
+        }
         errno = 0;
         // A standard handle stays open for the rest of the program, which
         // closes it last (cli_finish_stdout).
-        if (!out->borrowed && std::fclose(out->file) != 0) record_errno(out);
+        if (!out->borrowed && std::fclose(out->file) != 0) {
+            record_errno(out);
+            if (named) std::remove(out->final_path.c_str());
+        }
     }
     out->file = nullptr;
+    out->unnamed = false;
     if (!out->error && !out->failure && !out->temp_path.empty()) {
         std::error_code ec;
         // A replaced file keeps its permissions; a new one gets the usual
         // ones (the temporary file was made with them).
-        const fs::file_status old = fs::status(out->final_path, ec);
-        if (!ec && fs::is_regular_file(old))
-            fs::permissions(out->temp_path, old.permissions(), ec);
+        // A name that was free when opened has no permissions to keep.
+        if (!out->fresh) {
+            const fs::file_status old = fs::status(out->final_path, ec);
+            if (!ec && fs::is_regular_file(old))
+                fs::permissions(out->temp_path, old.permissions(), ec);
+        }
         fs::rename(out->temp_path, out->final_path, ec);
         if (ec) out->error = ec.value();
     }
@@ -379,6 +448,7 @@ bool output_commit(OutputFile* out, std::string* error) {
 void output_discard(OutputFile* out) {
     if (out->file && !out->borrowed) std::fclose(out->file);
     out->file = nullptr;
+    out->unnamed = false;
     if (!out->temp_path.empty()) std::remove(out->temp_path.c_str());
     slot_release(out->temp_path);
     out->temp_path.clear();

@@ -7,7 +7,10 @@
 // that temporary file is removed: the target keeps what it held before, and
 // a path the tool did not create is never removed or truncated. A
 // temporary file of the same target left by a run that no longer exists
-// (one ended by SIGKILL) is removed when the target is next written.
+// (one ended by SIGKILL) is removed when the target is next written. A new
+// name in the folder the last output went to (a shot a frame) is written,
+// where the system can, into a file with no name at all, given its name by
+// commit: nothing is ever seen half-written, and nothing is left behind.
 //
 // Targets that are not regular files are handled as they must be: a
 // symbolic link is followed to the file it names, which is replaced or,
@@ -53,6 +56,8 @@ struct OutputFile {
     uint64_t written = 0;    // bytes written so far
     bool in_place = false;   // a device, a pipe or a standard handle, written as it is
     bool borrowed = false;   // file is stdout or stderr, left open at commit
+    bool fresh = false;      // the target's name was free when opened
+    bool unnamed = false;    // file has no name yet: commit names it final_path
 };
 
 // Opens a temporary file for target (or the target itself when it is a
