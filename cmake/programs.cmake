@@ -11,12 +11,19 @@
 #     [DEPENDS target...]    programs it runs, built before it
 #     [TEST label...]        a GoogleTest program: its cases are registered with these labels
 #     [DISCOVERY_TIMEOUT s]  for a test program slow to list its cases
-#     [TEST_PROPERTIES p v ...] more properties of every case (TIMEOUT, ...))
+#     [TEST_PROPERTIES p v ...] more properties of every case (TIMEOUT, ...)
+#     [INSTALL]              installed with the desktop package (bin/, moved to games/ in
+#                            the .deb))
+#
+# Every program made under tools/ is one of the tree's programs: it is listed
+# in the global property QUILLAR_PROGRAMS, which the command-line checks
+# (tests/tools) run over, so a new program is checked without being listed.
 #
 # The Windows build puts every program at the top of its build folder, where
 # the smoke test and the packaging look for them.
+set(QUILLAR_TOOLS_DIR ${CMAKE_SOURCE_DIR}/tools)
 function(quillar_add_program name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "HOST;DISCOVERY_TIMEOUT"
+  cmake_parse_arguments(PARSE_ARGV 1 arg "INSTALL" "HOST;DISCOVERY_TIMEOUT"
                         "SOURCES;LINK;DEFINES;DEPENDS;TEST;TEST_PROPERTIES")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "quillar_add_program(${name}): unknown arguments ${arg_UNPARSED_ARGUMENTS}")
@@ -41,6 +48,14 @@ function(quillar_add_program name)
   endif()
   if(QUILLAR_HOST STREQUAL "win32")
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+  endif()
+  cmake_path(IS_PREFIX QUILLAR_TOOLS_DIR ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE under_tools)
+  if(under_tools AND NOT arg_TEST)
+    set_property(GLOBAL APPEND PROPERTY QUILLAR_PROGRAMS ${name})
+  endif()
+  if(arg_INSTALL)
+    include(GNUInstallDirs)
+    install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
   if(arg_TEST)
     set(discovery)

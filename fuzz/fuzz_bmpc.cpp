@@ -3,13 +3,16 @@
 // (image_load, an independent decoder): the size, the two colours and every
 // pixel must come back as parsed. The bitmap is bounded by the rule bmpc
 // states: a plain picture has no more pixels than its source has
-// characters, a glyph sheet at most 1024 x 1024 of them.
+// characters, a glyph sheet at most 1024 x 1024 of them. The parser reads
+// a line at a time and keeps only the picture: the heap it uses stays
+// within twice the source and a sheet's 1 MiB (memory_bound.h).
 #include <cstdint>
 #include <string>
 
 #include "bitmap_file.h"
 #include "engine/gfx/image.h"
 #include "engine/gfx/surface.h"
+#include "memory_bound.h"
 #include "picture_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -18,7 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     Picture p;
     std::string error;
-    if (!picture_parse(text, "fuzz.txt", p, error)) {
+    const memory_bound::Watch watch;
+    const bool parsed = picture_parse(text, "fuzz.txt", p, error);
+    if (watch.most() > 2 * size + (1u << 20) + 4096) __builtin_trap();
+    if (!parsed) {
         if (error.rfind("fuzz.txt:", 0) != 0) __builtin_trap();
         return 0;
     }

@@ -24,7 +24,7 @@ fi
 dir=${1:-build/fuzz}
 seconds=${2:-${QUILLAR_FUZZ_SECONDS:-60}}
 jobs=${QUILLAR_FUZZ_JOBS:-2}
-targets="image_load notes notec bmpc keys options"
+targets="image_load notes notec bmpc embed keys options"
 
 cmake -S . -B "$dir" -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLAR_SANITIZE=address \
@@ -49,6 +49,8 @@ for t in $targets; do
   # short by nature.
   case $t in
     notec|bmpc|keys|options) max_len=65536 ;;
+    # Files large enough that a table held whole would pass its heap bound.
+    embed) max_len=262144 ;;
     *) max_len=4096 ;;
   esac
   "$dir/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \

@@ -35,7 +35,9 @@ namespace {
 // One channel over a run of samples in which neither the write position nor
 // any tap reaches the end of the line, so no position needs wrapping. Per
 // sample: store the input first, then add the taps in order, tap 0 (the
-// longest delay, full weight) first.
+// longest delay, full weight) first. A sample stored here is read by a tap
+// no sooner than 2880 samples later (the shortest delay), so samples can be
+// taken many at a time: every tap reads what it would have read one by one.
 inline void echo_run(float* io, float* line, const int* taps, int write_pos, int run,
                      const float* weights, float dry) {
     float* const out = line + write_pos;
@@ -47,6 +49,11 @@ inline void echo_run(float* io, float* line, const int* taps, int write_pos, int
     const float* const t5 = line + taps[5];
     const float* const t6 = line + taps[6];
     const float* const t7 = line + taps[7];
+#if defined(__clang__)
+#pragma clang loop vectorize(assume_safety)
+#elif defined(__GNUC__)
+#pragma GCC ivdep
+#endif
     for (int j = 0; j < run; ++j) {
         const float x = io[j];
         out[j] = x;

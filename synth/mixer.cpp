@@ -5,17 +5,19 @@
 #include <new>
 
 #include "synth/notes.h"
+#include "synth/voice_lanes.h"
 
 MixerState mixer;
 
 namespace {
 
 constexpr uint32_t BLOCK_BYTES = BLOCK_FRAMES * 4;
-constexpr float EFFECT_LEVEL = 0.25f;  // an effect is a quarter as loud as a music voice
 
-float voice_scratch[BLOCK_FRAMES];
 float echo_send_left[BLOCK_FRAMES];
 float echo_send_right[BLOCK_FRAMES];
+float lane_scratch[LANE_VOICES][LANE_CHUNK];
+static_assert(MUSIC_VOICES + 1 <= LANE_VOICES, "the effect and every music voice side by side");
+static_assert(BLOCK_FRAMES % LANE_CHUNK == 0, "a block is whole chunks");
 
 // Linear balance: the far side falls off with the pan, the near side stays.
 inline float pan_left(float gain, float pan) { return gain * (pan < 0.0f ? 1.0f : 1.0f - pan); }
@@ -53,42 +55,37 @@ void take_music() {
     }
 }
 
-void mix_effect(float* mix) {
-    Voice& v = mixer.effect;
-    if (!mixer.effect_active || !v.stream) return;
-    voice_render(&v, voice_scratch, BLOCK_FRAMES, mixer.effect_time_unit);
-    const float l = pan_left(v.gain, v.pan);
-    const float r = pan_right(v.gain, v.pan);
-    for (int i = 0; i < BLOCK_FRAMES; ++i) {
-        mix[2 * i] += l * (voice_scratch[i] * EFFECT_LEVEL);
-        mix[2 * i + 1] += r * (voice_scratch[i] * EFFECT_LEVEL);
+// The effect, then the music voices in their channels' order: all are
+// rendered side by side a chunk at a time, and each chunk is added in that
+// order, so every sum is formed exactly as when each voice was rendered and
+// added over the whole block in turn.
+void mix_voices(float* mix_left, float* mix_right, bool music) {
+    Voice* voices[LANE_VOICES];
+    float units[LANE_VOICES];
+    float* outs[LANE_VOICES];
+    LaneMix parts[LANE_VOICES];
+    int count = 0;
+    if (mixer.effect_active && mixer.effect.stream) {
+        Voice& v = mixer.effect;
+        voices[count] = &v;
+        units[count] = mixer.effect_time_unit;
+        parts[count] = {lane_scratch[count], pan_left(v.gain, v.pan), pan_right(v.gain, v.pan), 0.0f, true};
+        ++count;
     }
-}
-
-void mix_music(float* mix) {
-    take_music();
-    std::memset(echo_send_left, 0, sizeof(echo_send_left));
-    std::memset(echo_send_right, 0, sizeof(echo_send_right));
-    for (int k = 0; k < MUSIC_VOICES; ++k) {
+    for (int k = 0; music && k < MUSIC_VOICES; ++k) {
         Voice& v = mixer.music[k];
         if (!v.stream) continue;
-        voice_render(&v, voice_scratch, BLOCK_FRAMES, mixer.music_time_unit);
-        const float l = pan_left(v.gain, v.pan);
-        const float r = pan_right(v.gain, v.pan);
-        const float e = mixer.send_level[k];
-        for (int i = 0; i < BLOCK_FRAMES; ++i) {
-            const float s = voice_scratch[i];
-            echo_send_left[i] += l * (s * e);
-            echo_send_right[i] += r * (s * e);
-            mix[2 * i] += l * s;
-            mix[2 * i + 1] += r * s;
-        }
+        voices[count] = &v;
+        units[count] = mixer.music_time_unit;
+        parts[count] = {lane_scratch[count], pan_left(v.gain, v.pan), pan_right(v.gain, v.pan),
+                        mixer.send_level[k], false};
+        ++count;
     }
-    float* const io[2] = {echo_send_left, echo_send_right};
-    echo_process(io, &mixer.echo, BLOCK_FRAMES, 1.0f);
-    for (int i = 0; i < BLOCK_FRAMES; ++i) {
-        mix[2 * i] += echo_send_left[i];
-        mix[2 * i + 1] += echo_send_right[i];
+    for (int c = 0; c < count; ++c) outs[c] = lane_scratch[c];
+    for (int i = 0; i < BLOCK_FRAMES && count > 0; i += LANE_CHUNK) {
+        voices_render(voices, units, count, outs, LANE_CHUNK);
+        lanes_mix(parts, count, LANE_CHUNK, mix_left + i, mix_right + i, echo_send_left + i,
+                  echo_send_right + i);
     }
 }
 
@@ -100,8 +97,12 @@ float sample_clamp(float x) {
 }
 
 int16_t sample_convert(float x) {
-    // The product is formed in double, narrowed to float, then truncated.
-    return static_cast<int16_t>(static_cast<float>(static_cast<double>(sample_clamp(x)) * 32767.0));
+    // The value is the product formed in double, narrowed to float, then
+    // truncated. A float times 32767 needs at most 24 + 15 bits, so the
+    // double product is exact and its one rounding to float is the float
+    // product's: the float multiplication gives the same bits, and the
+    // conversion of a whole block runs on vectors.
+    return static_cast<int16_t>(sample_clamp(x) * 32767.0f);
 }
 
 void output_start() {
@@ -143,16 +144,29 @@ void output_start() {
 
 void mix_callback(WaveDevice* device, uint32_t message, uintptr_t, uintptr_t, uintptr_t) {
     if (message != WAVE_MSG_DONE) return;
-    float* mix = mixer.mix_buffer;
-    std::memset(mix, 0, sizeof(float) * 2 * BLOCK_FRAMES);
+    float* const mix_left = mixer.mix_buffer;
+    float* const mix_right = mixer.mix_buffer + BLOCK_FRAMES;
+    std::memset(mixer.mix_buffer, 0, sizeof(float) * 2 * BLOCK_FRAMES);
 
     take_effect();
-    mix_effect(mix);
-    if (music_active.load(std::memory_order_acquire)) mix_music(mix);
+    // A new track is taken before any voice of this block is rendered. Its
+    // one effect on the effect's voice, pitch_factor back to 1, changes
+    // nothing: no caller sets another pitch while the output runs.
+    const bool music = music_active.load(std::memory_order_acquire);
+    if (music) {
+        take_music();
+        std::memset(echo_send_left, 0, sizeof(echo_send_left));
+        std::memset(echo_send_right, 0, sizeof(echo_send_right));
+    }
+    mix_voices(mix_left, mix_right, music);
+    if (music) {
+        float* const io[2] = {echo_send_left, echo_send_right};
+        echo_process(io, &mixer.echo, BLOCK_FRAMES, 1.0f);
+    }
 
     WaveBlock& block = mixer.blocks[mixer.block_index];
-    int16_t* out = static_cast<int16_t*>(block.data);
-    for (int i = 0; i < 2 * BLOCK_FRAMES; ++i) out[i] = sample_convert(mix[i]);
+    lanes_convert(mix_left, mix_right, music ? echo_send_left : nullptr,
+                  music ? echo_send_right : nullptr, static_cast<int16_t*>(block.data), BLOCK_FRAMES);
     wave_write(device, &block, sizeof(WaveBlock));
     mixer.block_index ^= 1;
 }

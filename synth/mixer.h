@@ -39,7 +39,7 @@ struct MixerState {
     bool output_ready;
     WaveDevice* device;
     int block_index;
-    float* mix_buffer;  // BLOCK_FRAMES frames of left, right
+    float* mix_buffer;  // BLOCK_FRAMES samples of the left, then of the right
     WaveBlock blocks[OUTPUT_BLOCKS];
     EchoUnit echo;
 };

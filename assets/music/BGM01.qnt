@@ -3,54 +3,55 @@
 # brush and three of breath: 101 units, 10.1 s, so that the level's end
 # (10 s, and up to one 85 ms block more before the output takes the next
 # track) always falls on the breath that closes the loop, never on its
-# first notes, and the crash that opens it sounds the moment the level
-# begins, over the click of level 1's sine cut off. The motif opens it
-# (A E F-E | C B-A, bars 1-2, heard again after every collision); the top
-# A answers over F and the leading note over E.
+# first notes. It opens on a strong downbeat, the crash, the kick, the
+# tune's A and the bass's A together, so the cut of level 1 is heard as
+# this level's start. The motif opens the tune (A E F-E | C B-A, bars 1-2,
+# heard again after every collision); the tune then climbs over F to the
+# top A, turns on the leading note over E, rises to the high D over D
+# minor and comes home; the bass walks the waltz under it, the root on one
+# and the chord on two and three, and leads with an F# into level 3's B.
 #
-# A narrow pulse sits below zero by about half (quarter pulse) or three
-# quarters (eighth pulse) of its gain for as long as it sounds, and this
-# level has no other tonal waveform, so its loudness is bounded by its
-# offset: the tune is nine plucks hard left and the bass four hard right,
-# each side of the output within about 0.012 of zero from the pulses
-# alone, leaving room for the noise table's own offset, which moves with
-# the seed of every run. Strong, few plucks are louder for the same offset
-# than many soft ones (loudness grows with the gain squared, the offset
-# with the gain); the bass plucks its E and F an octave up, where the ear
-# weighs them more. That puts the level near -20 LUFS, some 13 LU under
-# level 1's sines (quillar-music --frontier shows how loudness and offset
-# rise together), with the tune and the bass each over the brushes.
+# The tonal parts are narrow pulses, which sit below zero by about half
+# (quarter pulse) or three quarters (eighth pulse) of their gain while
+# they sound: the tune hard left and the bass hard right put that offset
+# on opposite sides, each well inside 0.2 of full scale, which a playback
+# chain's coupling takes away unheard.
 unit 100
 
-# Crash on the first downbeat, then the waltz: kick on one, brush on two
-# (held) and three; bar 2 is kicks on one and three; bar 4 turns over in a
-# rising brush; bar 6 swishes on the off-beats between short brushes; bar 8
-# is two kicks and a high brush, and the pickup brushes through. Kicks of
-# 110 Hz read more of the noise table than lower ones and hold its offset
-# down; the brushes echo at 30 %, enough that no gap of the waltz falls
-# silent.
-channel 0 noise gain 5 pan 50 send 30
-  650hz:3 r:1 450hz:1 r:3 450hz:1 r:3                  # crash
-  110hz:1 r:7 110hz:1 r:3                                # bar 2
-  110hz:1 r:3 400hz:3 r:1 450hz:1 r:3
-  110hz:1 r:1 300hz:2 400hz:2 500hz:2 650hz:1 r:3       # bar 4 fill
-  110hz:1 r:3 400hz:3 r:1 450hz:1 r:3
-  110hz:1 r:1 300hz:1 r:1 450hz:1 r:1 300hz:1 r:1 450hz:1 r:3   # bar 6
-  110hz:1 r:3 400hz:3 r:1 450hz:1 r:3
-  110hz:1 r:1 110hz:1 r:3 650hz:1 r:5                    # bar 8
-  400hz:2                                              # the pickup
-  r:3
+# Crash and kick on the first downbeat, then the waltz: kick on one, brush
+# on two (held) and three; bar 2 is kicks on one and three; bar 4 turns
+# over in a rising brush; bar 8 is two kicks and a high brush, and the
+# pickup brushes through. The brushes echo at 30 %, so no gap of the
+# waltz falls silent.
+channel 0 noise gain 11 pan 50 send 30
+  650hz:4 450hz:4 400hz:4                              # crash, brushes held
+  110hz:1 r:7 110hz:1 r:3                              # bar 2
+  110hz:1 r:3 400hz:4 450hz:2 r:2
+  110hz:1 r:1 300hz:2 400hz:2 500hz:2 650hz:1 r:3      # bar 4 fill
+  110hz:1 r:3 400hz:8                                  # bar 5
+  110hz:1 r:3 400hz:8                                  # bar 6
+  110hz:1 r:3 400hz:8
+  110hz:1 r:11                                         # bar 8
+  400hz:2 r:3                                          # the pickup, the breath
 
-# The tune, a pluck a note: the motif, then the top A over F and the
-# leading note over E.
-channel 1 square25 gain 27 pan 0 send 0
-  A4:1 r:3 E5:1 r:3 F5:1 r:1 E5:1 r:1      # Am: the motif
-  C5:1 r:3 B4:1 A4:1 r:34                  #     C B-A
-  A5:1 r:23                                # F: the top A
-  G#5:1 r:22                               # E
-  r:2
+# The tune: the motif, the climb over F to the top A, the leading note
+# over E, up to the high D over D minor, home to A, and up the scale of
+# level 3's B minor to its F#, resting through the breath.
+channel 1 square25 gain 21 pan 0 send 6
+  A4:4 E5:4 F5:2 E5:2                      # Am: the motif
+  C5:4 B4:2 A4:6                           #     C B-A
+  C5:2 F5:2 A5:6 G5:2                      # F: the top A
+  G#5:4 E5:2 D5:2 B4:4                     # E: the leading note
+  C5:4 E5:4 C6:4                           # Am
+  D6:4 A5:4 F5:4                           # Dm: the high D
+  E5:4 D5:2 B4:2 G#4:4                     # E
+  A4:4 B4:2 C#5:2 D5:2 F#5:3 r:4          # F#m: up into level 3's key, and the breath
 
-# The bass: a pluck after the first downbeat, then the fifth leading into
-# bar 3, the F under the top A and the E under the leading note.
-channel 2 square12 gain 41 pan 100 send 0
-  r:2 A2:1 r:19 E3:1 r:27 F3:1 r:23 E2:1 r:26
+# The bass: the root on one, the chord held over two and three; bar 8
+# turns to an F# under the tune's rising scale, the fifth of level 3's
+# B minor.
+channel 2 square12 gain 15 pan 85 send 0
+  A2:4 E3:8     A2:4 C3:8
+  F2:4 C3:8     E2:4 B2:8
+  A2:4 E3:8     D3:4 A3:8
+  E2:4 G#3:8    A2:4 F#3:12 r:1

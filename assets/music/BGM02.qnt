@@ -13,7 +13,7 @@
 unit 3
 
 # Bass: on every beat a low and a high sixteenth, then a rest.
-channel 0 sine gain 16 pan 50 send 0
+channel 0 sine gain 10 pan 50 send 0
   E2:21 E3:33 r:38  E2:21 E3:33 r:38  E2:21 E3:33 r:38  G2:20 D3:15 r:57   # Em
   E2:19 C3:25 r:48  E2:19 C3:25 r:48  E2:19 C3:25 r:48  G2:19 E3:17 r:56   # C
   D2:23 D3:26 r:43  D2:23 D3:26 r:43  D2:23 D3:26 r:43  F#2:21 D3:22 r:49   # D
@@ -22,11 +22,11 @@ channel 0 sine gain 16 pan 50 send 0
 
 # Three saws, one voice each: the syncopated stab cell, four bars and
 # the turn's one stab.
-channel 1 saw gain 9 pan 30 send 25
+channel 1 saw gain 15 pan 30 send 25
   G3:40 r:29 G3:17 r:52 G3:40 r:52 G3:40 r:98 G3:40 r:29 G3:17 r:52 G3:40 r:52 G3:40 r:98 F#3:40 r:29 F#3:17 r:52 F#3:40 r:52 F#3:40 r:98 F#3:40 r:29 F#3:17 r:52 F#3:40 r:52 F#3:40 r:98 F#3:40 r:168
-channel 2 saw gain 9 pan 50 send 25
+channel 2 saw gain 13 pan 50 send 25
   B3:40 r:29 B3:17 r:52 B3:40 r:52 B3:40 r:98 C4:40 r:29 C4:17 r:52 C4:40 r:52 C4:40 r:98 A3:40 r:29 A3:17 r:52 A3:40 r:52 A3:40 r:98 B3:40 r:29 B3:17 r:52 B3:40 r:52 B3:40 r:98 B3:40 r:168
-channel 3 saw gain 9 pan 70 send 25
+channel 3 saw gain 15 pan 70 send 25
   E4:40 r:29 E4:17 r:52 E4:40 r:52 E4:40 r:98 E4:40 r:29 E4:17 r:52 E4:40 r:52 E4:40 r:98 D4:40 r:29 D4:17 r:52 D4:40 r:52 D4:40 r:98 D4:40 r:29 D4:17 r:52 D4:40 r:52 D4:40 r:98 D#4:40 r:168
 
 # The kit, four bars and the turn: a crash on the first downbeat; kick
@@ -34,7 +34,7 @@ channel 3 saw gain 9 pan 70 send 25
 # the and of three, hats in pairs between; bar 2 puts kicks on three and
 # its and and a snare after four; bar 4 doubles the kick on three and runs
 # four snares up the last beat.
-channel 4 noise gain 16 pan 50 send 6
+channel 4 noise gain 19 pan 50 send 6
   900hz:92                          1300hz:20 r:49 1100hz:8 r:61 100hz:20 r:26 1300hz:20 r:26 1000hz:8 r:15 1000hz:8 r:15   # crash
   100hz:20 r:26 1000hz:8 r:15 1000hz:8 r:15       1300hz:20 r:72 100hz:20 r:26 100hz:20 r:26 1300hz:20 r:26 1250hz:20 r:26  # bar 2
   100hz:20 r:26 1000hz:8 r:15 1000hz:8 r:15       1300hz:20 r:49 1100hz:8 r:61 100hz:20 r:26 1300hz:20 r:26 1000hz:8 r:15 1000hz:8 r:15
@@ -42,7 +42,7 @@ channel 4 noise gain 16 pan 50 send 6
   100hz:20 r:26 1300hz:20 r:26 1250hz:20 r:3 1350hz:20 r:73                                                  # the turn
 
 # The lead, four bars and the turn.
-channel 5 square gain 18 pan 46 send 8
+channel 5 square gain 23 pan 46 send 8
   E5:80 r:12 B5:80 r:12 C6:40 r:6 B5:40 r:6 G5:80 r:12                  # Em: the motif
   F#5:40 r:6 E5:126 r:12 G5:40 r:6 A5:40 r:6 B5:40 r:6 C6:40 r:6        # C:  F#-E, and up
   D6:126 r:12 C6:40 r:6 B5:40 r:6 A5:40 r:6 F#5:80 r:12                 # D:  the top D

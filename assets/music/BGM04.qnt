@@ -9,40 +9,47 @@
 # + 2 by the octave above, this level's own cell; it only ever leaps down
 # or after a rest, since a stepped triangle leaping up through a carried
 # phase would spike. Swung sixteenth hats over everything. Every channel
-# starts a beat before the loop's end, on the rest that closes the turn
-# (the hats and the pedal plucks run on): the level's end (10 s, and up to
-# one 85 ms block more before the output takes its next track) never
-# sounds the first beat again.
+# starts a beat before the loop's end, on the rest that closes the turn;
+# the hats, the pedal plucks, a bass pickup on C# and, a tenth of a second
+# on, a snare pickup run through it, so the seam never drops out and the
+# level's end (10 s, and up to one 85 ms block more before the output
+# takes its next track) never sounds the first beat again. The climax of
+# the game: the lead and the kit carry it, the parts spread left and
+# right so that their peaks seldom meet.
+
 unit 25
 
 # The kit in eighths, four bars and the turn: a crash on the first
 # downbeat; kick on one, the and of two and the and of four, snare on two
 # and four; bar 2 puts kicks on three and its and and a snare on the last
-# eighth; bar 4 is a bar of eighths, kicks and snares climbing.
-channel 0 noise gain 16 pan 50 send 5
-  r:10
-  900hz:10 1300hz:2 r:3 110hz:1 r:14 1300hz:2 r:3 110hz:1 r:4                         # crash
-  110hz:1 r:9 1300hz:2 r:8 110hz:1 r:4 110hz:1 r:4 1300hz:2 r:3 1200hz:5               # bar 2
-  110hz:1 r:9 1300hz:2 r:3 110hz:1 r:14 1300hz:2 r:3 110hz:1 r:4
-  110hz:1 r:4 110hz:1 r:4 1200hz:2 r:3 1300hz:2 r:3 110hz:1 r:4 1300hz:5 1500hz:10                  # bar 4
-  110hz:1 r:9 1300hz:2 r:8 110hz:1 r:9                                                # the turn
+# eighth; bar 4 is a bar of eighths, kicks and snares climbing. The hits
+# ring most of their eighth; snares at 1100 Hz and under keep the kit's
+# energy under 20 kHz.
+channel 0 noise gain 17 pan 50 send 5
+  r:4 1100hz:2 1300hz:4
+  900hz:10 1100hz:4 r:1 110hz:3 r:12 1100hz:4 r:1 110hz:2 r:3                         # crash
+  110hz:3 r:7 1100hz:4 r:6 110hz:2 r:3 110hz:2 r:3 1100hz:4 r:1 1000hz:5               # bar 2
+  110hz:3 r:7 1100hz:4 r:1 110hz:3 r:12 1100hz:4 r:1 110hz:2 r:3
+  110hz:2 r:3 110hz:2 r:3 1000hz:4 r:1 1100hz:4 r:1 110hz:2 r:3 1100hz:5 1300hz:10                  # bar 4
+  110hz:3 r:7 1100hz:4 r:6 110hz:3 r:7                                                # the turn
 
-# The driving bass: eighths, the octave above on 1, 2+ and 4.
-channel 1 stepped gain 28 pan 50 send 0
-  r:10
-  F#3:5 F#2:4 r:1 F#2:4 r:1 F#3:5 F#2:4 r:1 F#2:4 r:1 F#3:5 F#2:4 r:1
+# The driving bass: eighths, the octave above on 1, 2+ and 4, after a
+# pickup on C# (the rest before the first F# resets its phase).
+channel 1 stepped gain 20 pan 50 send 0
+  C#3:9 r:1
+  F#3:5 F#2:9 r:1 F#3:5 F#2:4 r:1 F#2:4 r:1 F#3:5 F#2:4 r:1
   D3:5 D2:4 r:1 D2:4 r:1 D3:5 D2:4 r:1 D2:4 r:1 D3:5 D2:4 r:1
   E3:5 E2:4 r:1 E2:4 r:1 E3:5 E2:4 r:1 E2:4 r:1 E3:5 E2:4 r:1
   C#3:5 C#2:4 r:1 C#2:4 r:1 C#3:5 C#2:4 r:1 C#2:4 r:1 C#3:5 C#2:4 r:1
-  F#3:5 F#2:4 r:21
+  F#3:5 F#2:19 r:6
 
 # The lead, ten seconds: the first half states the motif and climbs the
 # F#m chord to the top E; the second half answers an octave up in falling
 # thirds and comes home by the leading note. Each half ends on the rest
 # that closes the turn.
-channel 2 square gain 20 pan 46 send 10
+channel 2 square gain 25 pan 46 send 10
   r:10
-  F#5:10 C#6:10 D6:5 C#6:5 A5:10                        # F#m: the motif
+  F#5:9 r:1 C#6:10 D6:5 C#6:5 A5:10                       # F#m: the motif
   G#5:5 F#5:10 C#5:5 F#5:5 A5:10 D6:5                   # D:   G#-F#, the chord leaping up
   E6:20 C#6:5 A5:5 E5:10                                # E:   the top E, falling
   F5:10 G#5:10 C#6:10 B5:5 G#5:5                        # C#
@@ -53,20 +60,20 @@ channel 2 square gain 20 pan 46 send 10
   G#5:15 E#5:5 G#5:5 C#6:9 r:6                          # C#
   F#5:9 r:21                                            # F#m, and the rest
 
-# A bell on the off-beat of bars 1 and 3, hard right, where it takes its
-# offset away from the side the pedal plucks lean to.
-channel 3 square25 gain 21 pan 100 send 0
-  r:37 C#6:2 r:53 A5:2 r:106
+# A bell on the off-beat of bars 1 and 3, right, and a held E over the
+# turn; the pedal plucks lean left.
+channel 3 square25 gain 15 pan 80 send 0
+  r:44 C#6:6 r:42 A5:6 r:77 E6:20 r:5
 
-# Plucks on a C#-G# pedal, one a beat, dry: a narrow pulse kept sparse so
-# that the level stays centred whatever the noise table.
-channel 4 square12 gain 10 pan 36 send 0
-  C#5:1 r:9 G#5:1 r:9 C#5:1 r:9 G#4:1 r:9
+# Plucks on a C#-G# pedal, one a beat, dry.
+channel 4 square12 gain 15 pan 36 send 0
+  C#5:2 r:8 G#5:2 r:8 C#5:2 r:8 G#4:2 r:8
 
 # Swung sixteenth hats, one beat.
-channel 5 noise gain 6 pan 60 send 0
+channel 5 noise gain 7 pan 60 send 0
   1500hz:1 r:2 1000hz:1 r:1 1300hz:1 r:2 1000hz:1 r:1
 
-# Chord stabs on two and four.
-channel 6 square gain 8 pan 64 send 20
-  r:20 A4:5 r:15 A4:5 r:15 F#4:5 r:15 F#4:5 r:15 G#4:5 r:15 G#4:5 r:15 G#4:5 r:15 E#4:5 r:15 A4:5 r:15
+# Chord stabs on two and four; the last bar's second G# gives way to the
+# lead.
+channel 6 square gain 12 pan 64 send 20
+  r:20 A4:5 r:15 A4:5 r:15 F#4:5 r:15 F#4:5 r:15 G#4:5 r:15 G#4:5 r:35 E#4:5 r:35

@@ -25,12 +25,12 @@ channel 1 square gain 15 pan 46 send 40
   A4:8 E4:2 A4:2 r:4                # A
 
 # Bass plucks on one and three.
-channel 2 square12 gain 10 pan 85 send 0
+channel 2 square12 gain 17 pan 85 send 0
   A2:1 r:7 E2:1 r:7   F#2:1 r:7 C#3:1 r:7   D2:1 r:7 A2:1 r:7   E2:1 r:7 B2:1 r:7
   A2:1 r:7 C#3:1 r:7  D2:1 r:7 F#2:1 r:7    E2:1 r:7 G#2:1 r:7  A2:1 r:7 A2:1 r:7
 
 # The music box: off-beat plucks of the chord, left.
-channel 3 square25 gain 6 pan 0 send 0
+channel 3 square25 gain 10 pan 0 send 0
   r:2 C#5:1 r:3 E5:1 r:3 A5:1 r:5
   r:2 C#5:1 r:3 F#5:1 r:3 A5:1 r:5
   r:2 D5:1 r:3 F#5:1 r:3 A5:1 r:5

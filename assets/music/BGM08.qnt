@@ -15,7 +15,7 @@ unit 26
 # of two and the and of three, snare on two and four; bar 2 moves the last
 # kick onto the and of four; bar 4 rolls down four toms. Its last rest is
 # the lead-in the loop opens with.
-channel 0 noise gain 12 pan 50 send 6
+channel 0 noise gain 16 pan 50 send 6
   r:4
   900hz:8 r:4  1000hz:4 r:2  110hz:3 r:9  110hz:3 r:3  1000hz:4 r:8        # crash
   110hz:3 r:9   1000hz:4 r:2  110hz:3 r:15 1000hz:4 r:2 110hz:3 r:3         # bar 2
@@ -23,7 +23,7 @@ channel 0 noise gain 12 pan 50 send 6
   110hz:3 r:9   1000hz:4 r:8  600hz:4 r:2  450hz:4 r:2  330hz:4 r:2 250hz:2 # toms
 
 # The push bass: root on one, root on the and of two, fifth on four.
-channel 1 square12 gain 9 pan 100 send 0
+channel 1 square12 gain 22 pan 100 send 0
   len 2
   r:4
   B2 r:16 B2 r:16 F#2 r:10     B2 r:16 B2 r:16 F#2 r:10
@@ -32,7 +32,7 @@ channel 1 square12 gain 9 pan 100 send 0
   F#2 r:16 F#2 r:16 C#3 r:10   F#2 r:16 F#2 r:24
 
 # The lead, eight bars.
-channel 2 square gain 15 pan 46 send 8
+channel 2 square gain 21 pan 46 send 8
   r:4
   B4:9 r:3 F#5:9 r:3 G5:5 r:1 F#5:5 r:1 D5:9 r:3         # Bm: the motif
   C#5:5 r:1 B4:15 r:3 F#4:3 r:3 A4:3 r:3 B4:3 r:3 D5:3 r:3  #     C#-B, a run up
@@ -44,7 +44,7 @@ channel 2 square gain 15 pan 46 send 8
   A#4:9 r:3 B4:12 r:20                                   #     and the rest
 
 # A three-note flourish on beat four, left.
-channel 3 square25 gain 6 pan 8 send 0
+channel 3 square25 gain 16 pan 8 send 0
   len 3
   r:40 B4 D5 F#5 r:39 F#5 D5 B4 r:3
   r:36 A4 D5 F#5 r:3   r:36 A4 C#5 E5 r:3
@@ -53,12 +53,12 @@ channel 3 square25 gain 6 pan 8 send 0
 
 # Off-beat stabs on the and of one and three, short and left; the bass
 # plucks right, so the narrow pulses share the two sides.
-channel 4 square12 gain 9 pan 12 send 0
+channel 4 square12 gain 22 pan 12 send 0
   r:4
   [ r:6 D5:2 r:16 D5:2 r:22 ]x2  r:6 F#5:2 r:16 E5:2 r:22
   r:6 E5:2 r:16 C#5:2 r:22        r:6 D5:2 r:16 B4:2 r:22
   r:6 B4:2 r:16 G4:2 r:22         r:6 C#5:2 r:16 A#4:2 r:66
 
 # Open hat on the off-beats, one bar.
-channel 5 noise gain 5 pan 62 send 0
+channel 5 noise gain 9 pan 62 send 0
   1100hz:1 r:9 1100hz:3 r:9 1100hz:3 r:9 1100hz:3 r:9 1100hz:2

@@ -15,7 +15,7 @@
 unit 3
 
 # Bass, four bars of tresillo halves.
-channel 0 triangle gain 11 pan 50 send 0
+channel 0 triangle gain 13 pan 50 send 0
   r:52
   C3:78 C2:70 r:8 G2:44 r:8    C3:78 C2:70 r:8 G2:44 r:8      # Cm
   Ab2:78 Eb2:70 r:8 Ab2:44 r:8 Ab2:78 Eb2:70 r:8 C3:44 r:8    # Ab
@@ -24,7 +24,7 @@ channel 0 triangle gain 11 pan 50 send 0
 
 # The lead, four bars: the motif, an arpeggio leaping up from the G below,
 # a fall from the top Ab, and a climb to the top Bb into the rest.
-channel 1 saw gain 27 pan 44 send 10
+channel 1 saw gain 32 pan 44 send 10
   r:52
   C5:104 G5:104 Ab5:52 G5:52 Eb5:104            # Cm: the motif
   D5:52 C5:156 G4:52 C5:52 Eb5:52 Ab5:52        # Ab: D-C, and the leap up
@@ -35,7 +35,7 @@ channel 1 saw gain 27 pan 44 send 10
 # fourth sixteenth, snare on three, a kick on the last sixteenth; bar 2
 # adds kicks on the and of three and the sixteenth after; bar 4 climbs
 # three snares up its second half.
-channel 2 noise gain 21 pan 50 send 8
+channel 2 noise gain 25 pan 50 send 8
   r:52
   900hz:52 r:26   100hz:16 r:114 2000hz:16 r:140 100hz:16 r:36                   # crash
   100hz:16 r:62   100hz:16 r:114 2000hz:16 r:36  100hz:16 r:10 100hz:16 r:114     # bar 2
@@ -43,6 +43,6 @@ channel 2 noise gain 21 pan 50 send 8
   100hz:16 r:62   100hz:16 r:114 2000hz:16 r:36  2200hz:16 r:36 2400hz:16 r:36    # bar 4
 
 # One bar of eighths over every chord.
-channel 3 stepped gain 21 pan 30 send 35
+channel 3 stepped gain 23 pan 62 send 35
   len 52
   G4 C5 G4 Eb5 G4 C5 G4 D5

@@ -10,12 +10,16 @@
 #   - exec to first present (the preloaded first_present library), on the
 #     default renderer and on the true software path.
 # Each figure is the median of ROUNDS runs, the two programs taking turns,
-# and reported as a ratio game / minimal.
-#   bench/desktop/measure.sh BUILD_DIR [SECONDS] [ROUNDS]
+# and reported as a ratio game / minimal. With a BASELINE_BUILD (the same
+# tree before a change, built in another folder), the game's CPU share on
+# each path is also set against that build's game, the two taking turns:
+# the game sits in its intro the whole time, so this is the cost of the
+# idle intro.
+#   bench/desktop/measure.sh BUILD_DIR [SECONDS] [ROUNDS] [BASELINE_BUILD]
 # BUILD_DIR is a Release build with the SDL host (game/quillar) and the
 # bench programs (bench/desktop/). Needs xvfb-run.
 set -euo pipefail
-. "$(dirname "$0")/../usage.sh" bench/desktop/measure.sh 'BUILD_DIR [SECONDS] [ROUNDS]' 3 "$@"
+. "$(dirname "$0")/../usage.sh" bench/desktop/measure.sh 'BUILD_DIR [SECONDS] [ROUNDS] [BASELINE_BUILD]' 4 "$@"
 [ $# -lt 2 ] || bench_whole SECONDS "$2"
 [ $# -lt 3 ] || bench_whole ROUNDS "$3"
 build=${1:?build folder}
@@ -25,6 +29,11 @@ game=$build/game/quillar
 minimal=$build/bench/desktop/minimal_present
 preload=$build/bench/desktop/libfirst_present.so
 for f in "$game" "$minimal" "$preload"; do [ -e "$f" ] || { echo "missing $f" >&2; exit 1; }; done
+before=
+if [ -n "${4:-}" ]; then
+  before=$4/game/quillar
+  [ -x "$before" ] || { echo "missing $before" >&2; exit 1; }
+fi
 
 if [ -z "${QUILLAR_MEASURE_INNER:-}" ]; then
   export QUILLAR_MEASURE_INNER=1
@@ -69,20 +78,21 @@ first_present() {
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-# Runs MEASURE on the game and on the minimal program, alternating, and
+# Runs MEASURE on the game and on OTHER (named NAME), alternating, and
 # prints both medians and their ratio under LABEL.
-compare() {
-  local label=$1 measure=$2 unit=$3
-  : > "$tmp/game" ; : > "$tmp/min"
+compare_with() {
+  local label=$1 measure=$2 unit=$3 other=$4 name=$5
+  : > "$tmp/game" ; : > "$tmp/other"
   for _ in $(seq "$rounds"); do
     "$measure" "$game" >> "$tmp/game"
-    "$measure" "$minimal" >> "$tmp/min"
+    "$measure" "$other" >> "$tmp/other"
   done
   local g m
-  g=$(median < "$tmp/game"); m=$(median < "$tmp/min")
-  awk -v l="$label" -v u="$unit" -v g="$g" -v m="$m" \
-    'BEGIN { printf "%s: game %.1f %s, minimal %.1f %s, ratio %.2f\n", l, g, u, m, u, g / m }'
+  g=$(median < "$tmp/game"); m=$(median < "$tmp/other")
+  awk -v l="$label" -v u="$unit" -v g="$g" -v m="$m" -v n="$name" \
+    'BEGIN { printf "%s: game %.1f %s, %s %.1f %s, ratio %.2f\n", l, g, u, n, m, u, g / m }'
 }
+compare() { compare_with "$1" "$2" "$3" "$minimal" minimal; }
 
 # path NAME: the renderer settings of one path.
 path() {
@@ -98,6 +108,7 @@ export SDL_AUDIODRIVER=dummy
 for renderer in default software true-software; do
   path "$renderer"
   compare "cpu ($renderer renderer)" cpu_share %
+  [ -z "$before" ] || compare_with "cpu ($renderer renderer)" cpu_share % "$before" baseline
 done
 for renderer in default true-software; do
   path "$renderer"

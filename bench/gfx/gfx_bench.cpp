@@ -2,6 +2,8 @@
 // picture.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <vector>
 
@@ -110,6 +112,25 @@ void BM_FullScreenFill192x320(benchmark::State& state) {
     close_stores();
 }
 BENCHMARK(BM_FullScreenFill192x320);
+
+// The baseline of the fill above, in the same run: the same surface's
+// pixels set one by one, row by row, as the fill did before it stored
+// sixteen bytes at a time.
+void BM_FullScreenFill192x320PixelByPixel(benchmark::State& state) {
+    open_stores();
+    set_target(surface_create(192, 320, 0));
+    uint32_t* const pixels = surface_pixels(get_target());
+    uint32_t c = 0;
+    for (auto _ : state) {
+        for (int y = 0; y < 320; ++y) std::fill(pixels + y * 192, pixels + (y + 1) * 192, c);
+        benchmark::ClobberMemory();
+        c += 0x010101;
+    }
+    benchmark::DoNotOptimize(pixels);
+    state.SetItemsProcessed(state.iterations() * 192 * 320);
+    close_stores();
+}
+BENCHMARK(BM_FullScreenFill192x320PixelByPixel);
 
 // The frame's clear of the enlarged screen (scale x 192 by scale x 320)
 // after the game has drawn its 192 x 320 corner. Arguments: the scale;

@@ -1,5 +1,8 @@
-// Synthesizer timings. A block of 16384 frames lasts 85.33 ms; the target
-// is at most 1.7 ms of one core per mixed block (50 times real time).
+// Synthesizer timings. A block of 16384 frames lasts 85.33 ms; realtime_x is
+// the block's duration over the time to mix it, so real time is the
+// baseline every run carries with it. The target: 300 times real time for
+// the heaviest track (6, the title, sixteen channels) on one core, on every
+// build of the voice lanes (the second argument: 0 baseline, 1 AVX2).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -12,6 +15,7 @@
 #include "synth/synth.h"
 #include "synth/synth_test.h"
 #include "synth/voice.h"
+#include "synth/voice_lanes.h"
 
 namespace {
 
@@ -28,6 +32,12 @@ void open_synth() {
 // block, so its noise sweep is always being rendered).
 void BM_MixBlock(benchmark::State& state) {
     const int track = static_cast<int>(state.range(0));
+    const LanePath path = static_cast<LanePath>(state.range(1));
+    if (!lane_path_use(path)) {
+        state.SkipWithError("this processor cannot run this build of the lanes");
+        return;
+    }
+    state.SetLabel(lane_path_name(path));
     open_synth();
     music_play(track);
     for (int i = 0; i < 4; ++i) mix_callback(mixer.device, WAVE_MSG_DONE, 0, 0, 0);
@@ -40,8 +50,11 @@ void BM_MixBlock(benchmark::State& state) {
         BLOCK_SECONDS * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     synth_reset();
     hl_audio_reset();
+    lane_path_use(LANE_PATH_AVX2) || lane_path_use(LANE_PATH_BASELINE);
 }
-BENCHMARK(BM_MixBlock)->DenseRange(1, 10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MixBlock)
+    ->ArgsProduct({benchmark::CreateDenseRange(1, 10, 1), {LANE_PATH_BASELINE, LANE_PATH_AVX2}})
+    ->Unit(benchmark::kMicrosecond);
 
 // One voice, one block, a stream of short notes so records change often.
 void BM_VoiceRender(benchmark::State& state) {

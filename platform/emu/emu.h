@@ -69,6 +69,12 @@ void emu_compose_picture(const HostPicture& picture, uint32_t* out, ptrdiff_t ou
 void emu_compose_rows(const HostPicture& picture, int32_t first, int32_t count, uint32_t* out,
                       ptrdiff_t out_stride);
 
+// Whether the host reads which screen rows changed (HostPicture's
+// row_changed): a host whose window keeps its pixels and redraws only those
+// says so once, before its first paint. For any other host (the default)
+// the emulation compares no rows, and every picture's row_changed is null.
+void emu_want_changed_rows(bool wanted);
+
 // The scanline rule as tables, for graphics-side translations: what each
 // channel value becomes on a scanline row at the given strength, at full
 // coverage (columns 1 and on) and at column 0's share.

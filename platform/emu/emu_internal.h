@@ -20,6 +20,23 @@ void emu_present_note_frame();
 // systems that take UTF-8; out always ends with a terminator.
 void emu_caption_utf8(const char* text, char* out, size_t size);
 
+// One channel of an opaque colour with a brush of the given opacity blended
+// over it, rounded half up.
+inline uint32_t emu_blend_channel(uint32_t c, float brush, float alpha) {
+    float out = static_cast<float>(c) * (1.0f - alpha) + brush * alpha + 0.5f;
+    return static_cast<uint32_t>(out);
+}
+
+inline float emu_clamp01(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
+
+// The window image of a screen (top row first, rows stride apart) enlarged
+// by scale, with scanlines 1..lines at the given opacity, into out (rows
+// out_stride apart), in one pass (compose.cpp). Screen rows [from, to) only
+// (to -1: to the last): out is then still the window image's top row.
+void emu_compose(const uint32_t* top_row, ptrdiff_t stride, int32_t width, int32_t height,
+                 int32_t scale, int32_t lines, float alpha, uint32_t* out, ptrdiff_t out_stride,
+                 int32_t from, int32_t to);
+
 // The observer, if one is installed (observer.h), and what the services tell
 // it. Each is a pointer test when none is.
 const EmuObserver* emu_observer();

@@ -102,6 +102,8 @@ GfxObject* raster_new_object(RasterKind kind);
 // selected, or a null context).
 bool raster_canvas(const GfxContext* dc, RasterCanvas* canvas);
 
+// n pixels from p on, set to pixel.
+void raster_fill_pixels(uint32_t* p, int64_t n, uint32_t pixel);
 // Filled span x0 <= x < x1 on row y, clipped to the canvas.
 void raster_hspan(const RasterCanvas& canvas, int64_t x0, int64_t x1, int64_t y, uint32_t pixel);
 // Filled rectangle left <= x < right, top <= y < bottom, clipped.

@@ -14,9 +14,27 @@
 //   outlined edge by edge.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "platform/raster/raster_internal.h"
+
+void raster_fill_pixels(uint32_t* p, int64_t n, uint32_t pixel) {
+    // Sixteen bytes a store wherever the build has vectors of them (every
+    // x86-64 has), and whatever the compiler makes of them elsewhere; the
+    // last few pixels one by one.
+    using Quad = uint32_t __attribute__((vector_size(16)));
+    const Quad q = {pixel, pixel, pixel, pixel};
+    int64_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        std::memcpy(p + i, &q, sizeof(q));
+        std::memcpy(p + i + 4, &q, sizeof(q));
+        std::memcpy(p + i + 8, &q, sizeof(q));
+        std::memcpy(p + i + 12, &q, sizeof(q));
+    }
+    for (; i + 4 <= n; i += 4) std::memcpy(p + i, &q, sizeof(q));
+    for (; i < n; ++i) p[i] = pixel;
+}
 
 void raster_hspan(const RasterCanvas& canvas, int64_t x0, int64_t x1, int64_t y, uint32_t pixel) {
     if (y < 0 || y >= canvas.height) return;
@@ -24,8 +42,7 @@ void raster_hspan(const RasterCanvas& canvas, int64_t x0, int64_t x1, int64_t y,
     x1 = std::min<int64_t>(x1, canvas.width);
     if (x0 >= x1) return;
     canvas.drawn(x0, y, x1, y + 1);
-    uint32_t* row = canvas.row(int32_t(y));
-    std::fill(row + x0, row + x1, pixel);
+    raster_fill_pixels(canvas.row(int32_t(y)) + x0, x1 - x0, pixel);
 }
 
 void raster_fill(const RasterCanvas& canvas, int64_t left, int64_t top, int64_t right,
@@ -36,10 +53,13 @@ void raster_fill(const RasterCanvas& canvas, int64_t left, int64_t top, int64_t 
     bottom = std::min<int64_t>(bottom, canvas.height);
     if (left >= right || top >= bottom) return;
     canvas.drawn(left, top, right, bottom);
-    for (int64_t y = top; y < bottom; ++y) {
-        uint32_t* row = canvas.row(int32_t(y));
-        std::fill(row + left, row + right, pixel);
+    // Whole rows lie back to back in memory: one span from the lowest.
+    if (left == 0 && right == canvas.width) {
+        raster_fill_pixels(canvas.row(int32_t(bottom - 1)), (bottom - top) * canvas.width, pixel);
+        return;
     }
+    for (int64_t y = top; y < bottom; ++y)
+        raster_fill_pixels(canvas.row(int32_t(y)) + left, right - left, pixel);
 }
 
 namespace {

@@ -12,6 +12,7 @@
 
 #include "platform/emu/emu.h"
 #include "platform/emu/host.h"
+#include "platform/process.h"
 #include "platform/sdl/sdl_host.h"
 
 namespace {
@@ -48,8 +49,8 @@ char pending[256] = "";
 
 void say_silent(const char* why) {
     if (said || pending[0]) return;
-    std::snprintf(pending, sizeof pending, "quillar: no sound device (%s); playing without sound\n",
-                  why && *why ? why : "unknown reason");
+    std::snprintf(pending, sizeof pending, "%s: no sound device (%s); playing without sound\n",
+                  proc_name(), why && *why ? why : "unknown reason");
     if (window_up) sdl_audio_report();
 }
 

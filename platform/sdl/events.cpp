@@ -5,6 +5,7 @@
 // so a Return that was down before Alt goes up even while Alt is held.
 #include "platform/emu/emu.h"
 #include "platform/emu/host.h"
+#include "platform/process.h"
 #include "platform/sdl/sdl_host.h"
 
 namespace {
@@ -75,6 +76,19 @@ void handle_event(const SDL_Event& event) {
 }  // namespace
 
 void host_pump(uint32_t wait_ms) {
+    // A stop signal (SIGINT, SIGTERM, SIGHUP) asks the window to close, as
+    // its close box does.
+    static bool stop_seen = false;
+    if (!stop_seen && proc_stop_signal() != 0) {
+        stop_seen = true;
+        emu_post_close();
+    }
+    // So does a window another client destroyed.
+    static bool gone_seen = false;
+    if (!gone_seen && sdl_window_gone()) {
+        gone_seen = true;
+        emu_post_close();
+    }
     if (!sdl_video_running()) {
         if (wait_ms) emu_wait(wait_ms);
         return;

@@ -252,6 +252,35 @@ bool draw_into_window(const HostPaint& paint) {
     return true;
 }
 
+// What the renderer showed last (the graphics path): the paint and the
+// output it was drawn for. The next paint, when the emulation says none of
+// its screen rows changed, shows what is shown already: it is neither drawn
+// nor presented again. Anything that may have spoilt the window (exposure,
+// a new size, fullscreen) makes the next paint draw everything.
+struct Drawn {
+    bool valid = false;
+    uint64_t serial = 0;
+    int32_t width = 0, height = 0;
+    int output_width = 0, output_height = 0;
+    bool fullscreen = false;
+};
+Drawn drawn;
+
+// Whether the paint shows what the renderer shows already; either way it is
+// what the window shows from now on.
+bool renderer_shows_already(const HostPaint& paint) {
+    int w = 0;
+    int h = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    const HostPicture& p = paint.picture;
+    const bool same = drawn.valid && drawn.serial + 1 == paint.serial && p.row_changed &&
+                      p.rows_changed == 0 && drawn.width == paint.width &&
+                      drawn.height == paint.height && drawn.output_width == w &&
+                      drawn.output_height == h && drawn.fullscreen == sdl_fullscreen();
+    drawn = Drawn{true, paint.serial, paint.width, paint.height, w, h, sdl_fullscreen()};
+    return same;
+}
+
 // The finished window image, uploaded whole and shown.
 void draw_image(const HostPaint& paint) {
     const HostImage image = emu_paint_image(paint);
@@ -289,6 +318,8 @@ void draw_image(const HostPaint& paint) {
 
 void sdl_present_open(SDL_Window* window) {
     presented = false;
+    // Both paths redraw only the rows that changed, or nothing.
+    emu_want_changed_rows(true);
     target_window = window;
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, 0);
@@ -310,7 +341,10 @@ void sdl_present_open(SDL_Window* window) {
     period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
 }
 
-void sdl_present_spoilt() { shown.valid = false; }
+void sdl_present_spoilt() {
+    shown.valid = false;
+    drawn.valid = false;
+}
 
 void sdl_present_close() {
     image_texture.drop();
@@ -320,6 +354,7 @@ void sdl_present_close() {
     window_pixels = false;
     target_window = nullptr;
     shown = Shown{};
+    drawn = Drawn{};
 }
 
 void host_present(const HostPaint& paint, bool) {
@@ -327,8 +362,10 @@ void host_present(const HostPaint& paint, bool) {
         if (!draw_into_window(paint)) return;
     } else {
         if (!renderer) return;
-        if (!draw_picture(paint)) draw_image(paint);
-        SDL_RenderPresent(renderer);
+        if (!renderer_shows_already(paint)) {
+            if (!draw_picture(paint)) draw_image(paint);
+            SDL_RenderPresent(renderer);
+        }
     }
     // Controllers are looked for once the first picture is up: finding
     // them takes a while and need not hold up the window.

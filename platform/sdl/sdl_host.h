@@ -43,6 +43,10 @@ void sdl_quiet_log();
 // The window (window.cpp), or null.
 SDL_Window* sdl_window();
 uint32_t sdl_window_id();
+// Whether another client destroyed the window's X11 window (xdotool
+// windowclose, a window manager's kill): the window is then closed as its
+// close box would close it, and the X errors its loss causes are ignored.
+bool sdl_window_gone();
 bool sdl_fullscreen();
 void sdl_toggle_fullscreen();
 // The window lost the focus: every key it held goes up.

@@ -52,6 +52,42 @@ void set_x11_class(SDL_Window* w, const char* name) {
     set(info.info.x11.display, info.info.x11.window, &hint);
 }
 
+// The window's X11 window, and whether another client destroyed it.
+Window x11_window = 0;
+bool x11_window_gone = false;
+using ErrorHandler = int (*)(Display*, XErrorEvent*);
+ErrorHandler earlier_x11_handler = nullptr;
+
+// A request on the window after another client destroyed it fails with
+// BadWindow or BadDrawable (and a few of SDL's with BadMatch or BadGC
+// after that): those end the game as a close does, instead of Xlib's
+// default of printing the error and exiting with status 1. Any other error
+// goes to the handler that was there.
+int on_x11_error(Display* display, XErrorEvent* error) {
+    const bool lost = (error->error_code == BadWindow || error->error_code == BadDrawable) &&
+                      error->resourceid == x11_window && x11_window != 0;
+    if (lost) x11_window_gone = true;
+    if (lost || (x11_window_gone && (error->error_code == BadWindow ||
+                                      error->error_code == BadDrawable ||
+                                      error->error_code == BadMatch || error->error_code == BadGC)))
+        return 0;
+    return earlier_x11_handler ? earlier_x11_handler(display, error) : 0;
+}
+
+void watch_x11_window(SDL_Window* w) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    void* lib = x11_library();
+    if (!lib || !SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
+    auto set = reinterpret_cast<SetErrorHandler>(dlsym(lib, "XSetErrorHandler"));
+    if (!set) return;
+    x11_window = info.info.x11.window;
+    x11_window_gone = false;
+    const ErrorHandler was = set(on_x11_error);
+    if (was != on_x11_error) earlier_x11_handler = was;
+}
+
 // libX11, opened once for the calls SDL does not make itself.
 void* x11_library() {
     static void* lib = dlopen("libX11.so.6", RTLD_LAZY);
@@ -158,6 +194,7 @@ void move_to(int32_t x, int32_t y) {
 
 SDL_Window* sdl_window() { return window; }
 uint32_t sdl_window_id() { return window_id; }
+bool sdl_window_gone() { return x11_window_gone; }
 bool sdl_fullscreen() { return fullscreen; }
 
 // Wayland places windows itself, so there the compositor is asked for
@@ -231,6 +268,7 @@ bool host_window_create(const char* class_name, const char* title, const char** 
     sdl_present_open(window);
     // After the renderer: making one may remake the system's window.
     if (class_name && *class_name) set_x11_class(window, class_name);
+    watch_x11_window(window);
     sdl_lose_focus();
     sdl_audio_report();
     return true;

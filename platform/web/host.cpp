@@ -147,6 +147,8 @@ bool host_display(HostDisplay* display, const char** reason) {
 }
 
 bool host_window_create(const char*, const char* title, const char** reason) {
+    // The page redraws only the rows that changed.
+    emu_want_changed_rows(true);
     if (reason) *reason = nullptr;
     web_window_create(title);
     return true;

@@ -170,6 +170,16 @@ public:
         return child_.status;
     }
 
+    // Ends the run by destroying its window from another client (as
+    // xdotool windowclose does); the exit status.
+    int destroy_window() {
+        if (child_.pid > 0) {
+            xdotool("windowclose " + std::to_string(window_));
+            if (!child_wait(&child_, EXIT_TIMEOUT_MS)) return -1;
+        }
+        return child_.status;
+    }
+
     int signal_and_wait(int sig) {
         kill(child_.pid, sig);
         child_wait(&child_, EXIT_TIMEOUT_MS);

@@ -1,13 +1,15 @@
 // End-to-end tests of the desktop program (quillar-demo on the SDL backend)
-// on a real X server (Xvfb, 1920 x 1080; Xorg's dummy driver at 60 Hz for
-// the display-paced frames): what the window system is told,
-// the picture the window shows, keys through the key states, focus, close
-// requests, the missing display, and the sound actually played (SDL's disk
-// audio driver). Every run must end with exit status 0 and nothing from a
-// sanitizer on stderr.
+// on a real X server (Xvfb, 1920 x 1080) for what only the desktop shows:
+// the window's class, fixed size and frame under a window manager, its
+// icon, every key's virtual-key codes, the game controller, fullscreen,
+// termination signals, the missing display and sound device, the sound
+// actually played (SDL's disk audio driver), and the game itself against
+// the recorder. What every host does the same way is the host table's
+// (host_test.cpp). Every run must end with exit status 0 and nothing from
+// a sanitizer on stderr.
 //
-// The programs come from the environment: QUILLAR_DEMO, QUILLAR_DEMO_HEADLESS
-// and QUILLAR_SYNTH (set by CTest).
+// The programs come from the environment: QUILLAR_DEMO, QUILLAR_GAME,
+// QUILLAR_RECORD and QUILLAR_SYNTH (set by CTest through x_screen.sh).
 #include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
@@ -42,17 +44,15 @@ protected:
     }
 };
 
-TEST_F(Desktop, WindowHasCaptionClassCentredClientAreaAndFixedSize) {
+// What only the desktop shows of its window (the host table has the
+// caption, the size and the centring): the class the window system knows
+// the program by, and a size that cannot be changed.
+TEST_F(Desktop, WindowHasItsClassAndAFixedSize) {
     DemoRun run;
     ASSERT_TRUE(run.start("QUILLAR DESKTOP WINDOW", {})) << run.err();
     XWindowFacts f;
     ASSERT_TRUE(run.x().facts(run.window(), &f));
-    EXPECT_EQ(f.name, "QUILLAR DESKTOP WINDOW");
     EXPECT_EQ(f.res_class, "KELDRUN");
-    EXPECT_EQ(f.width, SCALE * SCREEN_W);
-    EXPECT_EQ(f.height, SCALE * SCREEN_H);
-    EXPECT_EQ(f.x, (1920 - SCALE * SCREEN_W) / 2);
-    EXPECT_EQ(f.y, (1080 - SCALE * SCREEN_H) / 2);
     // Not resizable: the smallest and the largest size are the size.
     ASSERT_TRUE(f.has_min && f.has_max);
     EXPECT_EQ(f.min_width, f.width);
@@ -68,7 +68,7 @@ TEST_F(Desktop, WindowHasCaptionClassCentredClientAreaAndFixedSize) {
 // it by the frame's sides.
 TEST_F(Desktop, UnderAWindowManagerTheOuterWindowIsCentred) {
     const std::string manager = program("QUILLAR_WINDOW_MANAGER");
-    ASSERT_FALSE(manager.empty()) << "QUILLAR_WINDOW_MANAGER must name a window manager";
+    if (manager.empty()) GTEST_SKIP() << "no window manager to run (QUILLAR_WINDOW_MANAGER)";
     const std::string dir = make_temp_dir();
     ChildProcess wm;
     ASSERT_TRUE(child_start(&wm, {manager}, {}, dir, "wm"));
@@ -148,56 +148,6 @@ bool read_png(const std::string& path, int* width, int* height, std::vector<uint
     for (size_t i = 0; i < pixels->size(); ++i)
         (*pixels)[i] = static_cast<uint32_t>(rgb[3 * i]) << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2];
     return true;
-}
-
-// The reference screen: the same scene on the headless backend, read back
-// from its window image (one pixel inside each enlarged block).
-bool reference_screen(const std::string& dir, std::vector<uint32_t>* screen) {
-    std::string png_path = dir + "/reference.png";
-    if (child_run({program("QUILLAR_DEMO_HEADLESS"), "--frames", "8", "--out", png_path}, {}, dir,
-                  "headless", 60000) != 0)
-        return false;
-    int width = 0, height = 0;
-    std::vector<uint32_t> image;
-    if (!read_png(png_path, &width, &height, &image) || width != SCALE * SCREEN_W ||
-        height != SCALE * SCREEN_H)
-        return false;
-    screen->assign(SCREEN_W * SCREEN_H, 0);
-    for (int y = 0; y < SCREEN_H; ++y)
-        for (int x = 0; x < SCREEN_W; ++x)
-            (*screen)[y * SCREEN_W + x] = image[static_cast<size_t>(SCALE * y + 1) * width + SCALE * x + 1];
-    return true;
-}
-
-TEST_F(Desktop, PictureIsTheScreenEnlargedExactlyWithScanlines) {
-    constexpr float STRENGTH = 0.5f;
-    DemoRun run;
-    ASSERT_TRUE(run.start("QUILLAR DESKTOP PICTURE", {"--scanlines", "0.5"})) << run.err();
-    std::vector<uint32_t> reference;
-    ASSERT_TRUE(reference_screen(run.dir(), &reference));
-    pause_ms(500);
-    std::vector<uint32_t> shot;
-    ASSERT_TRUE(capture_window(run, &shot));
-
-    const PictureFaults faults = picture_faults(shot, SCALE * SCREEN_W, STRENGTH);
-    const int broken_blocks = faults.broken_blocks;
-    const int dark_rows_off = faults.dark_rows_off;
-    const std::vector<uint32_t>& screen = faults.screen;
-    EXPECT_EQ(broken_blocks, 0);
-    EXPECT_EQ(dark_rows_off, 0);
-
-    // The scene's still parts (everything but the animated sprites, the
-    // waving banner and the frame counter) match the headless rendering.
-    int differing = 0;
-    for (int y = 0; y < SCREEN_H; ++y) {
-        bool still = y < 30 || (y >= 60 && y < 216);
-        if (!still) continue;
-        for (int x = 0; x < SCREEN_W; ++x)
-            if (screen[y * SCREEN_W + x] != reference[y * SCREEN_W + x]) ++differing;
-    }
-    EXPECT_EQ(differing, 0);
-    EXPECT_EQ(run.close(), 0) << run.err();
-    EXPECT_TRUE(clean_stderr(run.err())) << run.err();
 }
 
 // A shot of the game's window (in fullscreen, the part where the picture
@@ -319,45 +269,6 @@ TEST_F(Desktop, GameShowsTheRecordersWindowImageExactly) {
     if (!::testing::Test::HasFailure()) std::filesystem::remove_all(dir);
 }
 
-struct KeyCase {
-    const char* xdotool_name;
-    int column;  // in the demo's key log: left, up, right, down, space
-};
-
-const KeyCase KEY_CASES[] = {
-    {"Left", 0}, {"Up", 1}, {"Right", 2}, {"Down", 3}, {"space", 4},
-};
-
-TEST_F(Desktop, HeldKeyReadsPressedHeldReleasedUpInSuccessiveFrames) {
-    DemoRun run;
-    ASSERT_TRUE(run.start("QUILLAR DESKTOP KEYS", {"--log-keys"})) << run.err();
-    run.take_focus();
-    run.wait_frames(5);
-    std::vector<size_t> marks;
-    for (const KeyCase& k : KEY_CASES) {
-        marks.push_back(run.frames_logged());
-        // Held for many frames; a tap shorter than a frame is never seen.
-        ASSERT_TRUE(xdotool(std::string("keydown ") + k.xdotool_name));
-        pause_ms(250);
-        ASSERT_TRUE(xdotool(std::string("keyup ") + k.xdotool_name));
-        pause_ms(250);
-        run.wait_frames(3);
-    }
-    marks.push_back(run.frames_logged());
-    std::vector<std::vector<int>> log = run.key_log();
-    for (size_t i = 0; i < std::size(KEY_CASES); ++i) {
-        const KeyCase& k = KEY_CASES[i];
-        SCOPED_TRACE(k.xdotool_name);
-        // Up before its turn, one press in its turn, up after.
-        EXPECT_TRUE(all_up(state_letters(log, 0, marks[i], k.column)));
-        std::string turn = state_letters(log, marks[i], marks[i + 1], k.column);
-        EXPECT_TRUE(one_press(turn, 2)) << turn;
-        EXPECT_TRUE(all_up(state_letters(log, marks[i + 1], log.size(), k.column)));
-    }
-    EXPECT_EQ(run.close(), 0) << run.err();
-    EXPECT_TRUE(clean_stderr(run.err())) << run.err();
-}
-
 struct CodeCase {
     const char* xdotool_name;
     std::set<int> codes;  // virtual-key codes down while it is held
@@ -416,34 +327,6 @@ TEST_F(Desktop, EachKeyIsDownUnderItsVirtualKeyCodes) {
     EXPECT_TRUE(clean_stderr(run.err())) << run.err();
 }
 
-TEST_F(Desktop, FocusMovingToAnotherWindowReleasesHeldKeys) {
-    DemoRun run;
-    ASSERT_TRUE(run.start("QUILLAR DESKTOP FOCUS", {"--log-keys"})) << run.err();
-    run.take_focus();
-    run.wait_frames(5);
-    size_t mark = run.frames_logged();
-    ASSERT_TRUE(xdotool("keydown space"));
-    pause_ms(250);
-    size_t before_switch = run.frames_logged();
-    unsigned long other = run.x().open_other_window();
-    run.x().focus(other);
-    pause_ms(250);
-    // Still physically down while another window has the focus.
-    size_t before_keyup = run.frames_logged();
-    ASSERT_TRUE(xdotool("keyup space"));
-    run.x().close_other_window(other);
-    run.take_focus();
-    run.wait_frames(5);
-    std::vector<std::vector<int>> log = run.key_log();
-    std::string space = state_letters(log, mark, log.size(), 4);
-    EXPECT_TRUE(one_press(space, 1)) << space;
-    size_t released = mark + space.find('r');
-    EXPECT_GE(released, before_switch) << space;
-    EXPECT_LT(released, before_keyup) << "released only when the key went up: " << space;
-    EXPECT_EQ(run.close(), 0) << run.err();
-    EXPECT_TRUE(clean_stderr(run.err())) << run.err();
-}
-
 // What a start prints on stderr: nothing with a display and a sound device
 // (SDL's disk driver stands in for one); one line, and a game that goes on
 // silently, without one; and nothing from the toolkit's probes, even where
@@ -475,7 +358,7 @@ TEST_F(Desktop, StartIsQuietAndAMissingSoundDeviceIsOneLine) {
         const std::string err = run.err();
         EXPECT_EQ(static_cast<int>(std::count(err.begin(), err.end(), '\n')), c.lines) << err;
         if (c.lines == 1) {
-            EXPECT_EQ(err.rfind("quillar: no sound device (", 0), 0u) << err;
+            EXPECT_EQ(err.rfind("quillar-demo: no sound device (", 0), 0u) << err;
         }
     }
     std::filesystem::remove_all(std::filesystem::path(wav).parent_path());
@@ -630,89 +513,39 @@ TEST_F(Desktop, ReturnLetGoWhileAltIsHeldReadsUp) {
     }
 }
 
+// A window destroyed by another client ends the program as its close box
+// does (the host table's close row), with 0; a stop signal closes the window
+// the same way and ends it with 128 + the signal's number.
 struct CloseCase {
     const char* name;
-    int signal;  // 0: the window manager's close request
+    int signal;  // -1: another client destroys the window
 };
 
 const CloseCase CLOSE_CASES[] = {
-    {"close request", 0},
+    {"window destroyed by another client", -1},
     {"SIGTERM", SIGTERM},
     {"SIGINT", SIGINT},
+    {"SIGHUP", SIGHUP},
 };
 
-TEST_F(Desktop, CloseRequestOrTerminationSignalEndsWithStatusZero) {
+TEST_F(Desktop, WindowDestroyedOrStopSignalEndsCleanly) {
     for (const CloseCase& c : CLOSE_CASES) {
         SCOPED_TRACE(c.name);
         DemoRun run;
         ASSERT_TRUE(run.start(std::string("QUILLAR DESKTOP ") + c.name, {})) << run.err();
         pause_ms(300);
-        int status = c.signal ? run.signal_and_wait(c.signal) : run.close();
-        EXPECT_EQ(status, 0) << run.err();
+        const int status = c.signal > 0 ? run.signal_and_wait(c.signal) : run.destroy_window();
+        EXPECT_EQ(status, c.signal > 0 ? 128 + c.signal : 0) << run.err();
         EXPECT_TRUE(clean_stderr(run.err())) << run.err();
         // Without a sound card (as on CI) one line says so, and the sound
         // library's own diagnostics stay quiet.
         std::string err = run.err();
-        size_t no_audio = err.find("quillar: no sound device");
+        size_t no_audio = err.find("quillar-demo: no sound device");
         if (no_audio != std::string::npos) {
-            EXPECT_EQ(err.find("quillar: no sound device", no_audio + 1), std::string::npos) << err;
+            EXPECT_EQ(err.find("quillar-demo: no sound device", no_audio + 1), std::string::npos) << err;
         }
         EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err;
     }
-}
-
-// Where the frames run and how fast: each frame's thread ("ui" or "game")
-// and steady-clock time from --log-frames, over about three seconds. A
-// screen that reports a rate above 1 Hz runs frames in paints on the UI
-// thread, one per present, so never faster than the display; one that
-// reports none (Xvfb) runs them on their own thread at the frame rate (60).
-// Slow machines and sanitizers only slow the frames down, so the rate is
-// bounded from above only; the count from below just proves they run.
-struct FrameLogLine {
-    std::string thread;
-    long long micros;
-};
-
-void expect_frames(const char* title, const std::string& thread) {
-    DemoRun run;
-    ASSERT_TRUE(run.start(title, {"--log-frames"})) << run.err();
-    pause_ms(3000);
-    EXPECT_EQ(run.close(), 0) << run.err();
-    EXPECT_TRUE(clean_stderr(run.err())) << run.err();
-    std::vector<FrameLogLine> frames;
-    std::istringstream in(read_text(run.dir() + "/demo.out"));
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::string word;
-        unsigned frame = 0;
-        FrameLogLine f;
-        if (fields >> word >> frame >> f.thread >> f.micros && word == "frame") frames.push_back(f);
-    }
-    ASSERT_GE(frames.size(), 20u) << "the frames should run";
-    size_t elsewhere = 0;
-    for (const FrameLogLine& f : frames) elsewhere += f.thread != thread;
-    EXPECT_EQ(elsewhere, 0u) << "frames not on the " << thread << " thread, of " << frames.size();
-    // The rate once the window is up: from the frame a second in.
-    size_t first = 0;
-    while (first < frames.size() && frames[first].micros - frames[0].micros < 1000000) ++first;
-    ASSERT_LT(first + 10, frames.size()) << "too few frames after the first second";
-    const double seconds = double(frames.back().micros - frames[first].micros) / 1e6;
-    const double rate = double(frames.size() - 1 - first) / seconds;
-    // Where presenting does not wait for the refresh, a present that took
-    // three quarters of a period or more is not held back, so up to 80 per
-    // second is still the display's pace; a spinning loop runs hundreds.
-    EXPECT_LE(rate, 85.0) << "frames per second; 60 expected";
-    std::printf("%zu frames on the %s thread, %.1f per second after the first second\n",
-                frames.size(), thread.c_str(), rate);
-}
-
-TEST_F(Desktop, ScreenWithoutARateRunsFramesOnTheirOwnThread) {
-    expect_frames("QUILLAR DESKTOP THREADED", "game");
-}
-
-TEST_F(Desktop, SixtyHertzScreenRunsFramesInPaintsAtItsRate) {
-    expect_frames("QUILLAR DESKTOP SYNCHRONISED", "ui");
 }
 
 TEST(DesktopNoDisplay, PrintsOneLineAndEndsWithStatusOne) {
@@ -724,7 +557,8 @@ TEST(DesktopNoDisplay, PrintsOneLineAndEndsWithStatusOne) {
     EXPECT_EQ(child_run({program("QUILLAR_DEMO")}, test_env(env), dir, "demo", 60000), 1);
     std::string err = read_text(dir + "/demo.err");
     // One whole line of its own, with a reason, and only one.
-    const std::string lead = "quillar: cannot open a window: ";
+    // The demo by its own name.
+    const std::string lead = "quillar-demo: cannot open a window: ";
     size_t first = err.find(lead);
     ASSERT_NE(first, std::string::npos) << err;
     EXPECT_TRUE(first == 0 || err[first - 1] == '\n') << err;

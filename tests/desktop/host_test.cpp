@@ -5,6 +5,8 @@
 // take real time, so each case's key states are compared run by run.
 // QUILLAR_HOST_CASES names the table, QUILLAR_HOST_HZ the screen's rate
 // (the pacing cases of that rate run).
+#include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -157,6 +159,12 @@ TEST_F(DesktopHost, CloseBoxEndsTheRun) {
     }
 }
 
+// Where the frames run, and how fast: each frame's thread ("ui" or "game")
+// and steady-clock time from --log-frames. Slow machines and sanitizers
+// only slow the frames down, so the rate is bounded from above only: where
+// presenting does not wait for the refresh, a present that took three
+// quarters of a period or more is not held back, so up to 80 per second is
+// still the display's pace; a spinning loop runs hundreds.
 TEST_F(DesktopHost, PacingMode) {
     const std::string hz = program("QUILLAR_HOST_HZ");
     int ran = 0;
@@ -166,11 +174,12 @@ TEST_F(DesktopHost, PacingMode) {
         ++ran;
         DemoRun run;
         ASSERT_TRUE(run.start("QUILLAR HOST PACING", {"--log-frames"})) << run.err();
-        pause_ms(1500);
+        pause_ms(3000);
         EXPECT_EQ(run.close(), 0) << run.err();
+        EXPECT_TRUE(clean_stderr(run.err())) << run.err();
         std::istringstream in(read_text(run.out_path()));
         std::string line;
-        int frames = 0;
+        std::vector<long long> micros;
         int elsewhere = 0;
         const std::string thread = c.fields.at(1) == "paint" ? "ui" : "game";
         while (std::getline(in, line)) {
@@ -178,12 +187,22 @@ TEST_F(DesktopHost, PacingMode) {
             std::string word;
             std::string on;
             unsigned frame = 0;
-            if (!(fields >> word >> frame >> on) || word != "frame") continue;
-            ++frames;
+            long long at = 0;
+            if (!(fields >> word >> frame >> on >> at) || word != "frame") continue;
+            micros.push_back(at);
             elsewhere += on != thread;
         }
-        EXPECT_GE(frames, 20);
+        ASSERT_GE(micros.size(), 20u) << "the frames should run";
         EXPECT_EQ(elsewhere, 0) << "frames not on the " << thread << " thread";
+        // The rate once the window is up: from the frame a second in.
+        size_t first = 0;
+        while (first < micros.size() && micros[first] - micros[0] < 1000000) ++first;
+        ASSERT_LT(first + 10, micros.size()) << "too few frames after the first second";
+        const double seconds = double(micros.back() - micros[first]) / 1e6;
+        const double rate = double(micros.size() - 1 - first) / seconds;
+        EXPECT_LE(rate, 85.0) << "frames per second; 60 expected";
+        std::printf("%zu frames on the %s thread, %.1f per second after the first second\n",
+                    micros.size(), thread.c_str(), rate);
     }
     EXPECT_EQ(ran, 1) << "the table has no pacing case for a " << hz << " Hz screen";
 }

@@ -99,6 +99,7 @@ protected:
     void TearDown() override {
         close();
         hl_reset();
+        emu_want_changed_rows(false);
     }
 
     void open(int32_t w, int32_t h, float strength) {
@@ -352,6 +353,7 @@ TEST_F(Paints, APictureSaysWhichRowsChangedSinceThePaintBefore) {
     struct Case {
         const char* name;
         std::vector<Step> steps;
+        bool host_reads = true;  // the host reads which rows changed
     };
     const std::vector<Case> cases = {
         {"first paint, then the same screen", {{SAME, {ALL}}, {SAME, {}}, {SAME, {}}}},
@@ -361,10 +363,16 @@ TEST_F(Paints, APictureSaysWhichRowsChangedSinceThePaintBefore) {
         {"the lines dropped and back", {{SAME, {ALL}}, {NO_LINES, {ALL}}, {NO_LINES, {}}, {SAME, {ALL}}}},
         {"a paint drawn at once between", {{SAME, {ALL}}, {TOUCHED, {}}, {SAME, {ALL}}, {SAME, {}}}},
         {"two stretches in one paint", {{SAME, {ALL}}, {TWICE, {ALL}}, {SAME, {}}}},
+        // A host that does not read the rows is told every row is new, and
+        // no row is compared for it.
+        {"a host that does not read them",
+         {{SAME, {ALL}}, {SAME, {ALL}}, {TWO_ROWS, {ALL}}, {NOTHING, {ALL}}},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         hl_reset();
+        emu_want_changed_rows(c.host_reads);
         open(24, 30, 0.6f);
         Bitmap screen(12, 15);  // 8 x 10 of it at scale 3, all of it at 2
         fill_screen(screen, 5);

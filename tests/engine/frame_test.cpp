@@ -17,69 +17,8 @@ namespace {
 
 // --- Keyboard over frames -------------------------------------------------
 
-// What happens to the test key before the poll of a frame.
-enum class Act { NONE, DOWN, UP, TAP, LOSE_FOCUS, GAIN_FOCUS };
-
-struct KeyScript {
-    std::vector<Act> acts;  // index = frame - 1
-};
-
-constexpr int32_t TEST_KEY = 0x25;  // Left
-
-void apply_act(uint32_t frame, void* user) {
-    const auto* script = static_cast<const KeyScript*>(user);
-    if (frame > script->acts.size()) return;
-    switch (script->acts[frame - 1]) {
-        case Act::DOWN: hl_set_key(TEST_KEY, true); break;
-        case Act::UP: hl_set_key(TEST_KEY, false); break;
-        case Act::TAP:  // down and up again before the poll sees it
-            hl_set_key(TEST_KEY, true);
-            hl_set_key(TEST_KEY, false);
-            break;
-        case Act::LOSE_FOCUS: hl_set_focus(false); break;
-        case Act::GAIN_FOCUS: hl_set_focus(true); break;
-        case Act::NONE: break;
-    }
-}
-
-TEST_F(EngineTest, KeyTransitionsOverFrames) {
-    using A = Act;
-    struct Row {
-        const char* name;
-        std::vector<Act> acts;
-        std::vector<KeyState> states;
-    };
-    const Row rows[] = {
-        {"held then let go", {A::DOWN, A::NONE, A::NONE, A::UP, A::NONE},
-         {KEY_PRESSED, KEY_HELD, KEY_HELD, KEY_RELEASED, KEY_UP}},
-        {"up one poll then held", {A::DOWN, A::UP, A::DOWN, A::NONE, A::NONE},
-         {KEY_PRESSED, KEY_RELEASED, KEY_UP, KEY_PRESSED, KEY_HELD}},
-        {"tap between polls", {A::NONE, A::TAP, A::NONE, A::TAP},
-         {KEY_UP, KEY_UP, KEY_UP, KEY_UP}},
-        {"focus lost while held", {A::DOWN, A::NONE, A::LOSE_FOCUS, A::NONE, A::NONE, A::GAIN_FOCUS},
-         {KEY_PRESSED, KEY_HELD, KEY_RELEASED, KEY_UP, KEY_UP, KEY_PRESSED}},
-        {"focus lost right after the press", {A::DOWN, A::LOSE_FOCUS, A::NONE},
-         {KEY_PRESSED, KEY_RELEASED, KEY_UP}},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        api->shutdown();
-        hl_reset();
-        api = engine_open();
-        ASSERT_NE(api, nullptr);
-        portrait_screen();
-        KeyScript script{row.acts};
-        hl_set_frame_begin_hook(apply_act, &script);
-        std::vector<KeyState> seen;
-        std::vector<KeyState> other;
-        run_frames(static_cast<uint32_t>(row.states.size()), [&](uint32_t) {
-            seen.push_back(api->key_state(TEST_KEY));
-            other.push_back(api->key_state(0x26));
-        });
-        EXPECT_EQ(seen, row.states);
-        EXPECT_EQ(other, std::vector<KeyState>(row.states.size(), KEY_UP));
-    }
-}
+// A key's states over frames, taps between polls and the focus moving away
+// are the host table's (tests/host, over this host too).
 
 TEST_F(EngineTest, KeysReadOnlyWhileTheWindowIsInFront) {
     // Every key held while another window is in front: none reads as down.

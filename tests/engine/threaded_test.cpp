@@ -22,9 +22,10 @@ TEST_F(EngineTest, PacingModeFollowsTheRefreshRate) {
         uint32_t rate;
         bool threaded;
     };
+    // A 60 Hz display at 60 frames a second and one of no rate are the host
+    // table's pacing rows (tests/host); here the other rates.
     const Row rows[] = {
-        {60, 60, false}, {144, 60, true}, {59, 60, true}, {0, 60, true}, {1, 60, true},
-        {144, 144, false},
+        {144, 60, true}, {59, 60, true}, {1, 60, true}, {144, 144, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.refresh << " Hz, " << row.rate << " fps");

@@ -20,7 +20,9 @@ namespace {
 
 // --- The window ----------------------------------------------------------------------
 
-TEST_F(EngineTest, WindowIsCentredFixedAndCaptioned) {
+// The window's caption, client size and centring are the host table's
+// (tests/host); here what the engine asks of the window manager besides.
+TEST_F(EngineTest, WindowHasItsClassStylesAndCursor) {
     api->cfg_title("QUILLAR");
     portrait_screen();
     run_frames(1);
@@ -29,15 +31,9 @@ TEST_F(EngineTest, WindowIsCentredFixedAndCaptioned) {
     EXPECT_STREQ(info.class_name, "KELDRUN");
     EXPECT_EQ(info.class_styles, uint32_t{WIN_CLASS_HREDRAW | WIN_CLASS_VREDRAW});
     EXPECT_TRUE(info.exists);
-    EXPECT_TRUE(info.visible);
-    EXPECT_STREQ(info.caption, "QUILLAR");
-    EXPECT_EQ(info.client_width, 576);
-    EXPECT_EQ(info.client_height, 960);
     // The frame around the client area counts in the centring.
     EXPECT_GT(info.outer_width, info.client_width);
     EXPECT_GT(info.outer_height, info.client_height);
-    EXPECT_EQ(info.x, (1920 - info.outer_width) / 2);
-    EXPECT_EQ(info.y, (1080 - info.outer_height) / 2);
     const uint32_t wanted = WIN_STYLE_VISIBLE | WIN_STYLE_SYSMENU | WIN_STYLE_MINIMIZEBOX;
     EXPECT_EQ(info.style & wanted, wanted);
     const uint32_t maximize_box = 0x00010000;

@@ -112,7 +112,8 @@ TEST(RecordCli, BadCommandLinesAreUsageErrors) {
         {"past 32 bits", "--frames 4294967296", "not '4294967296'"},
         {"hexadecimal", "--frames 0x28", "not '0x28'"},
         {"a plus sign", "--frames +5", "not '+5'"},
-        {"negative seed", "--frames 5 --seed -3", "--seed needs a value"},
+        {"negative seed", "--frames 5 --seed -3",
+         "--seed takes a whole number from 0 to 18446744073709551615, not '-3'"},
         {"seed past 64 bits", "--frames 5 --seed 18446744073709551616", "--seed takes a whole number"},
         {"refresh past 1000", "--frames 5 --refresh 1001", "from 0 to 1000, not '1001'"},
         {"bad desktop", "--frames 5 --desktop 1920by1080", "--desktop takes WIDTHxHEIGHT"},
@@ -189,6 +190,37 @@ TEST(RecordCli, KeysScriptParsing) {
         EXPECT_FALSE(record_parse_keys(std::string("1 up tap\n") + bad + "\n", &events, &error)) << bad;
         EXPECT_NE(error.find("line 2"), std::string::npos) << error;
     }
+}
+
+// A script that does not read says why: the encoding it was saved in, a
+// frame out of range, rather than the form of a line.
+TEST(RecordCli, KeysScriptMessagesNameTheCause) {
+    const struct {
+        const char* name;
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"a byte-order mark", "\xEF\xBB\xBF" "1 space tap\n", "keys line 1: a byte-order mark"},
+        {"UTF-16 with its mark", std::string("\xFF\xFE" "1\0 \0", 6), "is UTF-16"},
+        {"UTF-16 big-endian with its mark", std::string("\xFE\xFF\0" "1\0 ", 6), "is UTF-16"},
+        {"UTF-16 without a mark", std::string("1\0 \0s\0", 6), "is UTF-16"},
+        {"frame 0", "1 up tap\n0 space tap\n", "keys line 2: frame 0 (frames count from 1)"},
+        {"frame 000", "000 space tap\n", "keys line 1: frame 000 (frames count from 1)"},
+        {"frame 2^32", "4294967296 space tap\n",
+         "keys line 1: frame 4294967296 is past the last frame a run has (4294967295)"},
+        {"a frame of 30 digits", std::string(30, '9') + " space tap\n", "is past the last frame"},
+        {"a word for a frame", "soon space tap\n", "keys line 1: expected 'FRAME KEY"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<KeyEvent> events;
+        std::string error;
+        EXPECT_FALSE(record_parse_keys(c.text, &events, &error));
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
+    std::vector<KeyEvent> events;
+    std::string error;
+    EXPECT_TRUE(record_parse_keys("4294967295 space down\n", &events, &error)) << error;
 }
 
 // Frame numbers are decimal even with leading zeros (as in the shot file

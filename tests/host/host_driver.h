@@ -10,11 +10,13 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/api.h"
+#include "platform/emu/host.h"
 #include "platform/emu/observer.h"
 #include "platform/system.h"
 #include "tests/host/changing_screen.h"
@@ -36,6 +38,8 @@ struct HostControls {
     const uint32_t* (*window_image)(int32_t* width, int32_t* height);
     // The window's close box.
     void (*request_close)();
+    // The last paint the host was handed; false before the first.
+    bool (*last_paint)(HostPaint* paint);
 };
 
 namespace host_driver {
@@ -132,7 +136,8 @@ inline std::string space_over(const Case& c, int idle) {
 
 // The table was read: no kind of case is left out for want of its file.
 inline void TableIsRead() {
-    for (const char* kind : {"keys", "frames", "window", "picture", "changes", "close", "pacing"})
+    for (const char* kind :
+         {"keys", "frames", "window", "picture", "changes", "paint", "close", "pacing"})
         EXPECT_FALSE(host_table::cases_of(cases(), kind).empty()) << kind;
 }
 
@@ -185,14 +190,8 @@ inline uint32_t darkened(uint32_t c, float alpha) {
 
 // Runs frames 1..last of the changing screen (changing_screen.h; before
 // its first change, columns and rows of colour, so a block out of place
-// shows) and checks that the window shows frame last's exactly, with the
-// case's scanlines.
-inline void expect_window_shows(const Case& c, const char* title, uint32_t last) {
-    SCOPED_TRACE(c.name);
-    ASSERT_EQ(c.fields.size(), 1u);
-    const float strength = std::stof(c.fields[0]);
-    EngineRun r;
-    ASSERT_TRUE(r.open(title, strength));
+// shows).
+inline void run_changing_screen(EngineRun& r, uint32_t last) {
     r.run([&](uint32_t frame) {
         // The screen is whole blocks of 8 x 8.
         for (int32_t y = 0; y < SCREEN_H; y += 8)
@@ -200,6 +199,17 @@ inline void expect_window_shows(const Case& c, const char* title, uint32_t last)
                 r.api->draw_rect(x, y, x + 8, y + 8, 0, host_table::changing_pixel(x, y, frame), 1);
         return frame < last ? 1 : 0;
     });
+}
+
+// Runs the changing screen to frame last and checks that the window shows
+// frame last's exactly, with the case's scanlines.
+inline void expect_window_shows(const Case& c, const char* title, uint32_t last) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(c.fields.size(), 1u);
+    const float strength = std::stof(c.fields[0]);
+    EngineRun r;
+    ASSERT_TRUE(r.open(title, strength));
+    run_changing_screen(r, last);
     int32_t width = 0;
     int32_t height = 0;
     const uint32_t* image = controls->window_image(&width, &height);
@@ -228,6 +238,38 @@ inline void PictureWithScanlines() {
 inline void PictureThatChanges() {
     for (const Case& c : host_table::cases_of(cases(), "changes"))
         expect_window_shows(c, "QUILLAR HOST CHANGES", host_table::CHANGES_HELD + 10);
+}
+
+// The engine's paint is handed over as the screen, its scale and its
+// scanline strength: what lets a host enlarge it on the graphics side. A
+// paint the emulation does not recognise arrives as a finished image only
+// (scale 0, no pixels), which every host shows the same, only slower.
+inline void PaintIsTheScreenItsScaleAndStrength() {
+    for (const Case& c : host_table::cases_of(cases(), "paint")) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.fields.size(), 1u);
+        const float strength = std::stof(c.fields[0]);
+        const uint32_t last = 2;
+        EngineRun r;
+        ASSERT_TRUE(r.open("QUILLAR HOST PAINT", strength));
+        run_changing_screen(r, last);
+        HostPaint paint{};
+        ASSERT_TRUE(controls->last_paint(&paint));
+        const HostPicture& p = paint.picture;
+        EXPECT_EQ(paint.width, 3 * SCREEN_W);
+        EXPECT_EQ(paint.height, 3 * SCREEN_H);
+        EXPECT_EQ(p.scale, 3);
+        EXPECT_EQ(p.scanline_strength, strength);
+        ASSERT_NE(p.top_row, nullptr);
+        ASSERT_EQ(p.width, SCREEN_W);
+        ASSERT_EQ(p.height, SCREEN_H);
+        int off = 0;
+        for (int32_t y = 0; y < SCREEN_H; ++y)
+            for (int32_t x = 0; x < SCREEN_W; ++x)
+                off += (p.top_row[y * p.stride + x] & 0xFFFFFF) !=
+                       host_table::changing_pixel(x, y, last);
+        EXPECT_EQ(off, 0);
+    }
 }
 
 inline void CloseBoxEndsTheRun() {
@@ -264,6 +306,10 @@ inline void PacingMode() {
 
 }  // namespace host_driver
 
+// A host's controls as a case's parameter prints as the host's name (CTest
+// names the cases Name/HostTable.Case/host, the same in every build).
+inline void PrintTo(const HostControls* controls, std::ostream* out) { *out << controls->name; }
+
 // The table's tests, for a driver to instantiate with its host's controls:
 // INSTANTIATE_TEST_SUITE_P(Name, HostTable, ::testing::Values(&CONTROLS)).
 class HostTable : public ::testing::TestWithParam<const HostControls*> {
@@ -277,5 +323,8 @@ TEST_P(HostTable, KeysFrameByFrame) { host_driver::KeysFrameByFrame(); }
 TEST_P(HostTable, CaptionAndCentre) { host_driver::CaptionAndCentre(); }
 TEST_P(HostTable, PictureWithScanlines) { host_driver::PictureWithScanlines(); }
 TEST_P(HostTable, PictureThatChanges) { host_driver::PictureThatChanges(); }
+TEST_P(HostTable, PaintIsTheScreenItsScaleAndStrength) {
+    host_driver::PaintIsTheScreenItsScaleAndStrength();
+}
 TEST_P(HostTable, CloseBoxEndsTheRun) { host_driver::CloseBoxEndsTheRun(); }
 TEST_P(HostTable, PacingMode) { host_driver::PacingMode(); }

@@ -79,6 +79,12 @@ void null_set_frame_begin_hook(void (*hook)(uint32_t, void*), void* user) {
 }
 void null_request_close() { emu_post_close(); }
 
+bool null_last_paint(HostPaint* paint) {
+    if (!last_paint.serial) return false;
+    *paint = last_paint;
+    return true;
+}
+
 const uint32_t* null_window_image(int32_t* width, int32_t* height) {
     const HostImage finished = emu_paint_image(last_paint);
     if (!finished.top_row) return nullptr;

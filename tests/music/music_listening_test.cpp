@@ -115,6 +115,100 @@ TEST(Spectrum, ShareAbove20kAndHeadroom) {
     EXPECT_LT(headroom_db({0, 32767}), 0.0);
 }
 
+std::vector<int16_t> offset(double dc, double seconds) {
+    return std::vector<int16_t>(2 * static_cast<size_t>(std::lround(seconds * SAMPLE_RATE)),
+                                static_cast<int16_t>(std::lround(32767 * dc)));
+}
+std::vector<int16_t> plus(std::vector<int16_t> a, const std::vector<int16_t>& b) {
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) a[i] = static_cast<int16_t>(a[i] + b[i]);
+    return a;
+}
+
+TEST(AcCoupling, PeaksAboutTheMovingMean) {
+    // After the 5 Hz coupling has settled (a second is 5 of its time
+    // constants and more), an offset is gone and a tone keeps its peak;
+    // at the first sample the step of the offset passes whole.
+    const struct {
+        const char* name;
+        std::vector<int16_t> frames;
+        double from_s, lo, hi;
+    } cases[] = {
+        {"a tone over an offset keeps its own peak", plus(sine(440, 0.5, 0.5, 2), offset(0.3, 2)), 1.0, 0.49, 0.51},
+        {"an offset alone fades", offset(0.3, 2), 1.0, 0.0, 0.01},
+        {"from its first sample the step passes", offset(0.3, 2), 0.0, 0.29, 0.31},
+        {"one channel is enough", sine(997, 0, 0.7, 1), 0.5, 0.69, 0.71},
+        {"a 1 Hz swing is all but taken away", sine(1, 0.5, 0.5, 3), 1.5, 0.0, 0.05},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double p = ac_coupled_peak(c.frames, static_cast<size_t>(c.from_s * SAMPLE_RATE));
+        EXPECT_GE(p, c.lo);
+        EXPECT_LE(p, c.hi);
+    }
+}
+
+TEST(Openings, TheFirstFiftyMilliseconds) {
+    const struct {
+        const char* name;
+        std::vector<int16_t> frames;
+        double peak;
+    } cases[] = {
+        {"a downbeat at once", join({sine(440, 0.4, 0.1, 0.05), silence(0.5)}), 0.4},
+        {"a downbeat 60 ms late is no opening", join({silence(0.06), sine(440, 0.8, 0.8, 0.2)}), 0.0},
+        {"a quiet start under a late hit", join({sine(440, 0.1, 0.1, 0.06), sine(440, 0.9, 0.9, 0.2)}), 0.1},
+        {"shorter than 50 ms", sine(440, 0.3, 0.3, 0.01), 0.3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(opening_peak(c.frames), c.peak, 0.005);
+    }
+}
+
+TEST(Momentary, TheQuietestWindowAndWhereItIs) {
+    double at = -1;
+    // A second at full scale and half a second 20 dB down: the quietest
+    // 400 ms lie wholly in the quiet part.
+    EXPECT_NEAR(quietest_momentary_lufs(join({sine(997, 1, 1, 1), sine(997, 0.1, 0.1, 0.5)}), &at), db(0.1),
+                0.1);
+    EXPECT_NEAR(at, 1.0, 0.101);
+    // A gap of 200 ms is never a whole window: it is averaged with music.
+    const double gap = quietest_momentary_lufs(join({sine(997, 1, 1, 1), silence(0.2), sine(997, 1, 1, 1)}));
+    EXPECT_NEAR(gap, 10 * std::log10(0.5), 0.2);
+    // A steady tone reads the same everywhere.
+    EXPECT_NEAR(quietest_momentary_lufs(sine(997, 0.5, 0.5, 2)), db(0.5), 0.05);
+}
+
+TEST(Momentary, WhereABlipWouldReachTheClamp) {
+    // A window is crowded when its loudest sample leaves less room under
+    // the clamp (0.95) than the effect's peak: either sign counts.
+    const struct {
+        const char* name;
+        std::vector<int16_t> frames;
+        double share;
+    } cases[] = {
+        {"loud all through", sine(440, 0.8, 0.8, 0.6), 1.0},
+        {"room all through", sine(440, 0.5, 0.5, 0.6), 0.0},
+        {"one channel loud", sine(440, 0.0, 0.8, 0.6), 1.0},
+        {"loud for the first half", join({sine(440, 0.8, 0.8, 0.3), sine(440, 0.5, 0.5, 0.3)}), 0.5},
+        {"shorter than a window", sine(440, 0.8, 0.8, 0.03), 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(crowded_share(c.frames, 0.237), c.share, 1e-9);
+    }
+}
+
+TEST(Momentary, TheBlipAsTheGamePlaysIt) {
+    // The lane-change blip is a half square at a quarter of a voice's level
+    // for two 30 ms units: about 0.24 of full scale on both channels.
+    const std::vector<int16_t> r = music_render_effect(LANE_BLIP_EFFECT, SAMPLE_RATE / 4);
+    EXPECT_NEAR(signal_stats(r).peak, 0.25 * 0.95, 0.002);
+    EXPECT_DOUBLE_EQ(blip_peak(), signal_stats(r).peak);
+    const double blip = blip_lufs();
+    EXPECT_GT(blip, -10);
+    EXPECT_LT(blip, -7);
+}
+
 // Note data of one tonal channel in the stored layout.
 std::vector<uint8_t> one_channel(const std::vector<std::pair<uint16_t, uint8_t>>& notes) {
     std::vector<uint8_t> b(TRACK_HEADER_BYTES, 0);
@@ -189,21 +283,24 @@ TEST(DcOverSeeds, OnlyTheNoiseMovesWithTheSeed) {
 TEST(DcOverSeeds, EveryComposedTrackCentredWhateverTheNoise) {
     // The game's noise table changes from run to run and moves a track's DC
     // with it, up and down; what every run shares, the tonal parts' own
-    // offset, stays within 0.015 of zero.
+    // offset, stays within MUSIC_DC_LIMIT of zero.
     for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 10}) {
         SCOPED_TRACE("BGM" + std::to_string(n) + " " + music_moment(n));
-        EXPECT_LE(std::fabs(dc_over_seeds(n, 1).tonal), 0.015);
+        EXPECT_LE(std::fabs(dc_over_seeds(n, 1).tonal), MUSIC_DC_LIMIT);
     }
 }
 
 TEST(DcOverSeeds, EveryComposedTrackCentredOverEverySeedTried) {
-    // The kits' kicks are short and the narrow pulses dry, light and panned
-    // apart, so that the noise table's own offset, whatever the seed, never
-    // takes a track more than 0.015 off zero.
+    // Whatever the seed, the noise table's own offset on top of the narrow
+    // pulses' never takes a track further off zero than the headroom allows.
     for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 10}) {
         SCOPED_TRACE("BGM" + std::to_string(n) + " " + music_moment(n));
         const DcSpread d = dc_over_seeds(n, MUSIC_DC_SEEDS);
-        EXPECT_LE(d.worst, 0.015) << d.low << " to " << d.high;
+        EXPECT_LE(d.worst, MUSIC_DC_LIMIT) << d.low << " to " << d.high;
+        // And what the coupling hears, and the raw render's clamp, whatever
+        // the noise.
+        EXPECT_LE(d.ac_peak, MUSIC_AC_PEAK_LIMIT);
+        EXPECT_GT(d.headroom_db, 0.0);
     }
 }
 
@@ -245,25 +342,50 @@ TEST(Levels, InTheGamesOrder) {
     EXPECT_EQ(level_tracks(), (std::vector<int>{9, 1, 8, 10, 3, 2, 4}));
 }
 
-TEST(Levels, NoDeadAirAndHeadroomEverywhere) {
+TEST(Levels, NoDeadAirAndNothingClamped) {
     for (int n : level_tracks()) {
         SCOPED_TRACE("BGM" + std::to_string(n) + " " + music_moment(n));
         const LevelFigures& f = levels().at(n);
         EXPECT_LT(f.dead_air_s, 0.25) << "from " << f.dead_air_at << " s";
         if (n != 9) {  // level 1 is stored as it is
-            EXPECT_GE(f.headroom_db, 1.0);
+            EXPECT_GT(f.headroom_db, 0.0);
+            EXPECT_LE(f.ac_peak, MUSIC_AC_PEAK_LIMIT);
         }
     }
 }
 
-TEST(Levels, BuildInLoudnessAndNeverDarken) {
+TEST(Levels, ClimbFromLevelTwoToTheClimax) {
+    // Level 2 follows level 1's loud sines within 5 LU; level 3 steps up
+    // 2 to 3 LU, every level after it at least half a LU, and level 7, the
+    // climax, comes back within 2 LU of level 1; never darker than the
+    // level before.
     const std::vector<int> order = level_tracks();
+    const double one = levels().at(order[0]).lufs;
+    EXPECT_GE(levels().at(order[1]).lufs, one - 5.0);
+    EXPECT_LE(std::fabs(levels().at(order.back()).lufs - one), 2.0);
     for (size_t i = 2; i < order.size(); ++i) {
         const int a = order[i - 1], b = order[i];
         SCOPED_TRACE(std::string(music_moment(a)) + " to " + music_moment(b));
-        EXPECT_GE(levels().at(b).lufs, levels().at(a).lufs + 0.3);
+        const double rise = levels().at(b).lufs - levels().at(a).lufs;
+        if (i == 2) {
+            EXPECT_GE(rise, 2.0);
+            EXPECT_LE(rise, 3.0);
+        } else {
+            EXPECT_GE(rise, 0.5);
+        }
         const double ca = music_measure(a).signal.centroid_hz, cb = music_measure(b).signal.centroid_hz;
-        EXPECT_GE(cb, 0.98 * ca);
+        EXPECT_GE(cb, ca);
+    }
+}
+
+TEST(Levels, TheLaneChangeBlipNeverStandsFarOverTheMusic) {
+    // Wherever the blip lands, the music's momentary loudness there is at
+    // most 6 LU under it: its quietest 400 ms is the worst landing.
+    const double blip = blip_lufs();
+    for (int n : level_tracks()) {
+        SCOPED_TRACE("BGM" + std::to_string(n) + " " + music_moment(n));
+        const LevelFigures& f = levels().at(n);
+        EXPECT_LE(blip - f.quietest, BLIP_OVER_MUSIC_LIMIT_LU) << "at " << f.quietest_at << " s";
     }
 }
 
@@ -277,6 +399,10 @@ TEST(Levels, TheLeadAboveTheKitAndEveryPartHeard) {
         EXPECT_GE(lead->lufs - kit->lufs, 2.0);
         EXPECT_LE(lead->lufs - kit->lufs, 4.0);
         for (const Stem& s : all) EXPECT_GE(s.lufs, lead->lufs - 20) << "channel " << s.channel;
+        // The tonal parts within 15 LU of the tune, the narrow-pulse basses
+        // and plucks lifted.
+        const PartBalance b = tonal_balance(n, all);
+        EXPECT_GE(b.quietest_lu, -15.0) << "channel " << b.channel;
         // The kit's share of the level's energy above 20 kHz.
         const LevelFigures& f = levels().at(n);
         EXPECT_LE(kit->power.above_20k, 0.01 * f.power.total);
@@ -284,19 +410,20 @@ TEST(Levels, TheLeadAboveTheKitAndEveryPartHeard) {
 }
 
 // Level 2's only tonal parts are narrow pulses, which sit below zero for as
-// long as they sound: its loudness is bounded by the DC limit, not by its
-// tune. What holds it: each pulse's offset, the stored mix near the bound,
-// and the tune and bass both over the brushes.
+// long as they sound; a playback chain's coupling takes that offset away,
+// so the level is as loud as its tune needs. What holds it: each pulse's
+// offset, the stored mix inside the coupled peak and the DC, and the tune
+// over the brushes, the bass walking under it.
 constexpr int LEVEL_TWO = 1;
 
 TEST(LevelTwo, EachPulseSitsOffZeroByItsDuty) {
     // While it sounds a quarter pulse sits about half its gain under zero
-    // and an eighth three quarters (a little less: each pluck starts a cycle
-    // on its high part and ends after it).
+    // and an eighth three quarters, times the output's 0.95; the tune's
+    // echo repeats its offset at about twice its send of 6 %.
     const struct {
         int channel;
         double low, high;  // its offset per unit gain while it sounds
-    } cases[] = {{1, -0.5, -0.45}, {2, -0.75, -0.68}};
+    } cases[] = {{1, -0.5 * 0.95 * (1 + 2 * 0.06) - 0.01, -0.45}, {2, -0.75, -0.68}};
     const std::vector<PartShare> parts = part_shares(LEVEL_TWO, 0.015);
     ASSERT_EQ(parts.size(), std::size(cases));
     for (size_t i = 0; i < parts.size(); ++i) {
@@ -304,30 +431,36 @@ TEST(LevelTwo, EachPulseSitsOffZeroByItsDuty) {
         EXPECT_EQ(parts[i].channel, cases[i].channel);
         EXPECT_GE(parts[i].offset, cases[i].low);
         EXPECT_LE(parts[i].offset, cases[i].high);
-        // Full gain would leave the pulse a few percent of the level.
+        // Under the old bound of 0.015 full gain would have left the pulse
+        // a few percent of the level; under MUSIC_DC_LIMIT a legato part
+        // at a fair gain fits.
         EXPECT_LT(parts[i].full_gain_share, 0.05);
+        const std::vector<PartShare> now = part_shares(LEVEL_TWO, MUSIC_DC_LIMIT);
+        EXPECT_GT(now[i].full_gain_share, 0.25);
         EXPECT_GT(parts[i].sounding, 0.0);
     }
 }
 
-TEST(LevelTwo, AsLoudAsItsOffsetAllows) {
-    // The stored gains give the loudness floor within the DC limit over
-    // every seed tried; a quarter more on the tonal parts goes over it; the
-    // frontier's point at the stored gains is the stored level itself, and
-    // with the tonal parts muted only the noise is left off zero.
+TEST(LevelTwo, TheFrontierReadsTheStoredLevel) {
+    // The frontier's point at the stored gains is the stored level itself,
+    // inside the coupled peak and the DC the tracks keep; more gain on the
+    // tonal parts is louder and moves the tonal DC further from zero; with
+    // them muted only the noise is left off zero.
     const std::vector<FrontierPoint> f = gain_frontier(LEVEL_TWO, {0.0, 1.0, 1.25}, false);
     ASSERT_EQ(f.size(), 3u);
     EXPECT_EQ(f[0].tonal_left, 0.0);
     EXPECT_EQ(f[0].tonal_right, 0.0);
     EXPECT_DOUBLE_EQ(f[1].lufs, levels().at(LEVEL_TWO).lufs);
+    EXPECT_DOUBLE_EQ(f[1].ac_peak, levels().at(LEVEL_TWO).ac_peak);
+    EXPECT_DOUBLE_EQ(f[1].headroom_db, levels().at(LEVEL_TWO).headroom_db);
     EXPECT_DOUBLE_EQ(f[1].worst, dc_over_seeds(LEVEL_TWO, MUSIC_DC_SEEDS).worst);
-    EXPECT_GE(f[1].lufs, -20.5);
-    EXPECT_LE(f[1].worst, 0.015);
-    EXPECT_GT(f[2].worst, 0.015);
+    EXPECT_LE(f[1].worst, MUSIC_DC_LIMIT);
+    EXPECT_LE(f[1].ac_peak, MUSIC_AC_PEAK_LIMIT);
     EXPECT_GT(f[2].lufs, f[1].lufs);
+    EXPECT_LT(std::min(f[2].tonal_left, f[2].tonal_right), std::min(f[1].tonal_left, f[1].tonal_right));
 }
 
-TEST(LevelTwo, TheTuneAndTheBassOverTheBrushes) {
+TEST(LevelTwo, TheTuneOverTheBrushesAndTheBassUnderIt) {
     const Stem* tune = stem(LEVEL_TWO, 1);
     const Stem* bass = stem(LEVEL_TWO, 2);
     const Stem* kit = stem(LEVEL_TWO, -1);
@@ -335,7 +468,21 @@ TEST(LevelTwo, TheTuneAndTheBassOverTheBrushes) {
     ASSERT_NE(bass, nullptr);
     ASSERT_NE(kit, nullptr);
     EXPECT_GT(tune->lufs, kit->lufs);
-    EXPECT_GT(bass->lufs, kit->lufs);
+    EXPECT_LT(bass->lufs, tune->lufs);
+    // The tune sounds most of the level, a real line, not a few plucks.
+    const std::vector<PartShare> parts = part_shares(LEVEL_TWO, MUSIC_DC_LIMIT);
+    ASSERT_FALSE(parts.empty());
+    EXPECT_EQ(parts[0].channel, 1);
+    EXPECT_GT(parts[0].sounding, 0.75);
+}
+
+TEST(Openings, LevelTwoAndTheHouseOpenOnAStrongBeat) {
+    // Level 2 follows level 1's cut and the house a collision's: each opens
+    // with a beat strong enough that the cut is heard as its start.
+    for (int n : {1, 7}) {
+        SCOPED_TRACE("BGM" + std::to_string(n) + " " + music_moment(n));
+        EXPECT_GE(opening_peak(music_render_track(n, LEVEL_FRAMES / 8)), 0.3);
+    }
 }
 
 TEST(TitleAndEnding, EveryPartHeard) {
@@ -347,6 +494,10 @@ TEST(TitleAndEnding, EveryPartHeard) {
             if (s.channel == music_lead_channel(n)) lead = s.lufs;
         ASSERT_GT(lead, -40);
         for (const Stem& s : all) EXPECT_GE(s.lufs, lead - 20) << "channel " << s.channel;
+        // The house's bass and bell lifted to within 15 LU of its tune.
+        if (n == 7) {
+            EXPECT_GE(tonal_balance(n, all).quietest_lu, -15.0);
+        }
     }
 }
 

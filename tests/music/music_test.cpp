@@ -19,6 +19,7 @@
 
 #include "synth/notes.h"
 #include "synth/voice.h"
+#include "tools/music/music_measures.h"
 #include "tools/music/music_stats.h"
 
 namespace {
@@ -180,13 +181,17 @@ TEST(ComposedTracks, CleanSignal) {
         SCOPED_TRACE("BGM" + std::to_string(n) + " " + music_moment(n));
         ASSERT_TRUE(f.shape.valid);
         EXPECT_TRUE(f.shape.loops_nest);
-        EXPECT_LE(std::fabs(f.signal.dc), 0.015);
+        // What a playback chain hears: the peaks about the moving mean, and
+        // an offset small enough to leave the raw render its headroom.
+        EXPECT_LE(std::fabs(f.signal.dc), MUSIC_DC_LIMIT);
+        EXPECT_LE(f.signal.ac_peak, MUSIC_AC_PEAK_LIMIT);
         EXPECT_EQ(f.signal.spikes, 0) << "first at "
                                       << (f.signal.spike_at.empty() ? 0.0 : f.signal.spike_at[0] / double(SAMPLE_RATE))
                                       << " s";
         EXPECT_EQ(f.signal.clamps, 0);
-        // 1 dB or more under the output's clamp at the loudest peak.
-        EXPECT_LE(f.signal.peak, MUSIC_CLAMPED_SAMPLE / MUSIC_FULL_SCALE * std::pow(10.0, -1.0 / 20));
+        // The loudest raw sample stays under the output's clamp (the coupled
+        // peak above bounds what is heard; the DC what that leaves).
+        EXPECT_LT(f.signal.peak, MUSIC_CLAMPED_SAMPLE / MUSIC_FULL_SCALE);
         EXPECT_GE(f.shape.lowest_tonal_hz, 55);
         EXPECT_GT(f.signal.ac_rms_db, -40);  // and it is heard at all
     }

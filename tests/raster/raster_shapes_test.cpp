@@ -5,8 +5,10 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
+#include "platform/raster/raster_internal.h"
 #include "tests/raster/raster_fixture.h"
 
 namespace {
@@ -15,6 +17,20 @@ constexpr uint32_t BG = 0x00101010;
 constexpr uint32_t PEN = 0x00FF0000;    // pixel order
 constexpr uint32_t BRUSH = 0x0000FF00;  // pixel order
 constexpr int64_t NO_BRUSH = -1;
+
+TEST(RasterFillPixels, EveryLengthAndStartSetsThoseAndNoOthers) {
+    // Spans shorter and longer than the stores of sixteen pixels and of
+    // four, and their remainders, from starts of every alignment.
+    for (int start = 0; start < 4; ++start) {
+        for (int n = 0; n <= 70; ++n) {
+            SCOPED_TRACE(std::to_string(start) + " + " + std::to_string(n));
+            std::vector<uint32_t> px(80, BG);
+            raster_fill_pixels(px.data() + start, n, BRUSH);
+            for (int i = 0; i < 80; ++i)
+                ASSERT_EQ(px[i], i >= start && i < start + n ? BRUSH : BG) << i;
+        }
+    }
+}
 
 TEST(RasterFillRect, FillsLeftTopInclusiveRightBottomExclusive) {
     struct Case {

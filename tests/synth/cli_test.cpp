@@ -52,7 +52,7 @@ TEST(SynthCli, UsageErrorsExitTwoAndWriteNothing) {
         {"--music 11 --out " + out, "--music takes a whole number from 0 to 10, not '11'"},
         {"--music 16 --out " + out, "not '16'"},
         {"--sfx 4 --out " + out, "--sfx takes a whole number from 0 to 3, not '4'"},
-        {"--sfx -1 --out " + out, "--sfx needs a value"},
+        {"--sfx -1 --out " + out, "--sfx takes a whole number from 0 to 3, not '-1'"},
         {"--music x --out " + out, "not 'x'"},
         {"--loud --out " + out, "unknown option --loud"},
         {"--music 1 --out", "--out needs a value"},

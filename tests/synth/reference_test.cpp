@@ -10,20 +10,11 @@
 #include "synth/mixer.h"
 #include "synth/synth.h"
 #include "synth/voice.h"
+#include "synth/voice_lanes.h"
 #include "tests/synth/reference_synth.h"
 #include "tests/synth/synth_fixture.h"
 
 namespace {
-
-using Notes = std::vector<std::pair<uint16_t, uint8_t>>;
-
-std::vector<NoteRecord> stream_of(const Notes& notes) {
-    std::vector<NoteRecord> s;
-    for (const auto& [hz, d] : notes)
-        s.push_back({static_cast<uint8_t>(hz & 0xFF), static_cast<uint8_t>(hz >> 8), d});
-    s.push_back({0, 0, 0});
-    return s;
-}
 
 // Renders both voices over `total` samples in calls of the given sizes (in
 // turn), comparing samples and then the state after every call.
@@ -70,7 +61,7 @@ protected:
 
 struct EdgeCase {
     const char* name;
-    Notes notes;
+    NoteList notes;
     uint8_t unit;  // time-unit byte
     float pitch;
     int loop;
@@ -94,12 +85,16 @@ const EdgeCase EDGES[] = {
 
 TEST_F(ReferenceVoice, EdgeStreamsEveryWaveform) {
     const std::vector<int> calls = {16384, 1, 777, 4096, 3};
-    for (const EdgeCase& c : EDGES) {
-        for (uint8_t w : {0, 1, 2, 3, 4, 5, 6, 7, 9}) {
-            SCOPED_TRACE(std::string(c.name) + ", waveform " + std::to_string(w));
-            const std::vector<NoteRecord> s = stream_of(c.notes);
-            expect_same_voice(s.data(), w, c.loop, note_time_unit(c.unit), c.pitch, 200000, calls);
-            if (HasFatalFailure()) return;
+    for (LanePath path : runnable_lane_paths()) {
+        const LanePathInUse use(path);
+        for (const EdgeCase& c : EDGES) {
+            for (uint8_t w : {0, 1, 2, 3, 4, 5, 6, 7, 9}) {
+                SCOPED_TRACE(std::string(lane_path_name(path)) + ": " + c.name + ", waveform " +
+                             std::to_string(w));
+                const std::vector<NoteRecord> s = note_stream(c.notes);
+                expect_same_voice(s.data(), w, c.loop, note_time_unit(c.unit), c.pitch, 200000, calls);
+                if (HasFatalFailure()) return;
+            }
         }
     }
 }
@@ -109,21 +104,25 @@ TEST_F(ReferenceVoice, EveryStoredChannel) {
     // mixer renders them and in uneven calls.
     const char* names[] = {"BGM01", "BGM02", "BGM03", "BGM04", "BGM05", "BGM06", "BGM07",
                            "BGM08", "BGM09", "BGM0A", "SFX00", "SFX01", "SFX02", "SFX03"};
-    for (const char* name : names) {
-        const uint8_t* b = static_cast<const uint8_t*>(resource_find(name, nullptr));
-        ASSERT_NE(b, nullptr) << name;
-        const bool effect = name[0] == 'S';
-        MusicMailbox box;
-        track_decode(reinterpret_cast<const MusicTrack*>(b), &box);
-        for (int k = 0; k < (effect ? 1 : TRACK_CHANNELS); ++k) {
-            const ChannelSetup& c = box.channels[k];
-            if (!c.stream) continue;
-            SCOPED_TRACE(std::string(name) + " channel " + std::to_string(k));
-            for (const std::vector<int>& calls : {std::vector<int>{BLOCK_FRAMES},
-                                                  std::vector<int>{5000, 1, 11383}}) {
-                expect_same_voice(c.stream, c.waveform, effect ? 0 : 1, note_time_unit(b[0]), 1.0f,
-                                  40L * BLOCK_FRAMES, calls);
-                if (HasFatalFailure()) return;
+    for (LanePath path : runnable_lane_paths()) {
+        const LanePathInUse use(path);
+        for (const char* name : names) {
+            const uint8_t* b = static_cast<const uint8_t*>(resource_find(name, nullptr));
+            ASSERT_NE(b, nullptr) << name;
+            const bool effect = name[0] == 'S';
+            MusicMailbox box;
+            track_decode(reinterpret_cast<const MusicTrack*>(b), &box);
+            for (int k = 0; k < (effect ? 1 : TRACK_CHANNELS); ++k) {
+                const ChannelSetup& c = box.channels[k];
+                if (!c.stream) continue;
+                SCOPED_TRACE(std::string(lane_path_name(path)) + ": " + name + " channel " +
+                             std::to_string(k));
+                for (const std::vector<int>& calls : {std::vector<int>{BLOCK_FRAMES},
+                                                      std::vector<int>{5000, 1, 11383}}) {
+                    expect_same_voice(c.stream, c.waveform, effect ? 0 : 1, note_time_unit(b[0]), 1.0f,
+                                      40L * BLOCK_FRAMES, calls);
+                    if (HasFatalFailure()) return;
+                }
             }
         }
     }
@@ -132,7 +131,7 @@ TEST_F(ReferenceVoice, EveryStoredChannel) {
 TEST_F(ReferenceVoice, TickAndAdvanceOnTheirOwn) {
     // States on either side of the record's end and of the cycle's end, on
     // a note, a rest and the last record of a looping and a one-shot stream.
-    const std::vector<NoteRecord> s = stream_of({{440, 2}, {0, 1}, {9000, 1}});
+    const std::vector<NoteRecord> s = note_stream({{440, 2}, {0, 1}, {9000, 1}});
     const float unit = note_time_unit(3);
     const double d2 = static_cast<double>(2.0f * unit), d1 = static_cast<double>(unit);
     const double t440 = static_cast<double>((1.0f / 440.0f) / 1.0f);
@@ -240,16 +239,20 @@ TEST_F(ReferenceMix, BlocksMatchSampleForSample) {
                       {13, 'x', 0},
                       {15, 's', 1}},
                      17});
-    for (const MixCase& c : cases) {
-        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.requests[0].n));
-        const std::vector<int16_t> want = ref_render(c.seed, c.requests, c.blocks);
-        const std::vector<int16_t> got = shipped_render(c.seed, c.requests, c.blocks);
-        ASSERT_EQ(got.size(), want.size());
-        size_t first = 0;
-        while (first < got.size() && got[first] == want[first]) ++first;
-        EXPECT_EQ(first, got.size()) << "first difference at frame " << first / 2 << " of block "
-                                     << first / (2 * BLOCK_FRAMES) << ": " << got[first] << " vs "
-                                     << want[first];
+    for (LanePath path : runnable_lane_paths()) {
+        const LanePathInUse use(path);
+        for (const MixCase& c : cases) {
+            SCOPED_TRACE(std::string(lane_path_name(path)) + ": " + c.name + " " +
+                         std::to_string(c.requests[0].n));
+            const std::vector<int16_t> want = ref_render(c.seed, c.requests, c.blocks);
+            const std::vector<int16_t> got = shipped_render(c.seed, c.requests, c.blocks);
+            ASSERT_EQ(got.size(), want.size());
+            size_t first = 0;
+            while (first < got.size() && got[first] == want[first]) ++first;
+            EXPECT_EQ(first, got.size()) << "first difference at frame " << first / 2 << " of block "
+                                         << first / (2 * BLOCK_FRAMES) << ": " << got[first]
+                                         << " vs " << want[first];
+        }
     }
 }
 

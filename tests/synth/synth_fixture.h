@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "synth/notes.h"
+#include "synth/voice_lanes.h"
+#include "tests/synth/lane_cases.h"
 
 using Block = std::vector<int16_t>;  // BLOCK_FRAMES interleaved stereo frames
 
@@ -42,6 +44,15 @@ struct TrackBuilder {
                           const std::vector<std::pair<uint16_t, uint8_t>>& notes,
                           bool terminate = true);
     std::vector<uint8_t> bytes() const;
+};
+
+// Every build of the voice lanes this processor runs, to be put in use in
+// turn with LanePathInUse, which puts the one before back afterwards.
+std::vector<LanePath> runnable_lane_paths();
+struct LanePathInUse {
+    const LanePath before = lane_path_current();
+    explicit LanePathInUse(LanePath path) { EXPECT_TRUE(lane_path_use(path)); }
+    ~LanePathInUse() { lane_path_use(before); }
 };
 
 class SynthTest : public ::testing::Test {

@@ -97,6 +97,8 @@ TEST(CliLayer, RefusesInOneLineNamingIt) {
         {{}, "no FILE given"},
         {{"a", "b", "c"}, "unexpected argument c"},
         {{"--count", "\x1b[2J", "a"}, "not '\\x1B[2J'"},
+        {{"--count", "-1", "a"}, "--count takes a whole number from 1 to 100, not '-1'"},
+        {{"--level", "-0.5", "a"}, "--level takes a number from 0 to 1, not '-0.5'"},
         {{"--help=1"}, "--help takes no value"},
     };
     for (const auto& c : cases) {
@@ -147,7 +149,15 @@ TEST(CliLayer, ShownTextIsEscapedAndCut) {
         {"a\nb\tc", 512, "a\\x0Ab\\x09c"},
         {"back\\slash", 512, "back\\x5Cslash"},
         {std::string("nul\0x", 5), 512, "nul\\x00x"},
-        {"\xC3\xA9t\xC3\xA9", 512, "\\xC3\\xA9t\\xC3\\xA9"},
+        {"\xC3\xA9t\xC3\xA9 \xE6\x97\xA5 \xF0\x9F\x8E\xB5", 512,
+         "\xC3\xA9t\xC3\xA9 \xE6\x97\xA5 \xF0\x9F\x8E\xB5"},
+        {"cut \xC3\xA9", 5, "cut \\xC3... (1 more bytes)"},
+        {"lone \xC3 and \xA9", 512, "lone \\xC3 and \\xA9"},
+        {"overlong \xC0\xAF", 512, "overlong \\xC0\\xAF"},
+        {"C1 \xC2\x9B", 512, "C1 \\xC2\\x9B"},
+        {"surrogate \xED\xA0\x80", 512, "surrogate \\xED\\xA0\\x80"},
+        {"turned \xE2\x80\xAE", 512, "turned \\xE2\\x80\\xAE"},
+        {"mark \xEF\xBB\xBF", 512, "mark \\xEF\\xBB\\xBF"},
         {"abcdefgh", 3, "abc... (5 more bytes)"},
     };
     for (const auto& c : cases) EXPECT_EQ(cli_shown(c.in, c.limit), c.out);

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/io/media_out.h"
@@ -101,6 +102,94 @@ TEST(OutputFile, EveryKindOfTarget) {
     // Nothing else was left beside the targets.
     EXPECT_EQ(s.names(), (std::vector<std::string>{"folder", "link", "linked.txt", "new.txt",
                                                    "old.txt"}));
+}
+
+// Links, loops and the run's own files: the writer follows a link to what
+// it names (making a file not made yet), never replaces the link itself,
+// and refuses what it must not write, leaving everything as it was.
+TEST(OutputFile, HostileTargets) {
+    const Scratch s("hostile");
+    fs::create_directory(s.dir / "real");
+    std::ofstream(s.dir / "keys.txt") << "10 space tap";
+    const struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> links;  // link, what it names
+        const char* target;
+        bool ok;
+        const char* reason;   // part of the error when it fails
+        const char* written;  // the file that holds the bytes when it works
+    } cases[] = {
+        {"a link to a file not made yet", {{"new.wav", "real/track.wav"}}, "new.wav", true, "",
+         "real/track.wav"},
+        {"an absolute link to a file not made yet", {{"abs.wav", "@real/abs.wav"}}, "abs.wav",
+         true, "", "real/abs.wav"},
+        {"a chain of links", {{"one", "two"}, {"two", "real/chain.wav"}}, "one", true, "",
+         "real/chain.wav"},
+        {"a link through a link's folder", {{"dir", "real"}, {"real/rel", "rel.wav"}}, "dir/rel",
+         true, "", "real/rel.wav"},
+        {"a link into a missing folder", {{"lost.wav", "nowhere/track.wav"}}, "lost.wav", false,
+         "No such file or directory (the link leads to ", nullptr},
+        {"a loop of links", {{"a", "b"}, {"b", "a"}}, "a", false, "Too many levels", nullptr},
+        {"a link onto a protected file", {{"onto-keys.png", "keys.txt"}}, "onto-keys.png", false,
+         "it is the run's keys file", nullptr},
+        {"the protected file itself", {}, "keys.txt", false, "it is the run's keys file", nullptr},
+        {"the protected file by another path", {}, "real/../keys.txt", false,
+         "it is the run's keys file", nullptr},
+    };
+    output_protect((s.dir / "keys.txt").string(), "it is the run's keys file");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& [link, to] : c.links) {
+            const fs::path named = to[0] == '@' ? s.dir / (to + 1) : fs::path(to);
+            fs::create_symlink(named, s.dir / link);
+        }
+        bool ok = false;
+        const std::string error = write_through((s.dir / c.target).string(), "bytes", &ok);
+        EXPECT_EQ(ok, c.ok) << error;
+        if (!c.ok) {
+            EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        }
+        if (c.written) {
+            EXPECT_EQ(read_text(s.dir / c.written), "bytes");
+        }
+        // Every link is still a link; the keys are untouched.
+        for (const auto& [link, to] : c.links) EXPECT_TRUE(fs::is_symlink(s.dir / link)) << link;
+        EXPECT_EQ(read_text(s.dir / "keys.txt"), "10 space tap");
+    }
+    // No temporary file was left anywhere.
+    for (const auto& e : fs::recursive_directory_iterator(s.dir))
+        EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+}
+
+// A run ended by SIGKILL mid-write leaves its temporary file: the next
+// write of the same target removes it, when the run that made it is gone,
+// and keeps it while that run goes on (a second writer) or when it is
+// another target's.
+TEST(OutputFile, StaleTemporaryFilesOfDeadRunsAreRemoved) {
+    const Scratch s("stale");
+    // A process id no system hands out (past the kernel's largest).
+    const std::string dead = "99999999";
+    const std::string alive = std::to_string(getppid());
+    const struct {
+        const char* name;
+        std::string file;
+        bool kept;
+    } cases[] = {
+        {"a dead run's, of the target", ".out.wav.tmp-" + dead + "-a1b2c3", false},
+        {"a running process's, of the target", ".out.wav.tmp-" + alive + "-a1b2c3", true},
+        {"a dead run's, of another target", ".other.wav.tmp-" + dead + "-a1b2c3", true},
+        {"a name of another form", ".out.wav.tmp-a1b2c3", true},
+        {"a name with more after it", ".out.wav.tmp-" + dead + "-a1b2c3x", true},
+    };
+    for (const auto& c : cases) std::ofstream(s.dir / c.file) << "left over";
+    bool ok = false;
+    const std::string error = write_through((s.dir / "out.wav").string(), "new", &ok);
+    ASSERT_TRUE(ok) << error;
+    EXPECT_EQ(read_text(s.dir / "out.wav"), "new");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fs::exists(s.dir / c.file), c.kept);
+    }
 }
 
 // An exception on the way out of a tool (an exhausted allocation) leaves no
@@ -349,7 +438,10 @@ TEST(WavOut, FailedWriteLeavesNoFile) {
 
 // What a reader gets back from a written picture: every pixel as it was
 // (the top byte, which pictures do not hold, left out), for pictures of
-// the kinds the tools write: flat areas, repeated rows and busy ones.
+// the kinds the tools write: flat areas, repeated rows and busy ones; with
+// 2, 4 and 16 colours (palettes of 1, 2 and 4 bits a pixel) and one colour
+// more than each, rows that end inside a byte, colours that differ only in
+// the top byte; written top row first and from bottom-up memory.
 TEST(PngWrite, ReadsBackPixelForPixel) {
     const Scratch s("png-read");
     struct Picture {
@@ -370,27 +462,53 @@ TEST(PngWrite, ReadsBackPixelForPixel) {
              return (static_cast<uint32_t>(x * 2654435761u) ^ static_cast<uint32_t>(y * 40503u)) |
                     0xAB000000u;
          }},
+        {"2 colours, runs and single pixels", 75, 9,
+         [](int32_t x, int32_t y) {
+             return ((x / 25 + y) % 2 != 0) != (x == 3 * y) ? 0x00FFFFFFu : 0x00000010u;
+         }},
+        {"3 colours", 13, 5,
+         [](int32_t x, int32_t y) { return static_cast<uint32_t>((x + y) % 3) * 0x404040u; }},
+        {"4 colours, the top byte differing", 37, 6,
+         [](int32_t x, int32_t y) {
+             return static_cast<uint32_t>((x * y) % 4) * 0x102030u | static_cast<uint32_t>(x) << 24;
+         }},
+        {"5 colours", 21, 4, [](int32_t x, int32_t) { return static_cast<uint32_t>(x % 5) << 16; }},
+        {"16 colours", 67, 3,
+         [](int32_t x, int32_t y) { return static_cast<uint32_t>((x / 2 + y) % 16) * 0x0F0F0Fu; }},
+        {"17 colours", 40, 3,
+         [](int32_t x, int32_t) { return static_cast<uint32_t>(x % 17) * 0x010203u; }},
     };
     for (const Picture& p : pictures) {
         SCOPED_TRACE(p.name);
         std::vector<uint32_t> pixels;
         for (int32_t y = 0; y < p.height; ++y)
             for (int32_t x = 0; x < p.width; ++x) pixels.push_back(p.pixel(x, y));
-        const std::string path = (s.dir / "p.png").string();
-        std::string error;
-        ASSERT_TRUE(png_write(path, pixels.data(), p.width, p.height, &error)) << error;
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
-        image.format = PNG_FORMAT_RGB;
-        std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-        ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
-        ASSERT_EQ(image.width, static_cast<uint32_t>(p.width));
-        ASSERT_EQ(image.height, static_cast<uint32_t>(p.height));
-        for (size_t i = 0; i < pixels.size(); ++i) {
-            const uint32_t got = static_cast<uint32_t>(rgb[3 * i]) << 16 | rgb[3 * i + 1] << 8 |
-                                 rgb[3 * i + 2];
-            ASSERT_EQ(got, pixels[i] & 0xFFFFFF) << "pixel " << i;
+        for (bool bottom_up : {false, true}) {
+            SCOPED_TRACE(bottom_up ? "bottom up" : "top down");
+            const std::string path = (s.dir / "p.png").string();
+            std::string error;
+            if (bottom_up) {
+                std::vector<uint32_t> flipped;
+                for (int32_t y = p.height - 1; y >= 0; --y)
+                    for (int32_t x = 0; x < p.width; ++x) flipped.push_back(p.pixel(x, y));
+                const uint32_t* top = flipped.data() + static_cast<size_t>(p.height - 1) * p.width;
+                ASSERT_TRUE(png_write_rows(path, top, -p.width, p.width, p.height, &error)) << error;
+            } else {
+                ASSERT_TRUE(png_write(path, pixels.data(), p.width, p.height, &error)) << error;
+            }
+            png_image image{};
+            image.version = PNG_IMAGE_VERSION;
+            ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
+            image.format = PNG_FORMAT_RGB;
+            std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+            ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+            ASSERT_EQ(image.width, static_cast<uint32_t>(p.width));
+            ASSERT_EQ(image.height, static_cast<uint32_t>(p.height));
+            for (size_t i = 0; i < pixels.size(); ++i) {
+                const uint32_t got = static_cast<uint32_t>(rgb[3 * i]) << 16 | rgb[3 * i + 1] << 8 |
+                                     rgb[3 * i + 2];
+                ASSERT_EQ(got, pixels[i] & 0xFFFFFF) << "pixel " << i;
+            }
         }
     }
 }

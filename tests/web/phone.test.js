@@ -470,6 +470,21 @@ describe('installable and offline', { skip: SKIP }, () => {
     });
   }
 
+  // Writes dir's page from the page's source changed by edit, and its
+  // worker, as the build does: a build of its own name.
+  function rebuild(dir, edit) {
+    // Outside dir: every file in it is the bundle's.
+    const page = path.join(os.tmpdir(), `quillar-page-${process.pid}.html`);
+    fs.writeFileSync(page, edit(fs.readFileSync(path.join(h.ROOT, 'platform/web/index.html'), 'utf8')));
+    try {
+      execFileSync('cmake', [`-DDIST=${dir}`, `-DTEMPLATE=${path.join(h.ROOT, 'platform/web/service_worker.js')}`,
+        `-DPAGE=${page}`, '-P', path.join(h.ROOT, 'platform/web/service_worker.cmake')]);
+    } finally {
+      fs.rmSync(page);
+    }
+    return fs.readFileSync(path.join(dir, 'service-worker.js'), 'utf8').match(/BUILD = '(\w+)'/)[1];
+  }
+
   test('with the server stopped, a reload plays the intro', async (t) => {
     const dir = await ownCopy(t);
     let own = await h.startServer({}, { dir });
@@ -500,14 +515,9 @@ describe('installable and offline', { skip: SKIP }, () => {
     const buildOf = () => fs.readFileSync(path.join(dir, 'service-worker.js'), 'utf8').match(/BUILD = '(\w+)'/)[1];
     const old = buildOf();
     assert.deepEqual(await kept(page), ['quillar-' + old]);
-    // A newer build: another page, and its worker written by the build's
-    // own step.
-    const index = path.join(dir, 'index.html');
-    fs.writeFileSync(index, fs.readFileSync(index, 'utf8').replace('</body>', '<script>window.newer = 1;</script>\n</body>'));
-    const kept_files = fs.readFileSync(path.join(dir, 'service-worker.js'), 'utf8').match(/FILES = \[(.*)\]/)[1]
-        .split(',').map((f) => f.trim().replace(/'/g, ''));
-    execFileSync('cmake', [`-DDIST=${dir}`, `-DTEMPLATE=${path.join(h.ROOT, 'platform/web/service_worker.js')}`,
-      `-DFILES=${kept_files.join(';')}`, '-P', path.join(h.ROOT, 'platform/web/service_worker.cmake')]);
+    // A newer build: another page, and the page and its worker written by
+    // the build's own step.
+    rebuild(dir, (page) => page.replace('</body>', '<script>window.newer = 1;</script>\n</body>'));
     const newer = buildOf();
     assert.notEqual(newer, old);
     // The next visit still plays the kept build, and its worker is
@@ -524,6 +534,92 @@ describe('installable and offline', { skip: SKIP }, () => {
     await page.waitForFunction(() => window.quillar && window.quillar.host.presents > 0);
     assert.equal(await page.evaluate(() => window.newer), 1);
     assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
+  // A deploy while a returning player's page loads on a slow phone: the
+  // new worker takes over halfway, yet the load takes every file from the
+  // build it began with (the program and its WebAssembly from one build:
+  // told apart by their sizes, each build's a little longer than the one
+  // before), the page plays, and once the new worker is ready the next load
+  // is the new build. Each round deploys another build.
+  test('a deploy mid-load never mixes two builds, under a throttled processor', async (t) => {
+    const dir = await ownCopy(t);
+    const own = await h.startServer({}, { dir });
+    t.after(() => own.stop());
+    // Build k: the program marked with k and k bytes longer, the
+    // WebAssembly with a custom section of k bytes (ignored by the engine,
+    // so each build plays).
+    const js0 = fs.readFileSync(path.join(dir, 'quillar.js'));
+    const wasm0 = fs.readFileSync(path.join(dir, 'quillar.wasm'));
+    const builds = [];
+    function deploy(k) {
+      const js = Buffer.concat([js0, Buffer.from(`\nwindow.quillarBuild = ${k}; // ${'k'.repeat(k)}\n`)]);
+      const name = Buffer.from('q');
+      const payload = Buffer.alloc(k);
+      const body = Buffer.concat([Buffer.from([name.length]), name, payload]);
+      // A custom section: id 0, its size (LEB128), the name and the bytes.
+      const size = [];
+      for (let v = body.length; ; v >>= 7) {
+        size.push((v & 0x7f) | (v > 0x7f ? 0x80 : 0));
+        if (v <= 0x7f) break;
+      }
+      const wasm = Buffer.concat([wasm0, Buffer.from([0, ...size]), body]);
+      fs.writeFileSync(path.join(dir, 'quillar.js'), js);
+      fs.writeFileSync(path.join(dir, 'quillar.wasm'), wasm);
+      const build = rebuild(dir, (page) => page);
+      builds[k] = { js: js.length, wasm: wasm.length, build };
+    }
+    deploy(1);
+    const page = await h.openGame(chromium.browser, own.url, '', h.PHONE);
+    await kept(page);
+    const sizes = [];
+    page.on('response', (r) => {
+      const name = new URL(r.url()).pathname.split('/').pop();
+      if (name === 'quillar.js' || name === 'quillar.wasm')
+        sizes.push({ name, length: Number(r.headers()['content-length']) });
+    });
+    const session = await page.createCDPSession();
+    const buildOfLoad = () => {
+      const js = sizes.find((s) => s.name === 'quillar.js');
+      const wasm = sizes.find((s) => s.name === 'quillar.wasm');
+      return { js: js && builds.findIndex((b) => b && b.js === js.length),
+        wasm: wasm && builds.findIndex((b) => b && b.wasm === wasm.length) };
+    };
+    for (let k = 2; k <= 4; ++k) {
+      sizes.length = 0;
+      page.problems.length = 0;
+      await session.send('Emulation.setCPUThrottlingRate', { rate: 6 });
+      // The deploy lands as the page asks for its program.
+      const asked = page.waitForRequest((r) => r.url().includes('quillar.js'));
+      const loaded = page.reload();
+      await asked;
+      deploy(k);
+      await loaded;
+      await page.waitForFunction(() => window.quillar && window.quillar.host.presents > 0, { timeout: 60000 });
+      await session.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+      const during = buildOfLoad();
+      assert.equal(during.js, during.wasm, `round ${k}: program of build ${during.js}, WebAssembly of ${during.wasm}`);
+      assert.equal(await page.evaluate(() => window.quillarBuild), during.js, `round ${k}`);
+      assert.deepEqual(page.problems, [], `round ${k}`);
+      // The new worker ready, the next load is the new build.
+      await page.waitForFunction(async (name) => (await caches.keys()).includes(name),
+          { timeout: 30000, polling: 200 }, 'quillar-' + builds[k].build);
+      await page.waitForFunction(async () => {
+        const r = await navigator.serviceWorker.getRegistration();
+        return r && r.active && !r.installing && !r.waiting;
+      }, { timeout: 30000, polling: 200 });
+      sizes.length = 0;
+      await page.reload();
+      await page.waitForFunction(() => window.quillar && window.quillar.host.presents > 0);
+      assert.equal(await page.evaluate(() => window.quillarBuild), k, `round ${k}: the next load`);
+      assert.deepEqual(buildOfLoad(), { js: k, wasm: k }, `round ${k}: the next load`);
+      // Once loaded, the older builds' caches are gone.
+      await page.waitForFunction(async (name) => {
+        const names = await caches.keys();
+        return names.length === 1 && names[0] === name;
+      }, { timeout: 20000, polling: 200 }, 'quillar-' + builds[k].build);
+    }
     await page.close();
   });
 });

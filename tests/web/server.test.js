@@ -175,6 +175,72 @@ test('a file removed or replaced while it is served ends at most that response',
   }
 });
 
+// A file that changes while it is sent: the response carries exactly the
+// bytes its Content-Length announced, or its connection closes before
+// them; a keep-alive client's next response is never read into its body.
+// The client holds off reading, so the change comes mid-copy.
+test('a file that grows or shrinks while it is sent keeps the framing', async () => {
+  const size = 32 << 20;
+  const cases = [
+    { what: 'grows', change: (f) => fs.appendFileSync(f, Buffer.alloc(8 << 20, 0x47)), whole: true },
+    { what: 'shrinks', change: (f) => fs.truncateSync(f, 1 << 20), whole: false },
+  ];
+  for (const c of cases) {
+    const file = path.join(dir, 'root', `changing-${c.what}.bin`);
+    fs.writeFileSync(file, Buffer.alloc(size, 0x41));
+    const got = await new Promise((resolve) => {
+      const socket = net.connect(port, '127.0.0.1');
+      const chunks = [];
+      let closed = false;
+      let idle = null;
+      const finish = () => { socket.destroy(); resolve({ data: Buffer.concat(chunks), closed }); };
+      socket.on('data', (d) => {
+        chunks.push(d);
+        clearTimeout(idle);
+        idle = setTimeout(finish, 1000);
+      });
+      socket.on('end', () => { closed = true; });
+      socket.on('close', () => { closed = true; clearTimeout(idle); finish(); });
+      socket.on('error', () => {});
+      // Two requests on one connection, the second answered after the first.
+      socket.write(`GET /changing-${c.what}.bin HTTP/1.1\r\nHost: x\r\n\r\nGET / HTTP/1.1\r\nHost: x\r\n\r\n`);
+      socket.pause();
+      setTimeout(() => { c.change(file); socket.resume(); }, 300);
+    });
+    const headEnd = got.data.indexOf('\r\n\r\n');
+    assert.ok(headEnd > 0, c.what);
+    const head = got.data.subarray(0, headEnd).toString();
+    const length = Number(/content-length: (\d+)/i.exec(head)[1]);
+    assert.equal(length, size, c.what);
+    const rest = got.data.subarray(headEnd + 4);
+    if (c.whole) {
+      // The body as announced, then the next response whole.
+      assert.ok(rest.length > length, `${c.what}: ${rest.length} bytes after the headers`);
+      assert.ok(rest.subarray(0, length).every((b) => b === 0x41), `${c.what}: the body`);
+      const next = rest.subarray(length).toString();
+      assert.match(next, /^HTTP\/1\.1 200 /, `${c.what}: the next response`);
+      assert.ok(next.endsWith('<!doctype html>'), `${c.what}: the next response's body`);
+    } else {
+      assert.ok(rest.length < length, `${c.what}: ${rest.length} bytes sent`);
+      assert.ok(got.closed, `${c.what}: the connection closed`);
+      assert.doesNotMatch(rest.toString('latin1'), /HTTP\/1\.1/, `${c.what}: no next response inside`);
+    }
+    fs.rmSync(file);
+    await stillServing(c.what);
+  }
+});
+
+test('a stop signal ends the server with 128 + its number', async () => {
+  for (const [signal, number] of [['SIGINT', 2], ['SIGTERM', 15], ['SIGHUP', 1]]) {
+    const server = spawn(process.execPath, serverArgs(path.join(dir, 'root')),
+        { stdio: ['ignore', 'pipe', 'inherit'], ...AS_NOBODY });
+    await new Promise((resolve) => server.stdout.once('data', resolve));
+    const exited = new Promise((resolve) => server.once('exit', (code) => resolve(code)));
+    process.kill(server.pid, signal);
+    assert.equal(await exited, 128 + number, signal);
+  }
+});
+
 // Clients that ask and leave at once, before or while the file is opened
 // and sent: every file the server opened for them is closed again, not left
 // to the garbage collector (which may never come).

@@ -3,11 +3,12 @@
 #
 #   tests/win32/smoke.sh [BUILD_DIR]      (default: build/win)
 #
-# Needs the cross-built QUILLAR.exe, quillar-window.exe and
-# quillar-backend-check.exe in BUILD_DIR, and wine, xvfb-run, xdotool and
-# ImageMagick; for the second screen Xorg's dummy video driver (see
-# tests/desktop/xdummy_run.sh). In a fresh Wine prefix with a null sound
-# device, it runs the backend's own checks, then the game twice on a
+# Needs the cross-built QUILLAR.exe, quillar-window.exe,
+# quillar-backend-check.exe and quillar-lanes-check.exe in BUILD_DIR, and
+# wine, xvfb-run, xdotool and ImageMagick; for the second screen Xorg's dummy
+# video driver (see tests/desktop/xdummy_run.sh). In a fresh Wine prefix with
+# a null sound device, it runs the backend's own checks and the synthesizer's
+# voice lanes against the plain synthesizer, then the game twice on a
 # 1920 x 1080 screen (scale 3: a 576 x 960 client area): on Xvfb, whose
 # rate reads as 1 Hz, so frames run on their own thread, and on a 60 Hz
 # screen, where they run in paints. Each time it checks:
@@ -37,7 +38,7 @@ if [ "${1:-}" != "--inner" ]; then
     # top of the checkout.
     default=$(cd "$(dirname "$0")/../.." && pwd)/build/win
     build=$(cd "${1:-$default}" 2>/dev/null && pwd) || { echo "FAIL: no build folder ${1:-$default}"; exit 1; }
-    for exe in QUILLAR.exe quillar-window.exe quillar-backend-check.exe; do
+    for exe in QUILLAR.exe quillar-window.exe quillar-backend-check.exe quillar-lanes-check.exe; do
         [ -f "$build/$exe" ] || { echo "FAIL: $build/$exe is missing"; exit 1; }
     done
     work=$(mktemp -d "${TMPDIR:-/tmp}/quillar-smoke.XXXXXX")
@@ -126,6 +127,12 @@ if [ "$first" -eq 1 ]; then
     backend_status=${PIPESTATUS[0]}
     sed 's/^/smoke: backend: /' "$work/backend-check.txt"
     [ "$backend_status" -eq 0 ] || fail "backend checks failed"
+    # The synthesizer's voice lanes, each build the processor runs, against
+    # the plain synthesizer with this system's own libraries.
+    wine "$build/quillar-lanes-check.exe" 2>/dev/null | tr -d '\r' >"$work/lanes-check.txt"
+    lanes_status=${PIPESTATUS[0]}
+    sed 's/^/smoke: /' "$work/lanes-check.txt"
+    [ "$lanes_status" -eq 0 ] || fail "the voice lanes differ from the plain synthesizer"
 fi
 
 t0=$(date +%s)

@@ -23,11 +23,13 @@ const CliProgram PROGRAM = {
     "its source; a glyph sheet is 16 x 16 cells of 1 to 64 pixels a side, at most 1024 x "
     "1024 pixels (128 KiB). A source is at most 320 MiB.\n"
     "Exit status: 0 done; 1 a bad picture or a file that cannot be read or written "
-    "(nothing is written then); 2 a bad command line.",
+    "(nothing is written then); 2 a bad command line; 128+N stopped by signal N (SIGINT, "
+    "SIGTERM, SIGHUP; the unfinished file is removed).",
 };
 
 // A picture of the largest size, one character a pixel, with its line ends
-// and a generous palette and comments.
+// and a generous palette and comments. The source is read a line at a
+// time: memory follows the picture, at most about its size again.
 constexpr size_t MAX_SOURCE_BYTES = 320u << 20;
 
 int bmpc_main(int argc, char** argv) {
@@ -38,12 +40,11 @@ int bmpc_main(int argc, char** argv) {
     const std::string& in = files[0];
     const std::string& out = files[1];
     if (output_names_input(out, in)) return cli.usage_error("the output is the source " + cli_shown(in));
-    std::string text, why;
-    if (!input_read(in.c_str(), MAX_SOURCE_BYTES, &text, &why))
-        return cli.fail("cannot read " + cli_shown(in) + ": " + why);
+    // Read a line at a time: a wrong line ends the reading there.
     Picture picture;
-    std::string error;
-    if (!picture_parse(text, in, picture, error)) {
+    std::string error, why;
+    if (!picture_parse_file(in, MAX_SOURCE_BYTES, in, picture, error, &why)) {
+        if (!why.empty()) return cli.fail("cannot read " + cli_shown(in) + ": " + why);
         std::fprintf(stderr, "%s\n", cli_shown(error, 512).c_str());
         return 1;
     }

@@ -1,6 +1,11 @@
 #include "picture_text.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "tools/io/input_file.h"
 
 namespace {
 
@@ -16,24 +21,13 @@ struct Line {
     std::string text;
 };
 
-// The lines that carry content: blank lines and ';' comments dropped,
-// trailing spaces, tabs and carriage returns cut.
-std::vector<Line> content_lines(const std::string& text) {
-    std::vector<Line> lines;
-    size_t start = 0;
-    int number = 1;
-    while (start <= text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
-            line.pop_back();
-        if (!line.empty() && line[0] != ';') lines.push_back({number, line});
-        if (end == text.size()) break;
-        start = end + 1;
-        ++number;
-    }
-    return lines;
+// A content line as the parser sees it: trailing spaces, tabs and
+// carriage returns cut. false for a line that carries nothing (blank, or a
+// ';' comment).
+bool content_of(std::string* line) {
+    while (!line->empty() && (line->back() == '\r' || line->back() == ' ' || line->back() == '\t'))
+        line->pop_back();
+    return !line->empty() && (*line)[0] != ';';
 }
 
 std::string describe_char(unsigned char c) {
@@ -98,12 +92,28 @@ bool parse_glyph_code(const std::string& line, int& code) {
     return parse_int(arg, 10, code) && code <= 255;
 }
 
+// Reads a picture a line at a time, failing at the first line that is
+// wrong: nothing but the picture itself is kept, and a bitmap's pixels
+// grow with its rows, so a header asking for many rows costs nothing
+// until they come.
 class Parser {
    public:
-    Parser(const std::string& name, Picture& out, std::string& error)
-        : name_(name), out_(out), error_(error) {}
+    // size_hint: how large the source is, where known (0 if not), for
+    // the pixels to be held at once instead of growing.
+    Parser(const std::string& name, Picture& out, std::string& error, uint64_t size_hint)
+        : name_(name), out_(out), error_(error), size_hint_(size_hint) {
+        for (int i = 0; i < 256; ++i) {
+            char_index_[i] = -1;
+            char_line_[i] = 0;
+        }
+        for (int& g : glyph_line_) g = 0;
+    }
 
-    bool run(const std::string& text);
+    // One line of the file (without its '\n'); false once the picture is
+    // found wrong (error says where and why).
+    bool feed(const Line& line);
+    // After the last line.
+    bool finish();
 
    private:
     bool fail(int line, const std::string& message) {
@@ -113,19 +123,29 @@ class Parser {
     bool parse_header(const Line& line);
     bool parse_palette(const Line& line);
     bool check_palette(const Line& line);
-    // Decodes one row of pixels into the picture at (x0, y).
-    bool parse_row(const Line& line, int expected_width, int x0, int y);
-    bool run_bitmap(const std::vector<Line>& lines, size_t first, int last_line);
-    bool run_font(const std::vector<Line>& lines, size_t first, int last_line);
+    // Decodes one row of pixels into dst.
+    bool parse_row(const Line& line, int expected_width, uint8_t* dst);
+    bool bitmap_row(const Line& line);
+    bool font_line(const Line& line);
+    bool short_glyph(int at) {
+        return fail(at, "glyph " + describe_char(uint8_t(code_)) + " has " + std::to_string(rows_) +
+                            " rows, expected " + std::to_string(cell_h_));
+    }
 
     std::string name_;
     Picture& out_;
     std::string& error_;
+    uint64_t size_hint_;
+    enum { HEADER, PALETTE, ROWS } stage_ = HEADER;
+    int last_line_ = 0;  // the last line with content
     bool font_ = false;
     int cell_w_ = 0;
     int cell_h_ = 0;
+    int rows_ = 0;    // rows of the bitmap, or of the glyph being read
+    int code_ = -1;   // glyph being read, -1 before the first
     int char_index_[256];  // palette index per character, -1 if none
     int char_line_[256];   // line that defined the character
+    int glyph_line_[256];  // line of each glyph's header, 0 if none
     bool index_has_color_[2] = {false, false};
 };
 
@@ -181,12 +201,11 @@ bool Parser::check_palette(const Line& line) {
     return true;
 }
 
-bool Parser::parse_row(const Line& line, int expected_width, int x0, int y) {
+bool Parser::parse_row(const Line& line, int expected_width, uint8_t* dst) {
     if (is_palette_line(line.text)) return fail(line.number, "palette line after the first row");
     if (int(line.text.size()) != expected_width)
         return fail(line.number, "row has " + std::to_string(line.text.size()) +
                                      " characters, expected " + std::to_string(expected_width));
-    uint8_t* dst = &out_.indices[size_t(y) * size_t(out_.width) + size_t(x0)];
     for (int x = 0; x < expected_width; ++x) {
         const unsigned char c = uint8_t(line.text[size_t(x)]);
         if (char_index_[c] < 0)
@@ -197,81 +216,106 @@ bool Parser::parse_row(const Line& line, int expected_width, int x0, int y) {
     return true;
 }
 
-bool Parser::run_bitmap(const std::vector<Line>& lines, size_t first, int last_line) {
-    int rows = 0;
-    for (size_t i = first; i < lines.size(); ++i) {
-        if (rows == out_.height)
-            return fail(lines[i].number,
-                        "more than the " + std::to_string(out_.height) + " rows of the picture");
-        if (!parse_row(lines[i], out_.width, 0, rows)) return false;
-        ++rows;
-    }
-    if (rows != out_.height)
-        return fail(last_line, "picture has " + std::to_string(rows) + " rows, expected " +
-                                   std::to_string(out_.height));
+bool Parser::bitmap_row(const Line& line) {
+    if (rows_ == out_.height)
+        return fail(line.number, "more than the " + std::to_string(out_.height) + " rows of the picture");
+    // Checked before it is kept: a wrong row costs no memory.
+    const size_t at = out_.indices.size();
+    out_.indices.resize(at + size_t(out_.width));
+    if (!parse_row(line, out_.width, &out_.indices[at])) return false;
+    ++rows_;
     return true;
 }
 
-bool Parser::run_font(const std::vector<Line>& lines, size_t first, int last_line) {
-    int glyph_line[256];
-    for (int& g : glyph_line) g = 0;
-    int code = -1;  // glyph being read, -1 before the first
-    int rows = 0;
-    auto short_glyph = [&](int at) {
-        return fail(at, "glyph " + describe_char(uint8_t(code)) + " has " + std::to_string(rows) +
-                            " rows, expected " + std::to_string(cell_h_));
-    };
-    for (size_t i = first; i < lines.size(); ++i) {
-        const Line& line = lines[i];
-        if (line.text.compare(0, 5, "glyph") == 0) {
-            if (code >= 0 && rows != cell_h_) return short_glyph(line.number);
-            int next = 0;
-            if (!parse_glyph_code(line.text, next))
-                return fail(line.number, "expected 'glyph 'C'' or 'glyph 0xNN' (code 0..255)");
-            if (glyph_line[next])
-                return fail(line.number, "duplicate glyph " + describe_char(uint8_t(next)) +
-                                             " (first at line " + std::to_string(glyph_line[next]) +
-                                             ")");
-            glyph_line[next] = line.number;
-            code = next;
-            rows = 0;
-            continue;
-        }
-        if (code < 0) return fail(line.number, "row before the first 'glyph' line");
-        if (rows == cell_h_)
-            return fail(line.number, "glyph " + describe_char(uint8_t(code)) + " has more than " +
-                                         std::to_string(cell_h_) + " rows");
-        const int x0 = (code & 15) * cell_w_;
-        const int y = (code >> 4) * cell_h_ + rows;
-        if (!parse_row(line, cell_w_, x0, y)) return false;
-        ++rows;
+bool Parser::font_line(const Line& line) {
+    if (line.text.compare(0, 5, "glyph") == 0) {
+        if (code_ >= 0 && rows_ != cell_h_) return short_glyph(line.number);
+        int next = 0;
+        if (!parse_glyph_code(line.text, next))
+            return fail(line.number, "expected 'glyph 'C'' or 'glyph 0xNN' (code 0..255)");
+        if (glyph_line_[next])
+            return fail(line.number, "duplicate glyph " + describe_char(uint8_t(next)) +
+                                         " (first at line " + std::to_string(glyph_line_[next]) +
+                                         ")");
+        glyph_line_[next] = line.number;
+        code_ = next;
+        rows_ = 0;
+        return true;
     }
-    if (code >= 0 && rows != cell_h_) return short_glyph(last_line);
+    if (code_ < 0) return fail(line.number, "row before the first 'glyph' line");
+    if (rows_ == cell_h_)
+        return fail(line.number, "glyph " + describe_char(uint8_t(code_)) + " has more than " +
+                                     std::to_string(cell_h_) + " rows");
+    const int x0 = (code_ & 15) * cell_w_;
+    const int y = (code_ >> 4) * cell_h_ + rows_;
+    if (!parse_row(line, cell_w_, &out_.indices[size_t(y) * size_t(out_.width) + size_t(x0)]))
+        return false;
+    ++rows_;
     return true;
 }
 
-bool Parser::run(const std::string& text) {
-    for (int i = 0; i < 256; ++i) {
-        char_index_[i] = -1;
-        char_line_[i] = 0;
+bool Parser::feed(const Line& line) {
+    last_line_ = line.number;
+    switch (stage_) {
+        case HEADER:
+            stage_ = PALETTE;
+            return parse_header(line);
+        case PALETTE:
+            if (is_palette_line(line.text)) return parse_palette(line);
+            if (!check_palette(line)) return false;
+            stage_ = ROWS;
+            // A sheet is small whatever its glyphs: all of it at once.
+            if (font_) out_.indices.assign(size_t(out_.width) * size_t(out_.height), 0);
+            // A plain picture's pixels are characters of its source: never
+            // more of them than the source has.
+            else out_.indices.reserve(size_t(std::min<uint64_t>(
+                     uint64_t(out_.width) * uint64_t(out_.height), size_hint_)));
+            break;
+        case ROWS:
+            break;
     }
-    const std::vector<Line> lines = content_lines(text);
-    if (lines.empty()) return fail(1, "empty file: expected 'bitmap' or 'font' header");
+    return font_ ? font_line(line) : bitmap_row(line);
+}
+
+bool Parser::finish() {
+    if (stage_ == HEADER) return fail(1, "empty file: expected 'bitmap' or 'font' header");
     // Missing rows are reported at the last line that has content.
-    const int last_line = lines.back().number;
-    if (!parse_header(lines[0])) return false;
-    size_t i = 1;
-    while (i < lines.size() && is_palette_line(lines[i].text))
-        if (!parse_palette(lines[i++])) return false;
-    if (!check_palette(i < lines.size() ? lines[i] : lines.back())) return false;
-    // A bitmap short of rows is refused before its pixels are allocated (a
-    // header alone may ask for 16384 x 16384 of them).
-    const size_t rows = lines.size() - i;
-    if (!font_ && rows < size_t(out_.height))
-        return fail(last_line, "picture has " + std::to_string(rows) + " rows, expected " +
-                                   std::to_string(out_.height));
-    out_.indices.assign(size_t(out_.width) * size_t(out_.height), 0);
-    return font_ ? run_font(lines, i, last_line) : run_bitmap(lines, i, last_line);
+    if (stage_ == PALETTE) {
+        if (!check_palette(Line{last_line_, ""})) return false;
+        if (font_) out_.indices.assign(size_t(out_.width) * size_t(out_.height), 0);
+    }
+    if (font_) return code_ < 0 || rows_ == cell_h_ || short_glyph(last_line_);
+    if (rows_ != out_.height)
+        return fail(last_line_, "picture has " + std::to_string(rows_) + " rows, expected " +
+                                    std::to_string(out_.height));
+    return true;
+}
+
+// The longest line of content a picture has: a row of the widest bitmap,
+// with room for trailing spaces. A comment may be longer.
+constexpr size_t MAX_LINE = size_t(MAX_SIDE) + 4096;
+
+struct FileParse {
+    Parser* parser;
+    std::string* error;
+    const std::string* name;
+    bool ok = true;
+};
+
+bool file_line(const InputLine& in, void* context) {
+    FileParse& f = *static_cast<FileParse*>(context);
+    const int number = in.number > 0x7FFFFFFF ? 0x7FFFFFFF : int(in.number);
+    if (in.cut) {
+        if (!in.text.empty() && in.text[0] == ';') return true;
+        *f.error = *f.name + ":" + std::to_string(number) + ": line longer than " +
+                   std::to_string(MAX_LINE) + " bytes";
+        f.ok = false;
+        return false;
+    }
+    Line line{number, in.text};
+    if (!content_of(&line.text)) return true;
+    f.ok = f.parser->feed(line);
+    return f.ok;
 }
 
 }  // namespace
@@ -279,6 +323,28 @@ bool Parser::run(const std::string& text) {
 bool picture_parse(const std::string& text, const std::string& name, Picture& out,
                    std::string& error) {
     out = Picture{};
-    Parser parser(name, out, error);
-    return parser.run(text);
+    Parser parser(name, out, error, text.size());
+    size_t start = 0;
+    int number = 1;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        Line line{number, text.substr(start, end - start)};
+        if (content_of(&line.text) && !parser.feed(line)) return false;
+        if (end == text.size()) break;
+        start = end + 1;
+        ++number;
+    }
+    return parser.finish();
+}
+
+bool picture_parse_file(const std::string& path, uint64_t limit, const std::string& name,
+                        Picture& out, std::string& error, std::string* read_why) {
+    out = Picture{};
+    std::error_code ec;
+    const uint64_t size = std::filesystem::file_size(path, ec);
+    Parser parser(name, out, error, ec ? 0 : size);
+    FileParse f{&parser, &error, &name};
+    if (!input_lines(path.c_str(), limit, MAX_LINE, file_line, &f, read_why)) return false;
+    return f.ok && parser.finish();
 }

@@ -38,3 +38,10 @@ struct Picture {
 // to "NAME:LINE: message" (NAME is the file name given, used only for it).
 bool picture_parse(const std::string& text, const std::string& name, Picture& out,
                    std::string& error);
+
+// The same for a file read a line at a time (at most limit bytes), so that
+// a wrong header fails at once and memory stays near the picture's own
+// size. A line of content longer than any row is refused as it comes.
+// false with *read_why set (error left empty) when the file cannot be read.
+bool picture_parse_file(const std::string& path, uint64_t limit, const std::string& name,
+                        Picture& out, std::string& error, std::string* read_why);

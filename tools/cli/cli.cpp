@@ -2,10 +2,13 @@
 
 #include <CLI/CLI.hpp>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/process.h"
 
 namespace {
 
@@ -319,8 +322,10 @@ CliOutcome CliParser::parse(int argc, const char* const* argv, std::string* text
             }
             continue;
         }
-        // A value may not look like an option ("-" alone is a value).
-        if (i + 1 >= argc || (argv[i + 1][0] == '-' && argv[i + 1][1] != '\0')) {
+        // A value may not look like an option ("-" alone is a value, and
+        // so is a negative number, to be refused as one).
+        if (i + 1 >= argc || (argv[i + 1][0] == '-' && argv[i + 1][1] != '\0' &&
+                              !(argv[i + 1][1] >= '0' && argv[i + 1][1] <= '9'))) {
             *text = name + " needs a value";
             return CLI_ERROR;
         }
@@ -441,26 +446,72 @@ int CliParser::run(int argc, const char* const* argv) {
         return -1;
     case CLI_DONE:
         std::fputs(text.c_str(), stdout);
-        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+        return 0;  // standard output is checked as it is closed (cli_finish_stdout)
     case CLI_ERROR:
         break;
     }
     return usage_error(text);
 }
 
+namespace {
+
+// The length of the well-formed UTF-8 sequence at text[at] of a character
+// a terminal shows as itself, or 0: not for the C1 controls, the
+// characters that are invisible or turn the text's direction, overlong
+// forms, surrogates or what lies past U+10FFFF.
+size_t shown_utf8(const std::string& text, size_t at) {
+    const auto byte = [&](size_t i) {
+        return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0u;
+    };
+    const auto cont = [&](size_t i) { return (byte(i) & 0xC0u) == 0x80u; };
+    const unsigned lead = byte(0);
+    uint32_t cp = 0;
+    size_t n = 0;
+    if (lead >= 0xC2 && lead <= 0xDF && cont(1)) {
+        cp = (lead & 0x1Fu) << 6 | (byte(1) & 0x3Fu);
+        n = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF && cont(1) && cont(2)) {
+        cp = (lead & 0x0Fu) << 12 | (byte(1) & 0x3Fu) << 6 | (byte(2) & 0x3Fu);
+        n = 3;
+        if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    } else if (lead >= 0xF0 && lead <= 0xF4 && cont(1) && cont(2) && cont(3)) {
+        cp = (lead & 0x07u) << 18 | (byte(1) & 0x3Fu) << 12 | (byte(2) & 0x3Fu) << 6 |
+             (byte(3) & 0x3Fu);
+        n = 4;
+        if (cp < 0x10000 || cp > 0x10FFFF) return 0;
+    } else {
+        return 0;
+    }
+    if (cp < 0xA0 || cp == 0xAD || (cp >= 0x200B && cp <= 0x200F) ||
+        (cp >= 0x2028 && cp <= 0x202E) || (cp >= 0x2060 && cp <= 0x206F) || cp == 0xFEFF ||
+        (cp >= 0xFFF9 && cp <= 0xFFFB))
+        return 0;
+    return n;
+}
+
+}  // namespace
+
 std::string cli_shown(const std::string& text, size_t limit) {
     std::string out;
     size_t used = 0;
-    for (unsigned char c : text) {
-        if (used >= limit) break;
-        ++used;
+    while (used < text.size() && used < limit) {
+        const unsigned char c = static_cast<unsigned char>(text[used]);
         if (c >= 0x20 && c <= 0x7E && c != '\\') {
             out += static_cast<char>(c);
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof(hex), "\\x%02X", c);
-            out += hex;
+            ++used;
+            continue;
         }
+        // Well-formed UTF-8 of a visible character stays as it is, whole
+        // or not at all within the limit.
+        if (const size_t n = shown_utf8(text, used); n > 0 && used + n <= limit) {
+            out.append(text, used, n);
+            used += n;
+            continue;
+        }
+        char hex[8];
+        std::snprintf(hex, sizeof(hex), "\\x%02X", c);
+        out += hex;
+        ++used;
     }
     if (used < text.size())
         out += "... (" + std::to_string(text.size() - used) + " more bytes)";
@@ -473,13 +524,93 @@ bool cli_decimal(const std::string& text, uint64_t lo, uint64_t hi, uint64_t* va
 
 const char* cli_version() { return QUILLAR_VERSION; }
 
+namespace {
+
+const char* program_name = "";
+std::atomic<int> waiting{0};
+static_assert(std::atomic<int>::is_always_lock_free, "read in a signal handler");
+void (*soft_stop)(int) = nullptr;
+int (*stop_cleanup)() = nullptr;
+
+// Appends text to line (of capacity cap) without the library: this runs
+// in a signal handler.
+size_t append(char* line, size_t at, size_t cap, const char* text) {
+    while (*text && at + 1 < cap) line[at++] = *text++;
+    return at;
+}
+
+[[noreturn]] void stop_now(int signal_number) {
+    const int removed = stop_cleanup ? stop_cleanup() : 0;
+    char line[256];
+    size_t at = append(line, 0, sizeof line, program_name);
+    at = append(line, at, sizeof line, ": stopped by signal ");
+    char digits[8];
+    int n = 0;
+    for (int v = signal_number; n == 0 || v > 0; v /= 10) digits[n++] = static_cast<char>('0' + v % 10);
+    while (n > 0 && at + 1 < sizeof line) line[at++] = digits[--n];
+    if (removed > 0) at = append(line, at, sizeof line, "; the unfinished output was removed");
+    at = append(line, at, sizeof line, "\n");
+    proc_write_error(line, at);
+    proc_exit_now(128 + signal_number);
+}
+
+void on_stop_signal(int signal_number) {
+    // A program that stops between its steps does so itself, unless it is
+    // held in a wait that would go on after the handler returns.
+    if (soft_stop && waiting.load() == 0) {
+        soft_stop(signal_number);
+        return;
+    }
+    stop_now(signal_number);
+}
+
+}  // namespace
+
+void cli_stop_softly(void (*on_stop)(int)) { soft_stop = on_stop; }
+
+void cli_stop_cleanup(int (*remove_unfinished)()) { stop_cleanup = remove_unfinished; }
+
+void cli_wait_begin() { waiting.fetch_add(1); }
+
+void cli_wait_end() { waiting.fetch_sub(1); }
+
+bool cli_finish_stdout(const char* name, bool quiet) {
+    // A write that failed before left its errno, unless something since
+    // changed it.
+    const int earlier = errno;
+    const bool failed_before = std::ferror(stdout) != 0;
+    errno = 0;
+    const bool flush_failed = std::fflush(stdout) != 0;
+    const int flush_error = errno;
+    errno = 0;
+    const bool close_failed = std::fclose(stdout) != 0;
+    const int close_error = errno;
+    if (!failed_before && !flush_failed && !close_failed) return true;
+    if (quiet) return false;
+    int err = close_error;
+    if (flush_failed) err = flush_error;
+    if (failed_before) err = earlier;
+    std::fprintf(stderr, "%s: cannot write standard output: %s\n", name,
+                 proc_std_handle_was_closed(1) ? "standard output is closed"
+                                               : std::strerror(err ? err : EIO));
+    return false;
+}
+
 int cli_main(const char* name, int argc, char** argv, int (*body)(int, char**)) {
+    program_name = name;
+    proc_set_name(name);
+    proc_guard_std_handles();
+    proc_catch_stop_signals(on_stop_signal);
+    int status = 1;
     try {
-        return body(argc, argv);
+        status = body(argc, argv);
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "%s: out of memory\n", name);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", name, cli_shown(e.what(), 200).c_str());
     }
-    return 1;
+    // What the program printed is part of its result: lost, it is a failure.
+    // A program that failed has said why already.
+    if (!cli_finish_stdout(name, status != 0) && status == 0) status = 1;
+    return status;
 }

@@ -88,7 +88,8 @@ private:
 };
 
 // text as it may go into a one-line message: bytes outside printable ASCII
-// written \xNN, and the backslash as \x5C. Longer than limit bytes, it is
+// written \xNN, and the backslash as \x5C, except well-formed UTF-8 of
+// visible characters (é, ü, 日本), kept as they are. Longer than limit bytes, it is
 // cut there with "... (N more bytes)".
 std::string cli_shown(const std::string& text, size_t limit = 512);
 
@@ -99,8 +100,27 @@ bool cli_decimal(const std::string& text, uint64_t lo, uint64_t hi, uint64_t* va
 // The release every program names in --version.
 const char* cli_version();
 
-// Every program's top: runs body(argc, argv) and turns an exhausted
-// allocation (or another exception) into one line, "NAME: out of memory",
-// and exit status 1. Outputs under way remove their temporary files as the
-// exception leaves them.
+// Every program's top: opens closed standard handles on harmless devices
+// (platform/process.h), makes SIGINT, SIGTERM and SIGHUP remove the
+// unfinished outputs and end the program with 128 + the signal's number
+// (one line on standard error says so), runs body(argc, argv), turns an
+// exhausted allocation (or another exception) into one line, "NAME: out of
+// memory", and exit status 1, and finally flushes and closes standard
+// output: output that could not be written there makes a status of 0 a 1,
+// with "NAME: cannot write standard output: REASON".
 int cli_main(const char* name, int argc, char** argv, int (*body)(int, char**));
+
+// From now on a stop signal calls on_stop(signal) instead of ending the
+// program, except while a wait is under way (cli_wait_begin): the program
+// checks what on_stop recorded between its steps.
+void cli_stop_softly(void (*on_stop)(int));
+// What an immediate stop calls first (from the signal): removes the
+// unfinished outputs, returns how many there were.
+void cli_stop_cleanup(int (*remove_unfinished)());
+// Around a call that may wait with no end in sight (opening a pipe that has
+// no reader): a stop signal then ends the program at once.
+void cli_wait_begin();
+void cli_wait_end();
+// Flushes and closes standard output; false, with the line on standard
+// error unless quiet, when something written there was lost.
+bool cli_finish_stdout(const char* name, bool quiet);

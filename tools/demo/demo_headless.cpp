@@ -36,7 +36,8 @@ const CliProgram PROGRAM = {
     "Runs the engine's demonstration scene on the headless backend with a short scripted "
     "key sequence and writes the last window image as a PNG.",
     "Exit status: 0 done; 1 the engine could not be set up or the picture could not be "
-    "written; 2 a bad command line.",
+    "written, or standard output could not be; 2 a bad command line; 128+N stopped by "
+    "signal N (SIGINT, SIGTERM, SIGHUP).",
 };
 
 int demo_main(int argc, char** argv) {

@@ -25,6 +25,7 @@
 #include <thread>
 
 #include "engine/api.h"
+#include "platform/process.h"
 #include "platform/sdl/sdl.h"
 #include "platform/system.h"
 #include "synth/synth.h"
@@ -128,7 +129,8 @@ const CliProgram PROGRAM = {
     "printing 'pad FRAME WHAT' for each step; --changes shows the host table's changing "
     "screen instead of the scene and prints 'still FRAME' once it holds still.\n"
     "Exit status: 0 the window was closed; 1 no display or the engine could not be set "
-    "up; 2 a bad command line.",
+    "up; 2 a bad command line; 128+N stopped by signal N (SIGINT, SIGTERM, SIGHUP), the "
+    "window closed first.",
 };
 
 int demo_main(int argc, char** argv) {
@@ -158,10 +160,14 @@ int demo_main(int argc, char** argv) {
     if (cli.given("--icon")) engine->cfg_icon(icon.c_str());
     std::srand(1);
     audio_open();
+    // A stop signal closes the window as its close box does (the host sees
+    // it); the demo then ends with 128 + the signal's number.
+    cli_stop_softly([](int) {});
     engine->run(demo_frame);
     demo_scene_cleanup();
     engine->shutdown();
     music_stop();
+    if (const int stop = proc_stop_signal()) return 128 + stop;
     return sys_exit_status();
 }
 

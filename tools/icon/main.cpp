@@ -27,10 +27,17 @@ void png_put(png_structp png, png_bytep data, size_t size) {
 }
 void png_flush_nothing(png_structp) {}
 
+// libpng's own words stay out of the program's one line: a failure is said
+// by the caller, naming the file; a warning (none is expected of the
+// writer) is not a failure.
+[[noreturn]] void png_failed(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void png_warned(png_structp, png_const_charp) {}
+
 // Encodes size x size pixels 0xAARRGGBB as an RGBA PNG into out; false when
 // libpng gave up.
 bool png_encode_rgba(OutputFile* out, const std::vector<uint32_t>& argb, int size) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_failed, png_warned);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     std::vector<png_byte> row(static_cast<size_t>(size) * 4);
     if (!png || !info || setjmp(png_jmpbuf(png))) {
@@ -77,7 +84,8 @@ const CliProgram PROGRAM = {
     "sizes the painter lays out) as an RGBA PNG of SIZE x SIZE pixels, whole or not at all; "
     "SIZE:maskable fills every edge with the head inside the central 40 % circle.",
     "Exit status: 0 done; 1 a bad picture or a file that cannot be read or written; 2 a bad "
-    "command line.",
+    "command line; 128+N stopped by signal N (SIGINT, SIGTERM, SIGHUP; the unfinished "
+    "file is removed).",
 };
 
 // The head picture is small; a larger file is not one.

@@ -3,7 +3,6 @@
 #include <png.h>
 #include <sndfile.h>
 
-#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <vector>
@@ -29,8 +28,123 @@ void png_fail(png_structp png, png_const_charp) {
 
 void png_quiet(png_structp, png_const_charp) {}
 
-// Encodes into out; false when libpng gave up (out records why).
-bool png_encode(OutputFile* out, const uint32_t* pixels, int32_t width, int32_t height) {
+constexpr int PALETTE_MOST = 16;
+
+using Pixels16 = uint32_t __attribute__((vector_size(16)));
+
+// Whether the 16 pixels from p on are all of colour c (the top byte not
+// counted): four vector compares, for the long runs of one colour that
+// pixel art is made of.
+inline bool run_of(const uint32_t* p, uint32_t c) {
+    Pixels16 v[4];
+    std::memcpy(v, p, sizeof(v));
+    const Pixels16 d = ((v[0] ^ c) | (v[1] ^ c) | (v[2] ^ c) | (v[3] ^ c)) & 0xFFFFFFu;
+    uint64_t w[2];
+    std::memcpy(w, &d, sizeof(w));
+    return (w[0] | w[1]) == 0;
+}
+
+// The colours of n pixels from p on, in the order they first appear, added
+// to the count already in colours; false once there are more than
+// PALETTE_MOST.
+bool palette_add(const uint32_t* pixels, size_t n, uint32_t* colours, int* counted) {
+    int count = *counted;
+    uint32_t last = colours[0];
+    size_t i = 0;
+    while (i < n) {
+        if (i + 16 <= n && run_of(pixels + i, last)) {
+            i += 16;
+            continue;
+        }
+        const size_t end = i + 16 <= n ? i + 16 : n;
+        for (; i < end; ++i) {
+            const uint32_t c = pixels[i] & 0xFFFFFFu;
+            if (c == last) continue;
+            int k = 0;
+            while (k < count && colours[k] != c) ++k;
+            if (k == count) {
+                if (count == PALETTE_MOST) return false;
+                colours[count++] = c;
+            }
+            last = c;
+        }
+    }
+    *counted = count;
+    return true;
+}
+
+// The image's colours in the order they first appear, when there are at
+// most PALETTE_MOST of them; 0 otherwise.
+int palette_of(const uint32_t* top_row, ptrdiff_t stride, int32_t width, int32_t height,
+               uint32_t* colours) {
+    if (width < 1 || height < 1) return 0;
+    int count = 1;
+    colours[0] = top_row[0] & 0xFFFFFFu;
+    for (int32_t y = 0; y < height; ++y)
+        if (!palette_add(top_row + y * stride, static_cast<size_t>(width), colours, &count)) return 0;
+    return count;
+}
+
+// The rows: palette indices packed from the high bits of each byte, left
+// first, or 8-bit RGB when count is 0. row holds 3 bytes a pixel.
+void write_rows(png_structp png, const uint32_t* top_row, ptrdiff_t stride, int32_t width,
+                int32_t height, const uint32_t* colours, int count, int depth, png_byte* row) {
+    const int per_byte = count ? 8 / depth : 1;
+    // Index k's pattern over a whole byte, for runs of one colour.
+    png_byte repeated[PALETTE_MOST] = {};
+    for (int k = 0; k < count; ++k)
+        for (int j = 0; j < per_byte; ++j)
+            repeated[k] = static_cast<png_byte>((repeated[k] << depth) | k);
+    for (int32_t y = 0; y < height && count; ++y) {
+        const uint32_t* src = top_row + y * stride;
+        unsigned k = 0;
+        uint32_t last = colours[0];
+        png_byte* dst = row;
+        // A byte is gathered in a register and stored once; a pixel past
+        // the row's end is index 0.
+        for (int32_t x = 0; x < width;) {
+            if (x + 16 <= width && run_of(src + x, last)) {
+                std::memset(dst, repeated[k], static_cast<size_t>(16 / per_byte));
+                dst += 16 / per_byte;
+                x += 16;
+                continue;
+            }
+            unsigned byte = 0;
+            for (int j = 0; j < per_byte; ++j, ++x) {
+                unsigned index = 0;
+                if (x < width) {
+                    const uint32_t c = src[x] & 0xFFFFFFu;
+                    if (c != last) {
+                        k = 0;
+                        while (colours[k] != c) ++k;
+                        last = c;
+                    }
+                    index = k;
+                }
+                byte = (byte << depth) | index;
+            }
+            *dst++ = static_cast<png_byte>(byte);
+        }
+        png_write_row(png, row);
+    }
+    for (int32_t y = 0; y < height && !count; ++y) {
+        const uint32_t* src = top_row + y * stride;
+        for (int32_t x = 0; x < width; ++x) {
+            row[3 * x] = static_cast<png_byte>(src[x] >> 16);
+            row[3 * x + 1] = static_cast<png_byte>(src[x] >> 8);
+            row[3 * x + 2] = static_cast<png_byte>(src[x]);
+        }
+        png_write_row(png, row);
+    }
+}
+
+// Encodes into out; false when libpng gave up (out records why). An image
+// of at most 16 colours is written with a palette of 1, 2 or 4 bits a pixel
+// (decoded, the same pixels as the RGB form), which is smaller and faster to
+// compress; any other as 8-bit RGB.
+// colours holds the count colours of a palette image (count 0: RGB).
+bool png_encode(OutputFile* out, const uint32_t* top_row, ptrdiff_t stride, int32_t width,
+                int32_t height, const uint32_t* colours, int count) {
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_fail, png_quiet);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -39,6 +153,7 @@ bool png_encode(OutputFile* out, const uint32_t* pixels, int32_t width, int32_t 
         output_fail(out, "out of memory");
         return false;
     }
+    const int depth = count == 0 ? 8 : count <= 2 ? 1 : count <= 4 ? 2 : 4;
     std::vector<png_byte> row(static_cast<size_t>(width) * 3);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
@@ -46,9 +161,16 @@ bool png_encode(OutputFile* out, const uint32_t* pixels, int32_t width, int32_t 
         return false;
     }
     png_set_write_fn(png, out, png_put, png_flush_nothing);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), depth,
+                 count ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color entries[PALETTE_MOST];
+    for (int k = 0; k < count; ++k) {
+        entries[k].red = static_cast<png_byte>(colours[k] >> 16);
+        entries[k].green = static_cast<png_byte>(colours[k] >> 8);
+        entries[k].blue = static_cast<png_byte>(colours[k]);
+    }
+    if (count) png_set_PLTE(png, info, entries, count);
     // Chosen by measurement on the game's own shots (window and screen
     // images along the documented run): no row filter and zlib level 3 (the
     // best of its fast levels) write a shot in a quarter of the time of
@@ -58,15 +180,7 @@ bool png_encode(OutputFile* out, const uint32_t* pixels, int32_t width, int32_t 
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_compression_level(png, 3);
     png_write_info(png, info);
-    for (int32_t y = 0; y < height; ++y) {
-        const uint32_t* src = pixels + static_cast<size_t>(y) * width;
-        for (int32_t x = 0; x < width; ++x) {
-            row[3 * x] = static_cast<png_byte>(src[x] >> 16);
-            row[3 * x + 1] = static_cast<png_byte>(src[x] >> 8);
-            row[3 * x + 2] = static_cast<png_byte>(src[x]);
-        }
-        png_write_row(png, row.data());
-    }
+    write_rows(png, top_row, stride, width, height, colours, count, depth, row.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return true;
@@ -76,9 +190,16 @@ bool png_encode(OutputFile* out, const uint32_t* pixels, int32_t width, int32_t 
 
 bool png_write(const std::string& path, const uint32_t* pixels, int32_t width, int32_t height,
                std::string* error) {
+    return png_write_rows(path, pixels, width, width, height, error);
+}
+
+bool png_write_rows(const std::string& path, const uint32_t* top_row, ptrdiff_t stride,
+                    int32_t width, int32_t height, std::string* error) {
+    uint32_t colours[PALETTE_MOST];
+    const int count = palette_of(top_row, stride, width, height, colours);
     OutputFile out;
     if (!output_open(&out, path, error)) return false;
-    if (!png_encode(&out, pixels, width, height)) {
+    if (!png_encode(&out, top_row, stride, width, height, colours, count)) {
         *error = output_error(out);
         output_discard(&out);
         return false;

@@ -3,14 +3,21 @@
 // absent and a failure comes back as one line naming the file and the reason.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "tools/io/output_file.h"
 
-// Writes width x height pixels 0x00RRGGBB, top row first, as an RGB PNG.
+// Writes width x height pixels 0x00RRGGBB (the top byte ignored), top row
+// first, as a PNG: with a palette when there are at most 16 colours, as RGB
+// otherwise.
 bool png_write(const std::string& path, const uint32_t* pixels, int32_t width, int32_t height,
                std::string* error);
+// The same from rows stride pixels apart (negative for memory that holds
+// the bottom row first), top_row the top one.
+bool png_write_rows(const std::string& path, const uint32_t* top_row, ptrdiff_t stride,
+                    int32_t width, int32_t height, std::string* error);
 // The same for callers that report a failure themselves.
 bool png_write(const char* path, const uint32_t* pixels, int32_t width, int32_t height);
 

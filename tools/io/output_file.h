@@ -1,25 +1,33 @@
 // One way for every tool to write an output file: complete or absent.
 //
-// The bytes go to a new temporary file beside the target (".NAME.tmp-XXXXXX"
-// in the same folder, so the final rename stays on one file system); commit
-// flushes and closes it, checking each step, and renames it over the target.
-// On any failure only that temporary file is removed: the target keeps what
-// it held before, and a path the tool did not create is never removed or
-// truncated.
+// The bytes go to a new temporary file beside the target
+// (".NAME.tmp-PID-XXXXXX" in the same folder, so the final rename stays on
+// one file system; PID is the writing run's); commit flushes and closes it,
+// checking each step, and renames it over the target. On any failure only
+// that temporary file is removed: the target keeps what it held before, and
+// a path the tool did not create is never removed or truncated. A
+// temporary file of the same target left by a run that no longer exists
+// (one ended by SIGKILL) is removed when the target is next written.
 //
 // Targets that are not regular files are handled as they must be: a
-// symbolic link is followed and the file it names replaced; a character
-// device or a pipe (/dev/null, /dev/full, a FIFO, /dev/stdout on a pipe) is
-// written in place, with every write checked, since it cannot be replaced;
-// a folder is refused; an existing file the user may not write is refused
-// before anything is made. Names up to the file system's 255 bytes work:
-// the temporary name is shortened to fit. Names in messages are escaped
-// (cli_shown).
+// symbolic link is followed to the file it names, which is replaced or,
+// when not made yet, created (as the shell does), the link itself kept; a
+// link into a missing folder is refused. A character device or a pipe
+// (/dev/null, /dev/full, a FIFO) is written in place, with every write
+// checked, since it cannot be replaced. Standard output and standard error
+// named as /dev/stdout, /dev/fd/1, /proc/self/fd/1 (or through a link to
+// one of them) are written where they stand, at their offset, so a file
+// opened for appending is appended to; one closed when the program started
+// is refused ("standard output is closed"). A folder is refused; an
+// existing file the user may not write is refused before anything is
+// made, and so is one that output_protect named. Names up to the file
+// system's 255 bytes work: the temporary name is shortened to fit. Names in
+// messages are escaped (cli_shown).
 //
-// Opening or writing a FIFO waits for its reader. output_catch_stop_signals
-// installs SIGINT and SIGTERM handlers that end the program at once, with
-// the signal's own status, when the signal comes during such a wait, and
-// otherwise call the program's handler.
+// A stop signal (tools/cli: cli_main) removes the temporary files under
+// way. Opening or writing a FIFO waits for its reader: a stop signal then
+// ends the program at once, even one that output_catch_stop_signals made
+// stop between its steps.
 //
 // An OutputFile that goes out of scope unfinished (an exception on the
 // way, an early return) removes its temporary file.
@@ -43,7 +51,8 @@ struct OutputFile {
     int error = 0;           // errno of the first failure, 0 if none
     const char* failure = nullptr;  // a reason without an errno, or null
     uint64_t written = 0;    // bytes written so far
-    bool in_place = false;   // a device or a pipe, written as it is
+    bool in_place = false;   // a device, a pipe or a standard handle, written as it is
+    bool borrowed = false;   // file is stdout or stderr, left open at commit
 };
 
 // Opens a temporary file for target (or the target itself when it is a
@@ -71,11 +80,20 @@ void output_fail(OutputFile* out, const char* reason);
 std::string output_error(const OutputFile& out);
 
 // Whether target names the same file as input (both existing), or the
-// same path once folders and links are resolved.
+// same path once folders and links (dangling ones too) are resolved.
 bool output_names_input(const std::string& target, const std::string& input);
+// path with every link followed and the folders resolved, as far as they
+// exist: where a file written to path would end up.
+std::string output_resolved(const std::string& path);
+// From now on no output of this program may be, or resolve to, path (one
+// of the run's inputs, or an output written otherwise): output_open
+// refuses it with the reason "WHAT" ("it is the run's keys file").
+void output_protect(const std::string& path, const std::string& what);
 
-// SIGINT and SIGTERM call on_stop(signal), or end the program with that
-// signal while an in-place output waits in an open or a write.
+// SIGINT, SIGTERM and SIGHUP call on_stop(signal) instead of ending the
+// program, except while an in-place output waits in an open or a write.
+// Without this call, cli_main's stop removes the unfinished outputs and
+// ends the program at once.
 void output_catch_stop_signals(void (*on_stop)(int));
 
 // Creates a folder and its parents when missing. false with error

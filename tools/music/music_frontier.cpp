@@ -12,9 +12,6 @@
 
 namespace {
 
-// The limit the composed tracks keep, on either side of zero.
-constexpr double DC_LIMIT = 0.015;
-
 std::vector<uint8_t> stored_bytes(int n) {
     size_t size = 0;
     const uint8_t* b = music_track_bytes(n, &size);
@@ -38,7 +35,10 @@ std::vector<FrontierPoint> gain_frontier(int n, const std::vector<double>& scale
                 t->gain[k] = static_cast<uint8_t>(std::min(100L, std::lround(t->gain[k] * scale)));
             p.gain[k] = t->gain[k];
         }
-        p.lufs = loudness_lufs(music_render_bytes(b.data(), LEVEL_FRAMES));
+        const std::vector<int16_t> r = music_render_bytes(b.data(), LEVEL_FRAMES);
+        p.lufs = loudness_lufs(r);
+        p.ac_peak = ac_coupled_peak(r);
+        p.headroom_db = headroom_db(r);
         double lead_lufs = -200, kit_lufs = -200;
         for (const Stem& s : stems_of(b.data(), b.size())) {
             if (s.channel == lead) lead_lufs = s.lufs;
@@ -109,12 +109,14 @@ void print_points(const std::vector<FrontierPoint>& points, int n) {
         return text;
     };
     const std::string label = "gains " + joined([](int k) { return k; });
-    std::printf("%6s %-18s %7s %9s %17s %12s\n", "scale", label.c_str(), "lufs", "lead-kit", "dc tonal L / R",
-                "dc worst 1-8");
+    std::printf("%6s %-18s %7s %9s %7s %8s %17s %12s\n", "scale", label.c_str(), "lufs", "lead-kit", "ac_peak",
+                "headroom", "dc tonal L / R", "dc worst 1-8");
     for (const FrontierPoint& p : points) {
         const std::string gains = joined([&](int k) { return int(p.gain[k]); });
-        std::printf("%6.2f %-18s %7.2f %9.2f %8.4f %8.4f %12.4f%s\n", p.scale, gains.c_str(), p.lufs,
-                    p.lead_over_kit, p.tonal_left, p.tonal_right, p.worst, p.worst > DC_LIMIT ? "  over" : "");
+        const bool over = p.worst > MUSIC_DC_LIMIT || p.ac_peak > MUSIC_AC_PEAK_LIMIT;
+        std::printf("%6.2f %-18s %7.2f %9.2f %7.3f %8.2f %8.4f %8.4f %12.4f%s\n", p.scale, gains.c_str(), p.lufs,
+                    p.lead_over_kit, p.ac_peak, p.headroom_db, p.tonal_left, p.tonal_right, p.worst,
+                    over ? "  over" : "");
     }
 }
 
@@ -127,9 +129,9 @@ void music_print_frontier(int n) {
     std::printf("\nBGM%02X %s: every gain byte scaled, the kit with the tune\n", n, music_moment(n));
     print_points(gain_frontier(n, SCALES, true), n);
     std::printf("\nBGM%02X %s: how much of the level each tonal part sounds\n", n, music_moment(n));
-    std::printf("%-4s %4s %4s %9s %16s %22s\n", "part", "wave", "gain", "sounding", "offset x gain",
-                "at full gain, DC 0.015");
-    for (const PartShare& p : part_shares(n, DC_LIMIT))
-        std::printf("ch%-2d %4d %4d %8.2f%% %16.3f %21.2f%%\n", p.channel, p.waveform, p.gain, 100 * p.sounding,
+    std::printf("%-4s %4s %4s %9s %16s %20s\n", "part", "wave", "gain", "sounding", "offset x gain",
+                "at full gain, DC 0.2");
+    for (const PartShare& p : part_shares(n, MUSIC_DC_LIMIT))
+        std::printf("ch%-2d %4d %4d %8.2f%% %16.3f %19.2f%%\n", p.channel, p.waveform, p.gain, 100 * p.sounding,
                     p.offset, 100 * p.full_gain_share);
 }

@@ -1,4 +1,5 @@
-// How loud a track's tonal parts can get inside the DC limit. A narrow
+// How loud a track's tonal parts can get inside the limits the tracks
+// keep: the peak through a 5 Hz coupling and the DC. A narrow
 // pulse is +1 for its duty d of each cycle and -1 for the rest, so while it
 // sounds it sits (2d - 1) x its gain off zero (a quarter pulse -0.5, an
 // eighth -0.75) against an AC power of 4d(1 - d) x its gain squared; the
@@ -6,7 +7,8 @@
 // in a track cancels that offset, and it grows with the gain and with how
 // much of the level the pulse sounds. The frontier renders the track with
 // its tonal channels' gain bytes scaled over a range and sets the loudness
-// reached against the DC, so the bound the note data leaves can be read off.
+// reached against the coupled peak, the raw headroom and the DC, so the
+// bound the note data leaves can be read off.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +23,8 @@ struct FrontierPoint {
     uint8_t gain[TRACK_CHANNELS] = {};  // the gain bytes rendered
     double lufs = -200;           // the whole track over a level's span
     double lead_over_kit = 0;     // dB; 0 when the track has no kit
+    double ac_peak = 0;           // the largest magnitude through the 5 Hz coupling
+    double headroom_db = 0;       // of the raw render's loudest sample under the clamp
     double tonal_left = 0, tonal_right = 0;  // the DC with the noise muted
     double worst = 0;             // the largest DC over the noise tables of seeds 1-8
 };

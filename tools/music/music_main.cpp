@@ -3,19 +3,21 @@
 //       one line per track: where it plays, loop length and how many loops
 //       fill a 600-frame level, onsets a second, AC loudness, DC, peak,
 //       spikes and clamped samples, lowest tonal pitch, spectral centroid;
-//       then per track its K-weighted loudness over a level's span, the
-//       longest dead air, the share above 20 kHz, the headroom and the
-//       overlap of its melodies with the level before; --stems adds each
-//       channel's loudness against the lead's.
+//       then per track its K-weighted loudness over a level's span and its
+//       rise, the longest dead air, the share above 20 kHz, the headroom,
+//       the peak through a 5 Hz coupling, the opening 50 ms, the quietest
+//       moment against the lane-change blip, the overlap of its melodies
+//       with the level before and its quietest tonal part; --stems adds
+//       each channel's loudness against the lead's.
 //   quillar-music --frontier [--track N]
 //       how loud track N (level 2's by default) gets as its tonal gains are
-//       scaled, against its DC over the noise tables of seeds 1 to 8, and
+//       scaled, against its coupled peak, its headroom and its DC over the
+//       noise tables of seeds 1 to 8, and
 //       how much of the level each of its tonal parts sounds.
 //   quillar-music --schedule OUT.wav
 //       the music of a whole run as the game requests it: the intro's wait
 //       and rise, the title, the seven levels of 600 frames, the ending.
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -28,10 +30,6 @@
 #include "tools/music/music_stats.h"
 
 namespace {
-
-std::atomic<int> stop_signal{0};
-
-void on_stop_signal(int signal_number) { stop_signal.store(signal_number); }
 
 void print_stats(int only) {
     std::printf("%-5s %-20s %4s %8s %5s %7s %7s %7s %5s %6s %6s %6s %8s\n", "track", "moment",
@@ -58,6 +56,8 @@ void print_stats(int only) {
 // the user's file kept on a failure, a link followed, a device or a pipe
 // written in place.
 int write_schedule(const CliParser& cli, const std::string& path) {
+    // A stop signal ends the program at once, the unfinished file removed
+    // (cli_main).
     uint32_t frames = 0;
     const std::vector<MusicCue> cues = music_schedule(&frames);
     const std::vector<int16_t> audio = music_render_schedule(cues, frames);
@@ -65,16 +65,9 @@ int write_schedule(const CliParser& cli, const std::string& path) {
     WavOut wav;
     std::string error;
     if (!wav_open(&wav, path, SAMPLE_RATE, count, &error)) return cli.fail(error);
-    // In blocks, so that a stop signal is seen between them.
-    for (uint64_t at = 0; at < count && !stop_signal.load(); at += BLOCK_FRAMES) {
+    for (uint64_t at = 0; at < count; at += BLOCK_FRAMES) {
         const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(BLOCK_FRAMES, count - at));
         if (!wav_append(&wav, audio.data() + 2 * at, n)) break;
-    }
-    if (const int sig = stop_signal.load()) {
-        wav_discard(&wav);
-        std::fprintf(stderr, "quillar-music: stopped by signal %d; %s not written\n", sig,
-                     cli_shown(path).c_str());
-        return 128 + sig;
     }
     if (!wav_close(&wav, &error)) return cli.fail(error);
     for (const MusicCue& c : cues)
@@ -90,18 +83,19 @@ const CliProgram PROGRAM = {
     "it plays, its time unit, loop length and how many loops fill a 600-frame level, "
     "onsets a second, AC loudness, DC, peak, spikes and clamped samples, lowest tonal "
     "pitch and spectral centroid; then each track's K-weighted loudness over a level's "
-    "span, the longest dead air, the share above 20 kHz, the headroom and the overlap of "
-    "its melodies with the level before. --frontier renders a track (level 2's unless --track "
+    "span and its rise, the longest dead air, the share above 20 kHz, the headroom, the peak "
+    "through a 5 Hz coupling, the opening 50 ms, the quietest moment against the lane-change "
+    "blip, the overlap of its melodies with the level before and the quietest tonal part. --frontier renders a track (level 2's unless --track "
     "says) with its tonal channels' gains scaled, the kit as stored and then with them, and "
-    "prints the loudness against the DC, then how much of the level each tonal part sounds "
+    "prints the loudness against the coupled peak, the headroom and the DC, then how much of the level each tonal part sounds "
     "and could at full gain. --schedule writes the music of a whole run as the game "
     "requests it (the intro's wait and rise, the title, the seven levels of 600 frames, "
     "the ending) and prints when each part begins.",
-    "The schedule is a 192000 Hz stereo 16-bit WAV of the whole run, some 7900 frames "
-    "(about 130 s, 100 MB), whole or not at all.\n"
+    "The schedule is a 192000 Hz stereo 16-bit WAV of the whole run, 8211 frames "
+    "(136.85 s, 105 MB), whole or not at all.\n"
     "Exit status: 0 done; 1 the output could not be written or the synthesizer could not "
-    "start; 2 a bad command line; 128+N stopped by signal N (SIGINT, SIGTERM; the "
-    "unfinished file is removed).",
+    "start; 2 a bad command line; 128+N stopped by signal N (SIGINT, SIGTERM, SIGHUP; "
+    "the unfinished file is removed).",
 };
 
 int music_main(int argc, char** argv) {
@@ -112,7 +106,7 @@ int music_main(int argc, char** argv) {
     int32_t track = -1;
     std::string schedule;
     cli.flag("--stats", &stats, "measure every track");
-    cli.flag("--frontier", &frontier, "loudness against DC as a track's tonal gains are scaled");
+    cli.flag("--frontier", &frontier, "loudness against peak and DC as a track's tonal gains are scaled");
     cli.number("--track", "N", int32_t{1}, int32_t{10}, &track,
                "with --stats: only track N, with where its spikes and clamps fall; with "
                "--frontier: the track to scale (default 1)");
@@ -125,7 +119,6 @@ int music_main(int argc, char** argv) {
     if (stems && !stats) return cli.usage_error("--stems goes with --stats");
     if (int(stats) + int(frontier) + int(cli.given("--schedule")) != 1)
         return cli.usage_error("give one of --stats, --frontier or --schedule");
-    output_catch_stop_signals(on_stop_signal);
     music_open(1);
     if (frontier) {
         music_print_frontier(track > 0 ? static_cast<int>(track) : 1);

@@ -46,7 +46,107 @@ Biquad k_highpass(double rate) {
     return {1.0, -2.0, 1.0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0};
 }
 
+// A 2nd-order Butterworth high-pass at f0 for the given rate.
+Biquad butterworth_highpass(double f0, double rate) {
+    const double q = M_SQRT1_2;
+    const double k = std::tan(M_PI * f0 / rate);
+    const double a0 = 1.0 + k / q + k * k;
+    return {1.0 / a0, -2.0 / a0, 1.0 / a0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0};
+}
+
 }  // namespace
+
+double ac_coupled_peak(const std::vector<int16_t>& frames, size_t from) {
+    const size_t count = frames.size() / 2;
+    double peak = 0;
+    for (int c = 0; c < 2; ++c) {
+        Biquad hp = butterworth_highpass(AC_COUPLING_HZ, SAMPLE_RATE);
+        for (size_t i = 0; i < count; ++i) {
+            const double y = hp.run(frames[2 * i + c] / MUSIC_FULL_SCALE);
+            if (i >= from) peak = std::max(peak, std::fabs(y));
+        }
+    }
+    return peak;
+}
+
+double opening_peak(const std::vector<int16_t>& frames) {
+    const size_t n = std::min(frames.size(), 2 * static_cast<size_t>(std::lround(OPENING_SECONDS * SAMPLE_RATE)));
+    int peak = 0;
+    for (size_t i = 0; i < n; ++i) peak = std::max(peak, std::abs(int(frames[i])));
+    return peak / MUSIC_FULL_SCALE;
+}
+
+double quietest_momentary_lufs(const std::vector<int16_t>& frames, double* at) {
+    // The K-weighted power of each 100 ms step, then 400 ms windows of four.
+    const size_t step = static_cast<size_t>(std::lround(MOMENTARY_STEP_SECONDS * SAMPLE_RATE));
+    const size_t per_window = static_cast<size_t>(std::lround(MOMENTARY_SECONDS / MOMENTARY_STEP_SECONDS));
+    const size_t count = frames.size() / 2;
+    std::vector<double> steps(count / step, 0.0);
+    for (int c = 0; c < 2; ++c) {
+        Biquad shelf = k_shelf(SAMPLE_RATE), highpass = k_highpass(SAMPLE_RATE);
+        for (size_t i = 0; i < steps.size() * step; ++i) {
+            const double y = highpass.run(shelf.run(frames[2 * i + c] / MUSIC_FULL_SCALE));
+            steps[i / step] += y * y;
+        }
+    }
+    double quietest = -200;
+    if (at) *at = 0;
+    for (size_t w = 0; w + per_window <= steps.size(); ++w) {
+        double sum = 0;
+        for (size_t j = w; j < w + per_window; ++j) sum += steps[j];
+        const double ms = sum / static_cast<double>(per_window * step);
+        const double lufs = ms > 0 ? -0.691 + 10.0 * std::log10(ms) : -200;
+        if (w == 0 || lufs < quietest) {
+            quietest = lufs;
+            if (at) *at = static_cast<double>(w * step) / SAMPLE_RATE;
+        }
+    }
+    return quietest;
+}
+
+double crowded_share(const std::vector<int16_t>& frames, double effect_peak) {
+    const size_t window = static_cast<size_t>(std::lround(0.06 * SAMPLE_RATE));
+    const size_t count = frames.size() / 2;
+    const double room = MUSIC_CLAMPED_SAMPLE - effect_peak * MUSIC_FULL_SCALE;
+    size_t windows = 0, crowded = 0;
+    for (size_t at = 0; at + window <= count; at += window, ++windows) {
+        int peak = 0;
+        for (size_t i = 2 * at; i < 2 * (at + window); ++i) peak = std::max(peak, std::abs(int(frames[i])));
+        if (peak > room) ++crowded;
+    }
+    return windows ? static_cast<double>(crowded) / static_cast<double>(windows) : 0;
+}
+
+double blip_peak() {
+    const std::vector<int16_t> r = music_render_effect(LANE_BLIP_EFFECT, SAMPLE_RATE / 4);
+    int peak = 0;
+    for (int16_t v : r) peak = std::max(peak, std::abs(int(v)));
+    return peak / MUSIC_FULL_SCALE;
+}
+
+double blip_lufs() {
+    const std::vector<int16_t> r = music_render_effect(LANE_BLIP_EFFECT, SAMPLE_RATE / 2);
+    size_t first = r.size(), last = 0;
+    for (size_t i = 0; i < r.size(); ++i)
+        if (r[i] != 0) {
+            first = std::min(first, i / 2);
+            last = i / 2 + 1;
+        }
+    return first < last ? loudness_lufs(r, first, last) : -200;
+}
+
+PartBalance tonal_balance(int n, const std::vector<Stem>& stems) {
+    PartBalance b;
+    const int lead = music_lead_channel(n);
+    double lead_lufs = -200;
+    for (const Stem& s : stems)
+        if (s.channel == lead) lead_lufs = s.lufs;
+    for (const Stem& s : stems) {
+        if (s.channel < 0 || s.channel == lead || s.waveform == WAVE_NOISE) continue;
+        if (b.channel < 0 || s.lufs - lead_lufs < b.quietest_lu) b = {s.lufs - lead_lufs, s.channel};
+    }
+    return b;
+}
 
 std::vector<double> mid_power_spectrum(const std::vector<int16_t>& frames, size_t from) {
     constexpr int N = MUSIC_SPECTRUM_FRAME;
@@ -138,6 +238,11 @@ LevelFigures level_figures(int n) {
     f.power = spectrum_power(r);
     f.above_20k = f.power.total > 0 ? f.power.above_20k / f.power.total : 0;
     f.headroom_db = headroom_db(r);
+    f.ac_peak = ac_coupled_peak(r);
+    f.opening = opening_peak(r);
+    f.quietest = quietest_momentary_lufs(r, &f.quietest_at);
+    static const double effect_peak = blip_peak();
+    f.crowded = crowded_share(r, effect_peak);
     return f;
 }
 
@@ -181,7 +286,10 @@ DcSpread dc_over_seeds_of(const uint8_t* bytes, size_t size, unsigned seeds) {
     std::vector<uint8_t> b(bytes, bytes + size);
     for (unsigned seed = 1; seed <= seeds; ++seed) {
         music_reseed(seed);
-        const double dc = larger_mean(music_render_bytes(b.data(), LEVEL_FRAMES));
+        const std::vector<int16_t> r = music_render_bytes(b.data(), LEVEL_FRAMES);
+        const double dc = larger_mean(r);
+        d.ac_peak = std::max(d.ac_peak, ac_coupled_peak(r));
+        d.headroom_db = std::min(d.headroom_db, headroom_db(r));
         if (seed == 1 || dc < d.low) d.low = dc;
         if (seed == 1 || dc > d.high) d.high = dc;
         d.worst = std::max(d.worst, std::fabs(dc));
@@ -324,22 +432,36 @@ int music_previous_level(int n) {
 }
 
 void music_print_listening(int only, bool stems) {
-    std::printf("\n%-5s %7s %6s %7s %6s %8s %12s %16s %8s\n", "track", "lufs", "dead_s", "dead_at", ">20k%",
-                "headroom", "overlap", "dc seeds 1-8", "dc tonal");
+    std::printf("\n%-5s %7s %6s %6s %7s %6s %8s %7s %6s %12s %7s %6s %12s %10s %16s %8s %7s\n", "track", "lufs",
+                "rise", "dead_s", "dead_at", ">20k%", "headroom", "ac_peak", "open", "quiet at", "blip", "crowd%",
+                "overlap", "parts", "dc seeds 1-8", "dc tonal", "ac 1-8");
+    const double blip = blip_lufs();
     for (int n = 1; n <= 10; ++n) {
         if (only >= 0 && n != only) continue;
         const LevelFigures f = level_figures(n);
         const int before = music_previous_level(n);
-        char overlap[32] = "-";
+        char overlap[32] = "-", rise[16] = "-", over[16] = "-", parts[24] = "-";
         if (before >= 0) {
             const Overlap o = track_overlap(before, n);
-            std::snprintf(overlap, sizeof(overlap), "%.2f ch%d/%d", o.share, o.channel_a, o.channel_b);
+            // No two melodies sound together: no channels to name.
+            if (o.channel_a < 0)
+                std::snprintf(overlap, sizeof(overlap), "%.2f none", o.share);
+            else
+                std::snprintf(overlap, sizeof(overlap), "%.2f ch%d/%d", o.share, o.channel_a,
+                              o.channel_b);
+            std::snprintf(rise, sizeof(rise), "%+.2f", f.lufs - level_figures(before).lufs);
         }
-        const DcSpread dc = dc_over_seeds(n, MUSIC_DC_SEEDS);
-        std::printf("BGM%02X %7.2f %6.2f %7.2f %6.2f %8.2f %12s %7.4f..%7.4f %8.4f\n", n, f.lufs, f.dead_air_s,
-                    f.dead_air_at, 100 * f.above_20k, f.headroom_db, overlap, dc.low, dc.high, dc.tonal);
-        if (!stems) continue;
+        if (before >= 0 || n == 9) std::snprintf(over, sizeof(over), "%+.2f", blip - f.quietest);
         const std::vector<Stem> all = track_stems(n);
+        const PartBalance balance = tonal_balance(n, all);
+        if (balance.channel >= 0)
+            std::snprintf(parts, sizeof(parts), "%+.2f ch%d", balance.quietest_lu, balance.channel);
+        const DcSpread dc = dc_over_seeds(n, MUSIC_DC_SEEDS);
+        std::printf("BGM%02X %7.2f %6s %6.2f %7.2f %6.2f %8.2f %7.3f %6.3f %7.2f %4.1f %7s %6.1f %12s %10s %7.4f..%7.4f %8.4f %7.3f\n",
+                    n, f.lufs, rise, f.dead_air_s, f.dead_air_at, 100 * f.above_20k, f.headroom_db, f.ac_peak,
+                    f.opening, f.quietest, f.quietest_at, over, 100 * f.crowded, overlap, parts, dc.low, dc.high, dc.tonal,
+                    dc.ac_peak);
+        if (!stems) continue;
         const int lead = music_lead_channel(n);
         double lead_lufs = -200;
         for (const Stem& s : all)
@@ -355,4 +477,5 @@ void music_print_listening(int only, bool stems) {
                         s.mean_right, s.channel == lead ? "  (lead)" : "");
         }
     }
+    std::printf("\nthe lane-change blip: %.2f LUFS over the 60 ms it sounds, peak %.3f\n", blip, blip_peak());
 }

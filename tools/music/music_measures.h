@@ -49,18 +49,64 @@ double headroom_db(const std::vector<int16_t>& frames);
 // earliest level change leaves it sounding.
 constexpr size_t LEVEL_FRAMES = 117u * 16384u;
 
+// What a playback chain makes of an offset: every amplifier and converter
+// couples through a high-pass a few hertz up, so a track's DC is not heard
+// and its peaks are those about its moving mean. The tracks keep their
+// peaks, so coupled, at most MUSIC_AC_PEAK_LIMIT, and their DC (over the
+// noise tables of seeds 1 to 8, on either channel) at most MUSIC_DC_LIMIT,
+// which leaves the raw render about 2 dB of the output's range.
+constexpr double AC_COUPLING_HZ = 5.0;
+constexpr double MUSIC_AC_PEAK_LIMIT = 0.95;
+constexpr double MUSIC_DC_LIMIT = 0.2;
+// The largest magnitude, in full scale, of the frames from `from` on after
+// a 2nd-order Butterworth high-pass at AC_COUPLING_HZ on each channel
+// (run from the first frame, at rest before it).
+double ac_coupled_peak(const std::vector<int16_t>& frames, size_t from = 0);
+
+// How a track opens: the largest magnitude of its first 50 ms, in full
+// scale. A cut into a track that opens strongly is heard as its start.
+constexpr double OPENING_SECONDS = 0.05;
+double opening_peak(const std::vector<int16_t>& frames);
+
+// Momentary loudness as the recommendation windows it: K-weighted, over
+// 400 ms windows stepped 100 ms. The quietest window of the frames and
+// where it starts (seconds) in *at: an effect landing there is heard
+// against that much music.
+constexpr double MOMENTARY_SECONDS = 0.4, MOMENTARY_STEP_SECONDS = 0.1;
+double quietest_momentary_lufs(const std::vector<int16_t>& frames, double* at = nullptr);
+
+// The lane-change blip (effect 2) rendered alone as the game plays it
+// over the music: its K-weighted loudness over the span it sounds.
+constexpr int LANE_BLIP_EFFECT = 2;
+double blip_lufs();
+// The blip stays within this of the music wherever it lands in a level.
+constexpr double BLIP_OVER_MUSIC_LIMIT_LU = 6.0;
+// The share of a render's 60 ms windows (the blip's length) in which the
+// music's loudest sample leaves less room under the output clamp than the
+// blip's own peak (`effect_peak`, full scale): a blip landing there
+// reaches the clamp. A sample of the opposite sign to the blip's is not
+// spared: the blip is a square and swings both ways.
+double crowded_share(const std::vector<int16_t>& frames, double effect_peak);
+// The blip's peak as the game plays it, full scale.
+double blip_peak();
+
 struct LevelFigures {
     double lufs = -200;      // over the level's span
     double dead_air_s = 0;   // longest dead air in it
     double dead_air_at = 0;  // where it starts, seconds
     double above_20k = 0;    // share of power above 20 kHz
     double headroom_db = 0;  // of the loudest sample
+    double ac_peak = 0;      // the largest magnitude through the 5 Hz coupling
+    double opening = 0;      // the first 50 ms peak
+    double quietest = -200;  // the quietest momentary loudness
+    double quietest_at = 0;  // where that window starts, seconds
+    double crowded = 0;      // share of 60 ms windows where a blip would reach the clamp
     SpectrumPower power;
 };
 LevelFigures level_figures(int n);
 
-// The DC (the channel mean of larger magnitude) over a level's span with
-// the noise tables of seeds 1 to `seeds`: every noise note after a rest
+// The DC (the channel mean of larger magnitude) and the coupled peak over
+// a level's span with the noise tables of seeds 1 to `seeds`: every noise note after a rest
 // reads the table from its start again, so the table's first entries add
 // an offset of their own, different in every run. The synthesizer is left
 // open with seed 1.
@@ -69,6 +115,8 @@ struct DcSpread {
     double worst = 0;          // the largest magnitude
     double tonal = 0;          // with the noise channels muted: the DC every run shares
     double tonal_left = 0, tonal_right = 0;  // the same, each side
+    double ac_peak = 0;        // the largest peak through the 5 Hz coupling met
+    double headroom_db = 200;  // the least headroom of a raw sample under the clamp met
 };
 DcSpread dc_over_seeds(int n, unsigned seeds);
 // The same for note data that is not stored (a whole track's bytes).
@@ -113,6 +161,14 @@ Overlap track_overlap(int a, int b);
 
 // The level before track n's level (track 9 before track 1, ...), or -1.
 int music_previous_level(int n);
+
+// The part balance of a track: every tonal stem against the lead's (the
+// kit left aside), the quietest of them, and which channel that is.
+struct PartBalance {
+    double quietest_lu = 0;  // LU against the lead; 0 when there is only the lead
+    int channel = -1;
+};
+PartBalance tonal_balance(int n, const std::vector<Stem>& stems);
 
 // The table quillar-music --stats prints after its first: per track (or
 // track `only`) the loudness, dead air, share above 20 kHz, headroom and

@@ -127,6 +127,7 @@ SignalStats signal_stats(const std::vector<int16_t>& frames, size_t from) {
     const double rms = std::sqrt(power / (2.0 * n)) / MUSIC_FULL_SCALE;
     st.ac_rms_db = rms > 0 ? 20 * std::log10(rms) : -200;
     st.centroid_hz = spectral_centroid(frames, from);
+    st.ac_peak = ac_coupled_peak(frames, from);
     return st;
 }
 
@@ -206,17 +207,21 @@ std::vector<int16_t> take_frames(size_t frames) {
     return out;
 }
 
-}  // namespace
-
-std::vector<int16_t> music_render_track(int n, size_t frames) {
+// What one request (a track or an effect) sounds alone from the moment it
+// is made. A request made now is taken by the next block mixed, which
+// plays after the two blocks already queued: the sink passes those two,
+// then keeps.
+std::vector<int16_t> render_request(void (*request)(int), int n, size_t frames) {
     fall_silent();
-    // A request made now is taken by the next block mixed, which plays after
-    // the two blocks already queued: the sink passes those two, then keeps.
     capture.keep = true;
     capture.skip = 2;
-    music_play(n);
+    request(n);
     return take_frames(frames);
 }
+
+}  // namespace
+
+std::vector<int16_t> music_render_track(int n, size_t frames) { return render_request(music_play, n, frames); }
 
 std::vector<int16_t> music_render_bytes(const uint8_t* bytes, size_t frames) {
     fall_silent();
@@ -232,6 +237,8 @@ std::vector<int16_t> music_render_bytes(const uint8_t* bytes, size_t frames) {
     return out;
 }
 
+std::vector<int16_t> music_render_effect(int n, size_t frames) { return render_request(sfx_play, n, frames); }
+
 TrackFigures music_measure(int n) {
     TrackFigures f;
     f.track = n;
@@ -245,6 +252,7 @@ TrackFigures music_measure(int n) {
     const SignalStats whole = signal_stats(render, 0);
     f.signal = signal_stats(render, loop);
     f.signal.peak = whole.peak;
+    f.signal.ac_peak = whole.ac_peak;
     f.signal.spikes = whole.spikes;
     f.signal.clamps = whole.clamps;
     f.signal.spike_at = whole.spike_at;

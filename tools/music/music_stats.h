@@ -40,6 +40,7 @@ struct SignalStats {
     long spikes = 0;        // samples above or below both neighbours by more than 0.5 FS
     long clamps = 0;        // samples at the output clamp
     double centroid_hz = 0; // spectral centroid of the mid signal, 20 Hz - 20 kHz
+    double ac_peak = 0;     // largest magnitude after the 5 Hz coupling high-pass, in full scale
     std::vector<size_t> spike_at;  // frames of the first spikes and clamps (at most 8 each)
     std::vector<size_t> clamp_at;
 };
@@ -60,6 +61,10 @@ std::vector<int16_t> music_render_track(int n, size_t frames);
 // The same for note data that is not stored (a track with channels
 // muted): the bytes must hold a whole track; they are left before return.
 std::vector<int16_t> music_render_bytes(const uint8_t* bytes, size_t frames);
+
+// Effect n rendered alone from the moment it is asked for, as the game
+// plays it over the music (a quarter of a music voice's level).
+std::vector<int16_t> music_render_effect(int n, size_t frames);
 
 // Track n measured: its shape, and a render of two loops (at least a
 // second each) in which peak, spikes and clamps are counted over the whole

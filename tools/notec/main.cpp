@@ -27,7 +27,8 @@ const CliProgram PROGRAM = {
     "97-byte header and 3 bytes a record, at most 16 channels of 65535 records "
     "(3 MiB).\n"
     "Exit status: 0 done; 1 a bad source or resource, or a file that cannot be read or "
-    "written (nothing is written then); 2 a bad command line.",
+    "written (nothing is written then); 2 a bad command line; 128+N stopped by signal N "
+    "(SIGINT, SIGTERM, SIGHUP; the unfinished file is removed).",
 };
 
 // A resource holds at most 16 channels of 65535 records.
@@ -63,12 +64,11 @@ int notec_main(int argc, char** argv) {
     const std::string& in = files[0];
     const std::string& out = files[1];
     if (output_names_input(out, in)) return cli.usage_error("the output is the source " + cli_shown(in));
-    std::string text, why;
-    if (!input_read(in.c_str(), NOTEC_MAX_SOURCE_BYTES, &text, &why))
-        return cli.fail("cannot read " + cli_shown(in) + ": " + why);
+    std::string why;
     std::vector<uint8_t> bytes;
     NotecErrors errors;
-    if (!notec_compile(text, in, &bytes, &errors)) {
+    if (!notec_compile_file(in, in, &bytes, &errors, &why)) {
+        if (!why.empty()) return cli.fail("cannot read " + cli_shown(in) + ": " + why);
         for (const std::string& m : errors.messages) std::fprintf(stderr, "%s\n", m.c_str());
         if (errors.count > errors.messages.size())
             std::fprintf(stderr, "%s: ... %llu more errors\n", cli_shown(in).c_str(),

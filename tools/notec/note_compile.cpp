@@ -267,19 +267,38 @@ void repeat_close(Source& src, const std::string& tok) {
         for (long i = 0; i < len; ++i) c.notes.push_back(c.notes[start + static_cast<size_t>(i)]);
 }
 
-void stream_token(Source& src, const std::vector<std::string>& words, size_t* i) {
-    const std::string& tok = words[*i];
+// The words of a line one at a time, without its comment: '#' or ';'
+// starts a comment at the start of a line or after white space (so F#3 is
+// a note). A line is never split into all its words at once: a long one
+// costs no more than itself.
+struct Words {
+    const std::string& line;
+    size_t at = 0;
+    bool next(std::string* word) {
+        while (at < line.size() && std::isspace(static_cast<unsigned char>(line[at]))) ++at;
+        if (at >= line.size() || line[at] == '#' || line[at] == ';') {
+            at = line.size();
+            return false;
+        }
+        const size_t start = at;
+        while (at < line.size() && !std::isspace(static_cast<unsigned char>(line[at]))) ++at;
+        word->assign(line, start, at - start);
+        return true;
+    }
+};
+
+void stream_token(Source& src, const std::string& tok, Words* rest) {
     if (src.current < 0) {
         error(src, quoted(tok) + " before any 'channel' line");
         return;
     }
     Channel& c = src.channels[src.current];
     if (tok == "len" || tok == "tail") {
-        if (*i + 1 >= words.size()) {
+        std::string value;
+        if (!rest->next(&value)) {
             error(src, quoted(tok) + " needs a number");
             return;
         }
-        const std::string& value = words[++*i];
         long v = 0;
         if (tok == "len") {
             if (number_in(src, "duration", value, 1, 255, &v)) src.default_length = static_cast<int>(v);
@@ -304,30 +323,33 @@ void stream_token(Source& src, const std::vector<std::string>& words, size_t* i)
     }
 }
 
-// Words of a line, without its comment: '#' or ';' starts a comment at the
-// start of a line or after white space (so F#3 is a note).
-std::vector<std::string> split_line(const std::string& line) {
-    std::vector<std::string> words;
-    std::string word;
-    for (char ch : line) {
-        if (std::isspace(static_cast<unsigned char>(ch))) {
-            if (!word.empty()) words.push_back(word);
-            word.clear();
-        } else if ((ch == '#' || ch == ';') && word.empty()) {
-            break;
-        } else {
-            word += ch;
-        }
-    }
-    if (!word.empty()) words.push_back(word);
-    return words;
-}
+// More words than a channel line could mean (channel K WAVEFORM and its
+// settings, each once or again) are not kept.
+constexpr size_t CHANNEL_WORDS = 64;
 
 void parse_line(Source& src, const std::string& line) {
-    const std::vector<std::string> words = split_line(line);
-    if (words.empty()) return;
-    if (words[0] == "unit") {
-        if (words.size() != 2) {
+    if (line.find('\0') != std::string::npos) {
+        error(src, "a NUL byte");
+        return;
+    }
+    Words words{line};
+    std::string first;
+    if (!words.next(&first)) return;
+    if (first == "unit" || first == "channel") {
+        std::vector<std::string> all{first};
+        std::string word;
+        while (all.size() <= CHANNEL_WORDS && words.next(&word)) all.push_back(word);
+        if (all.size() > CHANNEL_WORDS) {
+            error(src, "more than " + std::to_string(CHANNEL_WORDS) + " words on a '" + first +
+                           "' line");
+            if (first == "channel") src.current = -1;
+            return;
+        }
+        if (first == "channel") {
+            channel_line(src, all);
+            return;
+        }
+        if (all.size() != 2) {
             error(src, "expected: unit MILLISECONDS");
             return;
         }
@@ -336,14 +358,12 @@ void parse_line(Source& src, const std::string& line) {
             return;
         }
         uint8_t v = 0;
-        if (header_byte(src, "unit", words[1], 1, 255, &v)) src.unit = v;
+        if (header_byte(src, "unit", all[1], 1, 255, &v)) src.unit = v;
         return;
     }
-    if (words[0] == "channel") {
-        channel_line(src, words);
-        return;
-    }
-    for (size_t i = 0; i < words.size(); ++i) stream_token(src, words, &i);
+    std::string tok = first;
+    do stream_token(src, tok, &words);
+    while (words.next(&tok));
 }
 
 void put16(std::vector<uint8_t>& out, size_t at, uint32_t v) {
@@ -378,6 +398,31 @@ std::vector<uint8_t> assemble(const Source& src) {
 
 }  // namespace
 
+namespace {
+
+// What is left once every line was read: a repeat left open, no unit, or
+// the resource.
+bool finish(Source& src, uint64_t before, std::vector<uint8_t>* out) {
+    NotecErrors* errors = src.errors;
+    if (!src.repeat_starts.empty()) error(src, "repeat not closed at end of file");
+    if (src.unit < 0 && errors->count == before) {
+        src.line = 1;
+        error(src, "no 'unit' line (the time unit in milliseconds)");
+    }
+    if (errors->count != before) return false;
+    *out = assemble(src);
+    return true;
+}
+
+bool file_line(const InputLine& line, void* context) {
+    Source& src = *static_cast<Source*>(context);
+    src.line = line.number;
+    parse_line(src, line.text);
+    return true;
+}
+
+}  // namespace
+
 bool notec_compile(const std::string& text, const std::string& name, std::vector<uint8_t>* out,
                    NotecErrors* errors) {
     Source src;
@@ -389,21 +434,28 @@ bool notec_compile(const std::string& text, const std::string& name, std::vector
         return false;
     }
     size_t at = 0;
+    std::string line;
     while (at < text.size()) {
         size_t end = text.find('\n', at);
         if (end == std::string::npos) end = text.size();
         ++src.line;
-        parse_line(src, text.substr(at, end - at));
+        line.assign(text, at, end - at);
+        parse_line(src, line);
         at = end + 1;
     }
-    if (!src.repeat_starts.empty()) error(src, "repeat not closed at end of file");
-    if (src.unit < 0 && errors->count == before) {
-        src.line = 1;
-        error(src, "no 'unit' line (the time unit in milliseconds)");
-    }
-    if (errors->count != before) return false;
-    *out = assemble(src);
-    return true;
+    return finish(src, before, out);
+}
+
+bool notec_compile_file(const std::string& path, const std::string& name,
+                        std::vector<uint8_t>* out, NotecErrors* errors, std::string* read_why) {
+    Source src;
+    src.name = name;
+    src.errors = errors;
+    const uint64_t before = errors->count;
+    if (!input_lines(path.c_str(), NOTEC_MAX_SOURCE_BYTES, NOTEC_MAX_SOURCE_BYTES, file_line, &src,
+                     read_why))
+        return false;
+    return finish(src, before, out);
 }
 
 bool note_resource_check(const uint8_t* data, size_t size, bool effect, std::string* why) {

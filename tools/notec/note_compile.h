@@ -15,9 +15,9 @@ constexpr size_t NOTEC_MAX_MESSAGES = 20;
 constexpr uint64_t NOTEC_MAX_SOURCE_BYTES = 64ull << 20;
 
 struct NotecErrors {
-    std::vector<std::string> messages;  // "NAME:LINE: message", bytes outside
-                                        // printable ASCII written as \xNN
-                                        // (cli_shown)
+    std::vector<std::string> messages;  // "NAME:LINE: message", control
+                                        // bytes and malformed UTF-8 written
+                                        // as \xNN (cli_shown)
     uint64_t count = 0;                 // every error, kept or not
 };
 
@@ -25,6 +25,12 @@ struct NotecErrors {
 // resource bytes, or false with at least one error.
 bool notec_compile(const std::string& text, const std::string& name, std::vector<uint8_t>* out,
                    NotecErrors* errors);
+
+// The same for a file, read a line at a time (memory stays near the
+// longest line's size): false with *read_why set when the file cannot be
+// read (or is larger than NOTEC_MAX_SOURCE_BYTES), else as notec_compile.
+bool notec_compile_file(const std::string& path, const std::string& name,
+                        std::vector<uint8_t>* out, NotecErrors* errors, std::string* read_why);
 
 // Checks compiled note data: at least the 97-byte header, exactly as long as
 // its counts say, every channel with records holding a terminator among

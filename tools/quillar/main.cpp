@@ -10,6 +10,7 @@
 #include <new>
 
 #include "game/game.h"
+#include "platform/process.h"
 #include "platform/system.h"
 #include "tools/cli/cli.h"
 
@@ -40,16 +41,34 @@ int command_line(int argc, char** argv) {
     return cli.run(argc, argv);
 }
 
-}  // namespace
+#if !defined(_WIN32)
+// A stop signal closes the window as its close box does (the host sees
+// proc_stop_signal); the game then ends with 128 + the signal's number.
+void on_stop_signal(int) {}
+#endif
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     try {
         if (const int status = command_line(argc, argv); status >= 0) return status;
+#if !defined(_WIN32)
+        proc_catch_stop_signals(on_stop_signal);
+#endif
         const int status = game_main();
+        if (const int stop = proc_stop_signal()) return 128 + stop;
         const int32_t backend_status = sys_exit_status();
         return backend_status != 0 ? backend_status : status;
     } catch (const std::bad_alloc&) {
         std::fputs("quillar: out of memory\n", stderr);
         return 1;
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Before anything opens a file or the window's connection: a closed
+    // standard handle would otherwise be the number it gets.
+    proc_guard_std_handles();
+    const int status = run(argc, argv);
+    return !cli_finish_stdout("quillar", status != 0) && status == 0 ? 1 : status;
 }

@@ -1,7 +1,7 @@
 // quillar-record: see recorder.h. Exit status: the game's (0); 1 when an
 // output could not be written or the run did less than was asked; 2 for a
 // bad command line or keys script; 128 + N when stopped by signal N
-// (SIGINT, SIGTERM), after finishing the files written so far.
+// (SIGINT, SIGTERM, SIGHUP), after finishing the files written so far.
 #include <cstdio>
 #include <string>
 
@@ -25,7 +25,7 @@ int record_main(int argc, char** argv) {
     }
     if (options.help) {
         std::fputs(options.answer.c_str(), stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        return 0;  // standard output is checked as it is closed (cli_main)
     }
     output_catch_stop_signals(on_stop_signal);
     const int status = record_run(options, &error);

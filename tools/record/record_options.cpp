@@ -79,6 +79,21 @@ int32_t key_code(const std::string& name) {
 }  // namespace
 
 bool record_parse_keys(const std::string& text, std::vector<KeyEvent>* events, std::string* error) {
+    // Encodings a text editor may have saved the script in, said as such
+    // rather than as a line that does not read.
+    const bool every_other_nul =
+        text.size() >= 4 && ((text[0] != '\0' && text[1] == '\0' && text[3] == '\0') ||
+                             (text[0] == '\0' && text[1] != '\0' && text[2] == '\0'));
+    if (text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0 ||
+        every_other_nul) {
+        *error = "keys line 1: the script is UTF-16; save it as UTF-8 or ASCII";
+        return false;
+    }
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        *error = "keys line 1: a byte-order mark before the first event; save the script "
+                 "without one";
+        return false;
+    }
     std::stringstream lines(text);
     std::string line;
     uint64_t number = 0;
@@ -94,6 +109,16 @@ bool record_parse_keys(const std::string& text, std::vector<KeyEvent>* events, s
         std::stringstream words(line);
         std::string frame_word, what, action, extra;
         if (!(words >> frame_word)) continue;  // blank
+        // A frame out of range is said as such (digits only, any length).
+        uint64_t big = 0;
+        const bool digits = frame_word.find_first_not_of("0123456789") == std::string::npos;
+        if (digits && (!cli_decimal(frame_word, 1, 0xFFFFFFFFu, &big))) {
+            const bool zero = frame_word.find_first_not_of('0') == std::string::npos;
+            *error = "keys line " + std::to_string(number) + ": frame " + cli_shown(frame_word, 32) +
+                     (zero ? " (frames count from 1)"
+                           : " is past the last frame a run has (4294967295)");
+            return false;
+        }
         uint32_t frame = 0;
         const bool ok = (words >> what) && (words >> action) && !(words >> extra) &&
                         parse_u32(frame_word, &frame) && frame >= 1;
@@ -146,7 +171,7 @@ const CliProgram PROGRAM = {
     "lost|gained'; # starts a comment; at most 16 MiB.\n"
     "Exit status: the game's (0); 1 an output could not be written or the run did less "
     "than was asked; 2 a bad command line or keys script; 128+N stopped by signal N "
-    "(SIGINT, SIGTERM), after finishing the files written so far.",
+    "(SIGINT, SIGTERM, SIGHUP), after finishing the files written so far.",
 };
 
 std::string shot_name(uint32_t frame) {
@@ -155,17 +180,21 @@ std::string shot_name(uint32_t frame) {
     return name;
 }
 
-// Whether path is one of the run's shots (DIR/frame-NNNNNN.png of a frame
-// that gets one).
+// Whether path is, or resolves to, one of the run's shots:
+// DIR/frame-NNNNNN.png (six digits at least, seven from frame 1000000 on)
+// of a frame that gets one, links and folders resolved.
 bool names_a_shot(const std::string& path, const RecordOptions& o) {
-    const std::string file = std::filesystem::path(path).filename().string();
+    const std::filesystem::path resolved = output_resolved(path);
+    const std::string file = resolved.filename().string();
     uint64_t frame = 0;
-    if (file.size() != 16 || file.compare(0, 6, "frame-") != 0 || file.compare(12, 4, ".png") != 0 ||
-        !cli_decimal(file.substr(6, 6), 1, o.frames, &frame))
+    if (file.size() < 16 || file.compare(0, 6, "frame-") != 0 ||
+        file.compare(file.size() - 4, 4, ".png") != 0 ||
+        !cli_decimal(file.substr(6, file.size() - 10), 1, o.frames, &frame) ||
+        shot_name(static_cast<uint32_t>(frame)) != file)
         return false;
     if (!o.all_shots && std::find(o.shots.begin(), o.shots.end(), frame) == o.shots.end())
         return false;
-    return output_names_input(path, o.out_dir + "/" + shot_name(static_cast<uint32_t>(frame)));
+    return resolved.parent_path().string() == output_resolved(o.out_dir);
 }
 
 }  // namespace
@@ -215,6 +244,7 @@ bool record_parse(int argc, const char* const* argv, RecordOptions* o, std::stri
             *error = "cannot read keys file " + cli_shown(keys) + ": " + why;
             return false;
         }
+        o->keys_path = keys;
         if (!record_parse_keys(text, &o->events, error)) {
             *error = cli_shown(keys) + ": " + *error;
             return false;

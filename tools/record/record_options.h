@@ -26,6 +26,7 @@ struct RecordOptions {
     bool window = false;          // shots of the window's client image
     std::string out_dir = ".";    // made (with its parents) when missing
     std::string wav_path;         // empty: no audio capture
+    std::string keys_path;        // empty: no keys script
     bool help = false;            // --help or --version: answer holds the text, run nothing
     std::string answer;
 };

@@ -57,9 +57,10 @@ std::string shot_path(const Recording& r, uint32_t frame) {
     return r.options->out_dir + name;
 }
 
-void save_shot(Recording& r, uint32_t frame, const uint32_t* pixels, int32_t w, int32_t h) {
+void save_shot(Recording& r, uint32_t frame, const uint32_t* top_row, ptrdiff_t stride, int32_t w,
+               int32_t h) {
     std::string error;
-    if (!png_write(shot_path(r, frame), pixels, w, h, &error)) {
+    if (!png_write_rows(shot_path(r, frame), top_row, stride, w, h, &error)) {
         // Later shots would meet the same full disk or missing folder.
         fail(r, error);
         return;
@@ -98,11 +99,17 @@ void take_shot(Recording& r, uint32_t frame, bool window) {
         fail(r, "no shot of frame " + std::to_string(frame) + ": the engine has no screen surface");
         return;
     }
+    if (!window) {
+        // The screen itself: the encoder reads its rows from the top down.
+        save_shot(r, frame, pixels + static_cast<size_t>(sh - 1) * sw, -static_cast<ptrdiff_t>(sw),
+                  config.width, config.height);
+        return;
+    }
     const int32_t w = config.width * scale, h = config.height * scale;
     r.picture.resize(static_cast<size_t>(w) * h);
-    hl_compose_window(pixels, sw, sh, config.width, config.height, scale,
-                      window ? config.scanline_strength : 0.0f, r.picture.data());
-    save_shot(r, frame, r.picture.data(), w, h);
+    hl_compose_window(pixels, sw, sh, config.width, config.height, scale, config.scanline_strength,
+                      r.picture.data());
+    save_shot(r, frame, r.picture.data(), w, w, h);
 }
 
 bool display_synchronised(const RecordOptions& o) { return o.refresh == 60; }
@@ -129,7 +136,7 @@ void on_present(uint32_t last_frame, void* user) {
     Recording& r = *static_cast<Recording*>(user);
     if (!wanted(r, last_frame)) return;
     int32_t w = 0, h = 0;
-    if (const uint32_t* pixels = hl_window_image(&w, &h)) save_shot(r, last_frame, pixels, w, h);
+    if (const uint32_t* pixels = hl_window_image(&w, &h)) save_shot(r, last_frame, pixels, w, w, h);
 }
 
 void on_audio(const int16_t* frames, uint32_t frame_count, void* user) {
@@ -145,10 +152,21 @@ void on_audio(const int16_t* frames, uint32_t frame_count, void* user) {
 // Why a run that ended on its own did less than was asked, or "".
 std::string shortfall(const Recording& r, uint32_t frames_run, int status) {
     const RecordOptions& o = *r.options;
-    if (frames_run == 0)
+    if (frames_run == 0) {
+        // The usual cause: the screen at the scale the desktop allows is
+        // larger than a surface may be.
+        const EngineConfig& cfg = engine_config();
+        const std::string desktop =
+            std::to_string(o.desktop_w) + "x" + std::to_string(o.desktop_h) + " desktop";
+        if (cfg.scale > 1 && screen_surface() < 0)
+            return "no frame ran: the engine could not make its " +
+                   std::to_string(int64_t{cfg.width} * cfg.scale) + "x" +
+                   std::to_string(int64_t{cfg.height} * cfg.scale) + " screen (scale " +
+                   std::to_string(cfg.scale) + ", the most a " + desktop +
+                   " allows; a smaller desktop gives a smaller scale)";
         return "no frame ran (the game exited with status " + std::to_string(status) +
-               " before its first frame; on a " + std::to_string(o.desktop_w) + "x" +
-               std::to_string(o.desktop_h) + " desktop)";
+               " before its first frame; on a " + desktop + ")";
+    }
     if (frames_run < o.frames)
         return "the game ended after frame " + std::to_string(frames_run) + " of " +
                std::to_string(o.frames) + " (status " + std::to_string(status) + ")";
@@ -174,6 +192,9 @@ int record_run(const RecordOptions& options, std::string* error) {
     r.shot_done.assign(r.shots.size(), 0);
 
     if (!output_make_dir(options.out_dir, error)) return 1;
+    // No shot may take the place of the keys script or of the sound, even
+    // through a link (the names were checked already).
+    if (!options.keys_path.empty()) output_protect(options.keys_path, "it is the run's keys file");
     if (!options.wav_path.empty()) {
         // Device time moves SAMPLE_RATE / 60 sample frames a frame; no more
         // than that is played, whole blocks at a time.
@@ -181,6 +202,7 @@ int record_run(const RecordOptions& options, std::string* error) {
                                   (SAMPLE_RATE_HZ / GAME_FRAME_RATE) + AUDIO_BLOCK_FRAMES;
         if (!wav_open(&r.wav, options.wav_path, SAMPLE_RATE_HZ, most, error)) return 1;
         r.wav_open = true;
+        if (!r.wav.out.in_place) output_protect(options.wav_path, "it is the run's sound file");
     }
 
     hl_reset();

@@ -8,7 +8,7 @@
 // 16-bit PCM, each block as it is played (the render is never held whole).
 // Exit status 0 on success, 1 when the output cannot be written (nothing is
 // left at its path then), 2 for a bad command line, 128 + N when stopped by
-// signal N (SIGINT, SIGTERM; the unfinished file is removed).
+// signal N (SIGINT, SIGTERM, SIGHUP; the unfinished file is removed).
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -48,10 +48,9 @@ int dump(const std::string& name) {
     uint32_t size = 0;
     const void* data = resource_find(name.c_str(), &size);
     if (!data) return usage_error("no resource named " + cli_shown(name));
-    if (std::fwrite(data, 1, size, stdout) != size || std::fflush(stdout) != 0) {
-        std::perror("quillar-synth: cannot write standard output");
-        return 1;
-    }
+    // Checked, and said so when it fails, as standard output is closed
+    // (cli_main).
+    std::fwrite(data, 1, size, stdout);
     return 0;
 }
 
@@ -68,7 +67,7 @@ int synth_run(int argc, char** argv) {
     if (!synth_parse(argc, argv, &o, &error)) return usage_error(error);
     if (o.help) {
         std::fputs(o.answer.c_str(), stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        return 0;  // standard output is checked as it is closed (cli_main)
     }
     if (!o.dump.empty()) return dump(o.dump);
     if (o.music >= 0 && !resource_exists("BGM%02X", o.music))

@@ -16,7 +16,7 @@ const CliProgram PROGRAM = {
     "65536 bytes a block (--blocks 12, the default, is 1.02 s and 786476 bytes; the most, "
     "65535 blocks, is 93 minutes and 4 GiB).\n"
     "Exit status: 0 done; 1 the output could not be written (nothing is left at its path); "
-    "2 a bad command line; 128+N stopped by signal N (SIGINT, SIGTERM; the unfinished file "
+    "2 a bad command line; 128+N stopped by signal N (SIGINT, SIGTERM, SIGHUP; the unfinished file "
     "is removed).",
 };
 

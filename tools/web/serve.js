@@ -6,6 +6,8 @@
 // threads, so it plays from any static host; files go out uncached so a
 // reload always gets the latest build.
 //
+// Every response carries exactly the bytes its Content-Length says (or its
+// connection is closed), whatever happens to the file meanwhile.
 // Every request gets a status and the server keeps serving: the path is
 // decoded and checked before any file call; only regular files inside the
 // served folders go out (a symbolic link is followed and refused when it
@@ -15,7 +17,6 @@
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
-const { pipeline } = require('stream');
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8',
@@ -38,7 +39,7 @@ const NOT_FOUND = new Set(['ENOENT', 'ENOTDIR', 'EACCES', 'EPERM', 'ELOOP', 'ENA
 const USAGE = 'usage: serve.js DIR [--port N] [--mount /PREFIX=DIR]...';
 const HELP = `${USAGE}
 Serves DIR (and each DIR under its /PREFIX) on http://127.0.0.1:PORT/ until
-SIGINT or SIGTERM.
+SIGINT, SIGTERM or SIGHUP, then exits with 128 + the signal's number.
 
   --port N             the port, 0 to 65535 (default 0: a free one)
   --mount /PREFIX=DIR  serve DIR under /PREFIX/ as well
@@ -161,15 +162,34 @@ async function serve(req, res) {
       res.end();
       return undefined;
     }
+    // Exactly the bytes announced: the read stops at the size the handle
+    // gave, whatever the file grows to meanwhile; a file that shrinks sends
+    // fewer, and then the connection is closed instead of ended, so that a
+    // keep-alive client never reads a next response into this one's body.
     // The client may have gone while the file was being opened: the
-    // response's close has then already happened, so the pipeline (not a
-    // close listener added now) ends the read, and the handle is closed
-    // whichever way the copy ends.
+    // response's close has then already happened, so the read is ended
+    // through the stream as well, and the handle is closed whichever way
+    // the copy ends.
     const open = handle;
     handle = null;
-    pipeline(open.createReadStream({ autoClose: true }), res, () => {
-      open.close().catch(() => {});
+    const size = stat.size;
+    if (size === 0) {
+      await open.close();
+      res.end();
+      return undefined;
+    }
+    const stream = open.createReadStream({ start: 0, end: size - 1, autoClose: true });
+    let sent = 0;
+    stream.on('data', (chunk) => { sent += chunk.length; });
+    stream.on('close', () => { open.close().catch(() => {}); });
+    stream.on('error', () => res.destroy());
+    stream.on('end', () => {
+      if (sent === size) res.end();
+      else res.destroy();
     });
+    res.on('close', () => stream.destroy());
+    if (res.destroyed) stream.destroy();
+    else stream.pipe(res, { end: false });
   } catch (e) {
     if (handle) handle.close().catch(() => {});
     return reply(res, NOT_FOUND.has(e && e.code) ? 404 : 500);
@@ -196,9 +216,11 @@ server.on('error', (error) => {
 server.listen(port || 0, '127.0.0.1', () => {
   process.stdout.write(`http://127.0.0.1:${server.address().port}/\n`);
 });
-for (const signal of ['SIGINT', 'SIGTERM']) {
+// A stop signal ends the server with 128 + its number, as every program
+// of the tree ends on one.
+for (const [signal, number] of [['SIGINT', 2], ['SIGTERM', 15], ['SIGHUP', 1]]) {
   process.on(signal, () => {
-    server.close(() => process.exit(0));
+    server.close(() => process.exit(128 + number));
     server.closeAllConnections();
   });
 }

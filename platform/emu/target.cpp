@@ -10,7 +10,8 @@
 // drawn so far and their opacity) instead of drawing it: the host gets the
 // screen and enlarges it itself, and the finished image is built, in one
 // pass, only when a host asks for it (emu_paint_image) or another drawing
-// call touches the target. Any other stretch or line draws at once.
+// call touches the target. Any other stretch or line draws at once. The
+// finished image itself is built by compose.cpp.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -81,21 +82,12 @@ namespace {
 thread_local bool draw_open = false;
 thread_local bool frame_in_draw = false;
 
-// One channel of an opaque colour with a brush of the given opacity blended
-// over it, rounded half up.
-uint32_t blend_channel(uint32_t c, float brush, float alpha) {
-    float out = static_cast<float>(c) * (1.0f - alpha) + brush * alpha + 0.5f;
-    return static_cast<uint32_t>(out);
-}
-
-float clamp01(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
-
 PresentBrush make_brush(float red, float green, float blue, float alpha) {
-    PresentBrush b{clamp01(red), clamp01(green), clamp01(blue), clamp01(alpha), {}, {}, {}};
+    PresentBrush b{emu_clamp01(red), emu_clamp01(green), emu_clamp01(blue), emu_clamp01(alpha), {}, {}, {}};
     for (uint32_t c = 0; c < 256; ++c) {
-        b.red_out[c] = static_cast<uint8_t>(blend_channel(c, b.red * 255.0f, b.alpha));
-        b.green_out[c] = static_cast<uint8_t>(blend_channel(c, b.green * 255.0f, b.alpha));
-        b.blue_out[c] = static_cast<uint8_t>(blend_channel(c, b.blue * 255.0f, b.alpha));
+        b.red_out[c] = static_cast<uint8_t>(emu_blend_channel(c, b.red * 255.0f, b.alpha));
+        b.green_out[c] = static_cast<uint8_t>(emu_blend_channel(c, b.green * 255.0f, b.alpha));
+        b.blue_out[c] = static_cast<uint8_t>(emu_blend_channel(c, b.blue * 255.0f, b.alpha));
     }
     return b;
 }
@@ -110,9 +102,9 @@ uint32_t blend_pixel(uint32_t pixel, const PresentBrush& brush) {
 // opacity.
 uint32_t blend_partial(uint32_t pixel, const PresentBrush& brush, float coverage) {
     const float alpha = brush.alpha * coverage;
-    return blend_channel(pixel >> 16 & 0xFF, brush.red * 255.0f, alpha) << 16 |
-           blend_channel(pixel >> 8 & 0xFF, brush.green * 255.0f, alpha) << 8 |
-           blend_channel(pixel & 0xFF, brush.blue * 255.0f, alpha);
+    return emu_blend_channel(pixel >> 16 & 0xFF, brush.red * 255.0f, alpha) << 16 |
+           emu_blend_channel(pixel >> 8 & 0xFF, brush.green * 255.0f, alpha) << 8 |
+           emu_blend_channel(pixel & 0xFF, brush.blue * 255.0f, alpha);
 }
 
 // Blends the brush over columns x0..x1 (inclusive) of one row of pixels,
@@ -207,98 +199,16 @@ void blend_one(PresentTarget* t, int32_t x, int32_t y, const PresentBrush& brush
 PresentTarget* painted_target = nullptr;
 uint64_t painted_serial = 0;
 uint64_t paint_serial = 0;
-
-void scanline_tables(float strength, uint8_t full[256], uint8_t edge[256]) {
-    const float alpha = clamp01(strength);
-    const float edge_alpha = alpha * SCANLINE_EDGE_COVERAGE;
-    for (uint32_t c = 0; c < 256; ++c) {
-        full[c] = static_cast<uint8_t>(blend_channel(c, 0.0f, alpha));
-        edge[c] = static_cast<uint8_t>(blend_channel(c, 0.0f, edge_alpha));
-    }
-}
-
-inline uint32_t through(const uint8_t table[256], uint32_t p) {
-    return static_cast<uint32_t>(table[p >> 16 & 0xFF]) << 16 |
-           static_cast<uint32_t>(table[p >> 8 & 0xFF]) << 8 | table[p & 0xFF];
-}
-
-// A screen row enlarged into a window row: each pixel (top byte dropped)
-// repeated scale times, through the table on a scanline row (each run of
-// equal pixels looked up once) with column 0 through edge. The common
-// scales get loops of a fixed length, which the compiler turns into
-// straight stores.
-template <int SCALE, bool DARK>
-void expand_fixed(uint32_t* out, const uint32_t* src, int32_t width, int32_t scale,
-                  const uint8_t* table) {
-    const int32_t n = SCALE > 0 ? SCALE : scale;
-    uint32_t last_in = ~0u;
-    uint32_t last_out = 0;
-    for (int32_t x = 0; x < width; ++x) {
-        uint32_t p = src[x] & 0xFFFFFF;
-        if (DARK) {
-            if (p != last_in) {
-                last_in = p;
-                last_out = through(table, p);
-            }
-            p = last_out;
-        }
-        for (int32_t i = 0; i < n; ++i) out[i] = p;
-        out += n;
-    }
-}
-
-template <bool DARK>
-void expand_scaled(uint32_t* out, const uint32_t* src, int32_t width, int32_t scale,
-                   const uint8_t* table) {
-    switch (scale) {
-        case 1: expand_fixed<1, DARK>(out, src, width, scale, table); return;
-        case 2: expand_fixed<2, DARK>(out, src, width, scale, table); return;
-        case 3: expand_fixed<3, DARK>(out, src, width, scale, table); return;
-        case 4: expand_fixed<4, DARK>(out, src, width, scale, table); return;
-        default: expand_fixed<0, DARK>(out, src, width, scale, table); return;
-    }
-}
-
-// The window image of a screen (top row first, rows stride apart) enlarged
-// by scale, with scanlines 1..lines at the given opacity, into out (rows
-// out_stride apart), in one pass: every window row is written once, a plain
-// row of each enlarged row built once and the others copied from it.
-// Screen rows [from, to) only, when given: out is then still the window
-// image's top row.
-void compose(const uint32_t* top_row, ptrdiff_t stride, int32_t width, int32_t height,
-             int32_t scale, int32_t lines, float alpha, uint32_t* out, ptrdiff_t out_stride,
-             int32_t from = 0, int32_t to = -1) {
-    if (!top_row || !out || width < 1 || height < 1 || scale < 1) return;
-    if (to < 0 || to > height) to = height;
-    if (from < 0) from = 0;
-    const bool lined = scale > 1 && lines > 0 && alpha > 0.0f;
-    uint8_t full[256];
-    uint8_t edge[256];
-    if (lined) scanline_tables(alpha, full, edge);
-    const size_t row_bytes = static_cast<size_t>(width) * scale * sizeof(uint32_t);
-    for (int32_t r = from; r < to; ++r) {
-        const uint32_t* src = top_row + r * stride;
-        uint32_t* first = out + static_cast<ptrdiff_t>(r) * scale * out_stride;
-        // Window row r * scale carries line r (a scale above 1 has rows
-        // below it to hold the plain copy).
-        const bool dark = lined && r >= 1 && r <= lines && scanline_row(r * scale, scale);
-        uint32_t* plain = dark ? first + out_stride : first;
-        expand_scaled<false>(plain, src, width, scale, nullptr);
-        for (int32_t j = dark ? 2 : 1; j < scale; ++j)
-            std::memcpy(first + j * out_stride, plain, row_bytes);
-        if (dark) {
-            expand_scaled<true>(first, src, width, scale, full);
-            first[0] = through(edge, src[0] & 0xFFFFFF);
-        }
-    }
-}
+// Whether the host reads which rows changed (emu_want_changed_rows).
+bool changed_rows_wanted = false;
 
 void settle_target(PresentTarget* t) {
     if (!t->owed) return;
     t->owed = false;
-    compose(t->screen.data(), t->screen_width, t->screen_width, t->screen_height, t->scale,
-            t->lines, t->line_alpha, t->bits + static_cast<size_t>(t->height - 1) * t->width,
-            -static_cast<ptrdiff_t>(t->width));
+    emu_compose(t->screen.data(), t->screen_width, t->screen_width, t->screen_height, t->scale,
+                t->lines, t->line_alpha,
+                t->bits + static_cast<size_t>(t->height - 1) * t->width,
+                -static_cast<ptrdiff_t>(t->width), 0, -1);
 }
 
 void settle_owed(RasterDeferral* self) { settle_target(static_cast<OwedPicture*>(self)->target); }
@@ -314,9 +224,11 @@ bool take_stretch(RasterDeferral* self, const RasterStretch& st) {
         st.width / st.src_width != st.height / st.src_height)
         return false;
     const size_t pixels = static_cast<size_t>(st.src_width) * st.src_height;
-    // Against the last paint's picture only when the copy still holds it
-    // (no other stretch since) and has the same shape.
-    const bool against = t->painted && !t->stretched && t->screen.size() == pixels &&
+    // Against the last paint's picture only for a host that reads which
+    // rows changed, and when the copy still holds that picture (no other
+    // stretch since) and has the same shape; otherwise every row is copied.
+    const bool against = changed_rows_wanted && t->painted && !t->stretched &&
+                         t->screen.size() == pixels &&
                          t->screen_width == st.src_width && t->screen_height == st.src_height;
     if (t->screen.size() != pixels) t->screen.resize(pixels);
     t->row_changed.resize(static_cast<size_t>(st.src_height));
@@ -415,6 +327,8 @@ void present_begin_draw(PresentTarget* target) {
     frame_in_draw = false;
 }
 
+void emu_want_changed_rows(bool wanted) { changed_rows_wanted = wanted; }
+
 void present_end_draw(PresentTarget* target) {
     if (!target) return;
     emu_tell_present(0, "end");
@@ -433,8 +347,9 @@ void present_end_draw(PresentTarget* target) {
         // that paint showed the same screen at the same scale and
         // strength, nothing when no stretch came since, and otherwise
         // everything.
-        const bool same = t->painted && t->painted_scale == t->scale && t->painted_alpha == alpha &&
-                          painted_target == t && painted_serial + 1 == paint.serial;
+        const bool same = changed_rows_wanted && t->painted && t->painted_scale == t->scale &&
+                          t->painted_alpha == alpha && painted_target == t &&
+                          painted_serial + 1 == paint.serial;
         const uint8_t* changed = nullptr;
         int32_t count = t->screen_height;
         if (same && t->stretched) {
@@ -541,22 +456,4 @@ HostImage emu_paint_image(const HostPaint& paint) {
     settle_target(t);
     return HostImage{t->bits + static_cast<size_t>(t->height - 1) * t->width, t->width, t->height,
                      -static_cast<ptrdiff_t>(t->width)};
-}
-
-void emu_compose_picture(const HostPicture& picture, uint32_t* out, ptrdiff_t out_stride) {
-    compose(picture.top_row, picture.stride, picture.width, picture.height, picture.scale,
-            scanline_count(picture.height, picture.scale), picture.scanline_strength, out,
-            out_stride);
-}
-
-void emu_compose_rows(const HostPicture& picture, int32_t first, int32_t count, uint32_t* out,
-                      ptrdiff_t out_stride) {
-    if (count < 1) return;
-    compose(picture.top_row, picture.stride, picture.width, picture.height, picture.scale,
-            scanline_count(picture.height, picture.scale), picture.scanline_strength, out,
-            out_stride, first, first + count);
-}
-
-void emu_scanline_tables(float strength, uint8_t full[256], uint8_t edge[256]) {
-    scanline_tables(strength, full, edge);
 }
