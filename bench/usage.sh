@@ -7,7 +7,8 @@
 # arguments; bench_whole LABEL VALUE then checks a count.
 bench_name=$1 bench_synopsis=$2 bench_most=$3
 shift 3
-bench_usage_fail() { echo "$bench_name: $* (see $bench_name --help)" >&2; exit 2; }
+. "$(dirname "${BASH_SOURCE[0]}")/../tools/usage.sh" "$bench_name"
+bench_usage_fail() { usage_fail "$@"; }
 bench_whole() {
   [[ $2 =~ ^[0-9]{1,9}$ ]] && [ "$((10#$2))" -ge 1 ] ||
     bench_usage_fail "$1 takes a whole number from 1 on, not $(printf '%q' "$2")"
@@ -19,7 +20,7 @@ case ${1:-} in
     sed -n '2,/^set -euo pipefail/p' "$0" |
       sed -e '/^set -euo pipefail/d' -e "\\#^\#   $bench_name #d" -e 's/^# \{0,1\}//'
     exit 0 ;;
-  -*) bench_usage_fail "unknown option $(printf '%q' "$1")" ;;
+  -*) usage_option "$1" ;;
   '') bench_usage_fail "${bench_synopsis%% *} is missing" ;;
 esac
-[ $# -le "$bench_most" ] || { shift "$bench_most"; bench_usage_fail "unexpected argument $(printf '%q' "$1")"; }
+usage_most "$bench_most" "$@"

@@ -38,7 +38,7 @@ constexpr int32_t VK_RIGHT = WIN_VK_RIGHT;
 constexpr int32_t VK_DOWN = WIN_VK_DOWN;
 
 // The low 24 bits of a flags word that carries a key colour.
-constexpr uint32_t FLAGS_COLOUR_BITS = 0x00FFFFFF;
+constexpr uint32_t FLAGS_COLOR_BITS = 0x00FFFFFF;
 
 // surface_create flags: bit 24 makes the surface keyed, its low 24 bits
 // the key colour.
@@ -48,7 +48,7 @@ constexpr uint32_t SURFACE_KEYED = 0x1000000;
 constexpr uint32_t IMAGE_KEY_MODE_BITS = 0xFF000000;
 constexpr uint32_t IMAGE_KEY_NONE = 0x0000000;     // no colour key
 constexpr uint32_t IMAGE_KEY_CURRENT = 0x1000000;  // the colour key in force at loading
-constexpr uint32_t IMAGE_KEY_COLOUR = 0x2000000;   // the colour in the low 24 bits
+constexpr uint32_t IMAGE_KEY_COLOR = 0x2000000;    // the colour in the low 24 bits
 
 // surface_font flags.
 constexpr uint32_t FONT_ITALIC = 0x01;
@@ -127,12 +127,12 @@ struct EngineApi {
 
     // Palettes.
     Color (*pal_get)(const Palette* palette, int32_t index);             // 32
-    void (*pal_set)(Palette* palette, int32_t index, Color colour);      // 33
+    void (*pal_set)(Palette* palette, int32_t index, Color color);       // 33
     void (*pal_copy)(const Palette* source, Palette* dest);              // 34
     void (*pal_assign)(Palette* dest, const Palette* source);            // 35
     void (*pal_rotate)(Palette* palette, uint32_t flags);                // 36
     void (*pal_swap)(Palette* palette, int32_t a, int32_t b);            // 37
-    void (*pal_fade_to_color)(Palette* palette, Color colour, float t, int32_t skip_first);  // 38
+    void (*pal_fade_to_color)(Palette* palette, Color color, float t, int32_t skip_first);   // 38
     void (*pal_fade_to_palette)(Palette* palette, const Palette* other, float t,
                                 int32_t skip_first);                     // 39
     void (*pal_greyscale)(Palette* palette, int32_t skip_first);         // 40
@@ -145,15 +145,15 @@ struct EngineApi {
     void (*draw_image)(ImageId image, int32_t x, int32_t y, uint32_t flip);  // 44
     void (*draw_image_part)(ImageId image, int32_t x, int32_t y, int32_t sx, int32_t sy,
                             int32_t width, int32_t height, uint32_t flip);  // 45
-    void (*draw_text)(int32_t x, int32_t y, const char* text, Color colour);  // 46
+    void (*draw_text)(int32_t x, int32_t y, const char* text, Color color);   // 46
     void (*draw_line)(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t pen,
-                      Color colour);                                     // 47
+                      Color color);                                      // 47
     void (*draw_rect)(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t pen,
-                      Color colour, int32_t filled);                     // 48
-    void (*draw_circle)(int32_t cx, int32_t cy, int32_t radius, int32_t pen, Color colour,
+                      Color color, int32_t filled);                      // 48
+    void (*draw_circle)(int32_t cx, int32_t cy, int32_t radius, int32_t pen, Color color,
                         int32_t filled);                                 // 49
     void (*draw_polygon)(const int32_t* xs, const int32_t* ys, uint32_t count, int32_t pen,
-                         Color colour, int32_t filled);                  // 50
+                         Color color, int32_t filled);                   // 50
 
     // Lifecycle.
     void (*run)(FrameFn frame);                                          // 51

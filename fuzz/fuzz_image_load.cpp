@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                             w * s * h * s <= LOADER_MAX_PIXELS;
     const uint32_t key = key_mode & 0xFF000000;
     const bool known_key =
-        key == IMAGE_KEY_NONE || key == IMAGE_KEY_CURRENT || key == IMAGE_KEY_COLOUR;
+        key == IMAGE_KEY_NONE || key == IMAGE_KEY_CURRENT || key == IMAGE_KEY_COLOR;
     const bool refused = !reads_rows || !known_key;
     // An empty picture still walks its rows: each side is capped too.
     if (reads_rows && (w * s * h * s > FUZZ_MAX_PIXELS || w * s > FUZZ_MAX_PIXELS ||

@@ -1,5 +1,5 @@
 // Note decoding and mixing, against the plain reference synthesizer of the
-// tests (tests/synth/reference_synth.cpp, its own decoding, voices, echo and
+// tests (testkit/reference_synth.cpp, its own decoding, voices, echo and
 // mixer). The input becomes a track and an effect that notec could have
 // written: counts that match the size, a terminator ending every channel's
 // records (as notec --check proves of the shipped data), header values in
@@ -16,7 +16,7 @@
 #include "platform/resource.h"
 #include "synth/render.h"
 #include "synth/synth_test.h"
-#include "tests/synth/reference_synth.h"
+#include "testkit/reference_synth.h"
 #include "tools/notec/note_compile.h"
 
 namespace {

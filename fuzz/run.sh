@@ -9,17 +9,21 @@
 # printed (base64) in the log, with the command that replays it.
 set -uo pipefail
 cd "$(dirname "$0")/.."
+. tools/usage.sh fuzz/run.sh
 case ${1:-} in
   --help)
     echo "usage: fuzz/run.sh [BUILD_DIR] [SECONDS]"
     echo
     sed -n '2,/^set -uo/p' "$0" | sed -e '/^set -uo/d' -e 's/^# \{0,1\}//'
     exit 0 ;;
-  -*) echo "fuzz/run.sh: unknown option $(printf '%q' "$1") (see fuzz/run.sh --help)" >&2; exit 2 ;;
+  -*) usage_option "$1" ;;
 esac
+usage_most 2 "$@"
+# A lone number is the time given without the folder it is for.
+[ $# -eq 1 ] && [[ $1 =~ ^[0-9]+$ ]] &&
+  usage_fail "BUILD_DIR comes first: $1 is a number (fuzz/run.sh build/fuzz $1 for $1 s)"
 if [ $# -ge 2 ] && ! [[ $2 =~ ^[0-9]+$ && $2 -ge 1 ]]; then
-  echo "fuzz/run.sh: SECONDS takes a whole number from 1 on, not $(printf '%q' "$2") (see fuzz/run.sh --help)" >&2
-  exit 2
+  usage_fail "SECONDS takes a whole number from 1 on, not $(printf '%q' "$2")"
 fi
 dir=${1:-build/fuzz}
 seconds=${2:-${QUILLAR_FUZZ_SECONDS:-60}}

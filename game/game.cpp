@@ -39,8 +39,8 @@ const Scene* const scene_list[SCENE_COUNT + 1] = {
     &TitleScene, &EndingScene, &PlayScene, &HouseScene, &IntroScene, nullptr,
 };
 
-void fill_rect(int32_t left, int32_t top, int32_t right, int32_t bottom, Color colour) {
-    game_api.draw_rect(left, top, right, bottom, 1, colour, 1);
+void fill_rect(int32_t left, int32_t top, int32_t right, int32_t bottom, Color color) {
+    game_api.draw_rect(left, top, right, bottom, 1, color, 1);
 }
 
 void fill_background() { fill_rect(0, 0, SCREEN_W, SCREEN_H, theme.background_color); }

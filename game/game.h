@@ -31,7 +31,7 @@ constexpr int32_t SCREEN_H = 320;
 
 // A filled rectangle from (left, top) to (right, bottom), through the game's
 // engine table.
-void fill_rect(int32_t left, int32_t top, int32_t right, int32_t bottom, Color colour);
+void fill_rect(int32_t left, int32_t top, int32_t right, int32_t bottom, Color color);
 // Fills the whole screen with the theme's background colour: the first
 // drawing of every update.
 void fill_background();

@@ -8,9 +8,9 @@ namespace {
 const EngineApi* api = nullptr;
 FontSlot font_table[FONT_SLOTS];
 
-constexpr uint32_t SHEET_KEY_BLACK = IMAGE_KEY_COLOUR | BLACK;
-constexpr Color SHADOW_COLOUR = 0x000001;
-constexpr Color NO_COLOUR_GLYPH = 0x010101;  // black would be the sheet's key
+constexpr uint32_t SHEET_KEY_BLACK = IMAGE_KEY_COLOR | BLACK;
+constexpr Color SHADOW_COLOR = 0x000001;
+constexpr Color NO_COLOR_GLYPH = 0x010101;   // black would be the sheet's key
 constexpr int SHEET_CELLS = 16;              // cells across and down the sheet
 
 int text_init(const EngineApi* table) {
@@ -36,9 +36,9 @@ void copy_cells(ImageId image, const FontSlot& f, int cell_w, int cell_h, int of
 }
 
 int font_build(unsigned slot, const char* name, int cell_w, int cell_h, uint8_t scale,
-               Color colour, int shadow) {
+               Color color, int shadow) {
     if (slot >= FONT_SLOTS) return 0;
-    const Color glyph_colour = colour ? colour : NO_COLOUR_GLYPH;
+    const Color glyph_color = color ? color : NO_COLOR_GLYPH;
 
     const ImageId image = res_module.res_load_image(name, SHEET_KEY_BLACK, scale);
     if (image == -1) return 0;
@@ -67,11 +67,11 @@ int font_build(unsigned slot, const char* name, int cell_w, int cell_h, uint8_t 
 
     if (shadow) {
         f.overlap = 1;
-        api->pal_set(palette, 1, SHADOW_COLOUR);
+        api->pal_set(palette, 1, SHADOW_COLOR);
         api->image_refresh(image);
         copy_cells(image, f, cell_w, cell_h, scale);
     }
-    api->pal_set(palette, 1, glyph_colour);
+    api->pal_set(palette, 1, glyph_color);
     api->image_refresh(image);
     copy_cells(image, f, cell_w, cell_h, 0);
 

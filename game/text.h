@@ -39,7 +39,7 @@ struct TextModule {
     // Renders the sheet resource into slot's font surface; 1 built, 0 not.
     // A colour of 0 means none given (glyphs in 0x010101).
     int (*font_build)(unsigned slot, const char* name, int cell_w, int cell_h, uint8_t scale,
-                      Color colour, int shadow);
+                      Color color, int shadow);
     int16_t (*font_glyph_height)(int slot);
     // First glyph's top-left corner at (x, y). Always 1.
     int (*text_draw)(int slot, int x, int y, GlyphString text);

@@ -61,6 +61,9 @@ GfxObject* gfx_create_bitmap(int32_t width, int32_t height, uint32_t** bits);
 // through the pointer gfx_create_bitmap gave it are the caller's to clear.
 // False for a null or non-bitmap object.
 bool gfx_clear_bitmap(GfxObject* bitmap);
+// GdiFlush: drawing calls the system may still be batching have reached the
+// pixels, before the caller writes the pixel memory itself.
+void gfx_flush();
 // A memory drawing context with no reference context (CreateCompatibleDC).
 GfxContext* gfx_create_context();
 // Selects a bitmap, pen, brush or font; returns the object of that kind that

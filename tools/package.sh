@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-fail_usage() { echo "tools/package.sh: $* (see tools/package.sh --help)" >&2; exit 2; }
+. tools/usage.sh tools/package.sh
 linux_build=build/package/linux
 windows_build=build/package/windows
 out=build/package
@@ -18,9 +18,9 @@ given=" "
 while [ $# -gt 0 ]; do
   case "$1" in
     --linux-build|--windows-build|--out)
-      case $given in *" $1 "*) fail_usage "$1 given twice" ;; esac
+      case $given in *" $1 "*) usage_fail "$1 given twice" ;; esac
       given="$given$1 "
-      [ $# -ge 2 ] && [ -n "$2" ] || fail_usage "$1 needs a folder"
+      [ $# -ge 2 ] && [ -n "$2" ] || usage_fail "$1 needs a folder"
       case "$1" in
         --linux-build) linux_build=$2 ;;
         --windows-build) windows_build=$2 ;;
@@ -44,10 +44,14 @@ Options:
   --help               show this help and exit
 HELP
       exit 0 ;;
-    *) fail_usage "unknown option $(printf '%q' "$1")" ;;
+    *) usage_option "$1" ;;
   esac
 done
 
+# The game's package needs the desktop host, the zip the Windows one.
+. tools/build_dir.sh
+quillar_host_check "$linux_build" sdl
+quillar_host_check "$windows_build" win32
 . tools/deps.sh
 
 # shellcheck disable=SC2086
@@ -64,7 +68,7 @@ export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cxxflags="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
 cflags="$(dpkg-buildflags --get CFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
 ldflags=$(dpkg-buildflags --get LDFLAGS)
-cmake -S . -B "$linux_build" -DCMAKE_BUILD_TYPE=Release -DQUILLAR_TESTS=OFF -DQUILLAR_BENCH=OFF \
+cmake -S . -B "$linux_build" -DCMAKE_BUILD_TYPE=Release -DQUILLAR_HOST=sdl -DQUILLAR_TESTS=OFF -DQUILLAR_BENCH=OFF \
   -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
   "-DCMAKE_CXX_FLAGS=$cxxflags" "-DCMAKE_C_FLAGS=$cflags" "-DCMAKE_EXE_LINKER_FLAGS=$ldflags" >/dev/null
 cmake --build "$linux_build" -j"$jobs" --target quillar

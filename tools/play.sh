@@ -18,11 +18,11 @@ close the window to quit.
 HELP
   exit 0
 fi
+. tools/usage.sh tools/play.sh
 if [ $# -gt 1 ] || { [ $# -eq 1 ] && [ "$1" != --version ]; }; then
   bad=$1
   [ "$1" = --version ] && bad=$2
-  echo "tools/play.sh: unknown option $(printf '%q' "$bad") (see tools/play.sh --help)" >&2
-  exit 2
+  usage_option "$bad"
 fi
 . tools/deps.sh
 # shellcheck disable=SC2086

@@ -9,16 +9,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-fail_usage() { echo "tools/scene_pictures.sh: $* (see tools/scene_pictures.sh --help)" >&2; exit 2; }
+. tools/usage.sh tools/scene_pictures.sh
 build=build/tools
 out=docs
 given=" "
 while [ $# -gt 0 ]; do
   case $1 in
     --build|--out)
-      case $given in *" $1 "*) fail_usage "$1 given twice" ;; esac
+      case $given in *" $1 "*) usage_fail "$1 given twice" ;; esac
       given="$given$1 "
-      [ $# -ge 2 ] && [ -n "$2" ] || fail_usage "$1 needs a folder"
+      [ $# -ge 2 ] && [ -n "$2" ] || usage_fail "$1 needs a folder"
       if [ "$1" = --build ]; then build=$2; else out=$2; fi
       shift 2 ;;
     --help)
@@ -29,7 +29,9 @@ Makes the README's scene pictures again: quillar-record plays the scripted
 run docs/quillar-run.keys (seed 1, 5875 frames) and writes the screen at the
 frames below as DIR/scene-NAME.png. The recorder is built in the build
 folder first (default build/tools, configured as the README's "Recording a
-run" does when it is not yet). Needs the build packages of tools/deps.sh.
+run" does when it is not yet). A picture whose pixels are already in DIR
+is left as it is. Needs the build packages of tools/deps.sh (and
+ImageMagick to tell a picture unchanged).
 
   intro   frame 168    the figure revealed, waiting for Space
   title   frame 467    the menu, blue theme chosen
@@ -43,7 +45,7 @@ Options:
   --help       show this help and exit
 HELP
       exit 0 ;;
-    *) fail_usage "unknown option $(printf '%q' "$1")" ;;
+    *) usage_option "$1" ;;
   esac
 done
 
@@ -58,7 +60,18 @@ list=$(for s in $scenes; do printf '%s,' "${s#*:}"; done)
 "$build/tools/record/quillar-record" --frames 5875 --keys docs/quillar-run.keys \
   --shots "${list%,}" --out "$shots"
 mkdir -p "$out"
+# A picture whose pixels are those already there is left as it is (another
+# encoder's bytes for the same pixels are no change), so that making the
+# pictures again changes no file that shows nothing new; ImageMagick's
+# compare tells, where it is installed.
 for s in $scenes; do
-  cp "$shots/$(printf 'frame-%06u.png' "${s#*:}")" "$out/scene-${s%:*}.png"
-  echo "$out/scene-${s%:*}.png: frame ${s#*:}"
+  made=$shots/$(printf 'frame-%06u.png' "${s#*:}")
+  kept=$out/scene-${s%:*}.png
+  if [ -f "$kept" ] && command -v compare >/dev/null &&
+     [ "$(compare -metric AE "$made" "$kept" null: 2>&1)" = 0 ]; then
+    echo "$kept: frame ${s#*:}, the same pixels, kept"
+  else
+    cp "$made" "$kept"
+    echo "$kept: frame ${s#*:}"
+  fi
 done

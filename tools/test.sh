@@ -10,12 +10,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-fail_usage() { echo "tools/test.sh: $* (see tools/test.sh --help)" >&2; exit 2; }
+. tools/usage.sh tools/test.sh
 quick=0
 while [ $# -gt 0 ]; do
   case $1 in
     --quick)
-      [ $quick -eq 0 ] || fail_usage "--quick given twice"
+      [ $quick -eq 0 ] || usage_fail "--quick given twice"
       quick=1 ;;
     --help)
       cat <<'HELP'
@@ -36,18 +36,45 @@ Options:
   --help     show this help and exit
 HELP
       exit 0 ;;
-    *) fail_usage "unknown option $(printf '%q' "$1")" ;;
+    *) usage_option "$1" ;;
   esac
   shift
 done
 
 . tools/deps.sh
+# The desktop suite needs the desktop host: a build folder configured for
+# another (tools/web.sh once configured build/release headless) is
+# configured again, saying so.
+. tools/build_dir.sh
 # shellcheck disable=SC2086
 quillar_install $QUILLAR_TEST_PKGS
 
 jobs=$(nproc)
 
-stage() { printf '\n==== %s ====\n' "$*"; }
+# The stages passed so far, and the one running: the run ends with one line
+# saying which passed (and which failed, if one did).
+passed=()
+current=
+stage() {
+  [ -z "$current" ] || passed+=("$current")
+  current=$*
+  printf '\n==== %s ====\n' "$*"
+}
+summary() {
+  local status=$? list
+  list=$(printf '%s; ' "${passed[@]}")
+  list=${list%; }
+  if [ "$status" -eq 0 ]; then
+    [ -z "$current" ] || list=${list:+$list; }$current
+    echo "tools/test.sh: passed: $list"
+  else
+    echo "tools/test.sh: FAILED: $current${list:+ (passed before it: $list)}"
+  fi
+}
+trap summary EXIT
+
+# A suite that finds no test fails instead of passing.
+ctest() { command ctest --no-tests=error "$@"; }
 
 build() {  # build DIR [cmake options...]
   local dir=$1; shift
@@ -55,8 +82,10 @@ build() {  # build DIR [cmake options...]
   cmake --build "$dir" -j"$jobs"
 }
 
+
 stage "Release build and tests"
-build build/release -DCMAKE_BUILD_TYPE=Release
+quillar_host_check build/release sdl
+build build/release -DCMAKE_BUILD_TYPE=Release -DQUILLAR_HOST=sdl
 # The desktop tests drive real windows with real timing: they run on their
 # own, after the rest, so a loaded machine does not starve them.
 ctest --test-dir build/release --output-on-failure -j"$jobs" -LE 'soak|desktop'
@@ -64,7 +93,8 @@ ctest --test-dir build/release --output-on-failure -L desktop
 [ $quick -eq 1 ] && exit 0
 
 stage "ASan+UBSan build: the whole suite and the synchronised soak"
-build build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLAR_SANITIZE=address -DQUILLAR_BENCH=OFF
+quillar_host_check build/asan sdl
+build build/asan -DQUILLAR_HOST=sdl -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLAR_SANITIZE=address -DQUILLAR_BENCH=OFF
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build/asan --output-on-failure -j"$jobs" -L 'unit|threaded'
 ctest --test-dir build/asan --output-on-failure -L desktop-asan
@@ -72,7 +102,8 @@ ctest --test-dir build/asan --output-on-failure -R '^Soak\.RandomPlayDisplaySync
 unset ASAN_OPTIONS UBSAN_OPTIONS
 
 stage "TSan build: the threaded tests"
-build build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLAR_SANITIZE=thread -DQUILLAR_BENCH=OFF
+quillar_host_check build/tsan sdl
+build build/tsan -DQUILLAR_HOST=sdl -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLAR_SANITIZE=thread -DQUILLAR_BENCH=OFF
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 ctest --test-dir build/tsan --output-on-failure -j"$jobs" -L threaded
 ctest --test-dir build/tsan --output-on-failure -L desktop-tsan

@@ -11,7 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-fail_usage() { echo "tools/web.sh: $* (see tools/web.sh --help)" >&2; exit 2; }
+. tools/usage.sh tools/web.sh
 build_dir=${QUILLAR_WEB_BUILD:-build/web}
 port=8060
 serve=1
@@ -19,15 +19,15 @@ given=" "
 while [ $# -gt 0 ]; do
   case $1 in
     --build-only|--port)
-      case $given in *" $1 "*) fail_usage "$1 given twice" ;; esac
+      case $given in *" $1 "*) usage_fail "$1 given twice" ;; esac
       given="$given$1 " ;;
   esac
   case $1 in
     --build-only) serve=0 ;;
     --port)
-      [ $# -ge 2 ] || fail_usage "--port needs a value"
+      [ $# -ge 2 ] || usage_fail "--port needs a value"
       [[ $2 =~ ^[0-9]{1,5}$ ]] && [ "$((10#$2))" -le 65535 ] ||
-        fail_usage "--port takes a whole number from 0 to 65535, not $(printf '%q' "$2")"
+        usage_fail "--port takes a whole number from 0 to 65535, not $(printf '%q' "$2")"
       port=$((10#$2))
       shift ;;
     --help)
@@ -47,7 +47,7 @@ Options:
   --help        show this help and exit
 HELP
       exit 0 ;;
-    *) fail_usage "unknown option $(printf '%q' "$1")" ;;
+    *) usage_option "$1" ;;
   esac
   shift
 done
@@ -62,8 +62,9 @@ quillar_install $QUILLAR_WEB_PKGS
 # elsewhere does not search by itself.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 # The page's icons are drawn by the native icon program, built first in a
-# native build folder (QUILLAR_NATIVE_BUILD, default build/release).
-native_dir=${QUILLAR_NATIVE_BUILD:-build/release}
+# native build folder of the web scripts' own (QUILLAR_NATIVE_BUILD, default
+# build/web-tools), never another tool's.
+native_dir=${QUILLAR_NATIVE_BUILD:-build/web-tools}
 [ -f "$native_dir/CMakeCache.txt" ] ||
   cmake -S . -B "$native_dir" -DCMAKE_BUILD_TYPE=Release -DQUILLAR_HOST=headless >/dev/null
 cmake --build "$native_dir" -j4 --target icon >/dev/null

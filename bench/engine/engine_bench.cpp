@@ -60,7 +60,7 @@ bool open_screen(FrameFn frame, float scanlines) {
     engine->cfg_scanlines(scanlines);
     if (frame == sprite_frame) {
         std::vector<uint8_t> bmp = sprite_bitmap();
-        sprite = engine->image_load(bmp.data(), IMAGE_KEY_COLOUR | 0xFF00FF, 1);
+        sprite = engine->image_load(bmp.data(), IMAGE_KEY_COLOR | 0xFF00FF, 1);
         if (sprite < 0) return false;
         // Build all four orientations before timing.
         sprite_frame();

@@ -51,7 +51,7 @@ void BM_KeyedImageDraw64x56(benchmark::State& state) {
     open_stores();
     set_target(surface_create(576, 960, 0));
     const std::vector<uint8_t> data = make_bitmap(64, 56, 4);
-    const ImageId image = image_load(data.data(), IMAGE_KEY_COLOUR, 1);
+    const ImageId image = image_load(data.data(), IMAGE_KEY_COLOR, 1);
     int32_t x = 0;
     for (auto _ : state) {
         draw_image(image, 100 + (x & 63), 300, 0);

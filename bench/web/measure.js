@@ -26,7 +26,6 @@
 const fs = require('node:fs');
 const path = require('node:path');
 const zlib = require('node:zlib');
-const h = require('../../tests/web/harness.js');
 
 // The command line, read before anything starts: each option once, each
 // value a whole number from 1 on.
@@ -55,6 +54,9 @@ const options = { '--seconds': 5, '--loads': 5, '--rounds': 3 };
     options[name] = Number(args[i + 1]);
   }
 }
+// The browser's client library only once the command line is known good
+// (--help answers on a fresh clone, before npm ci).
+const h = require('../../tests/web/harness.js');
 const SECONDS = options['--seconds'];
 const LOADS = options['--loads'];
 const ROUNDS = options['--rounds'];

@@ -9,21 +9,50 @@
 // way of drawing, 'bench/baseline.html' the baseline); QUILLAR_WEB_DIST
 // names the bundle (bench/web/run.sh's default build/web/dist).
 'use strict';
-const h = require('../../tests/web/harness.js');
+const fs = require('node:fs');
 
-const args = process.argv.slice(2);
-const option = (name, fallback) => {
-  const i = args.indexOf(name);
-  if (i < 0) return fallback;
-  const value = args[i + 1];
-  args.splice(i, 2);
-  return Number(value);
+// The command line, read before anything starts: each option once, the
+// numbers whole from 1 on, at most one PAGE.
+const USAGE = 'usage: node bench/web/profile.js [--phone] [--seconds N] [--top N] [PAGE]';
+const fail = (message) => {
+  console.error(`bench/web/profile.js: ${message} (see bench/web/profile.js --help)`);
+  process.exit(2);
 };
-const phone = args.includes('--phone');
-if (phone) args.splice(args.indexOf('--phone'), 1);
-const SECONDS = option('--seconds', 4);
-const TOP = option('--top', 25);
-const PAGE = args[0] || '';
+const args = process.argv.slice(2);
+if (args.includes('--help')) {
+  const text = fs.readFileSync(__filename, 'utf8').split('\n');
+  const header = text.slice(0, text.findIndex((line) => !line.startsWith('//')));
+  console.log(USAGE + '\n\n' + header.map((line) => line.replace(/^\/\/ ?/, '')).join('\n'));
+  process.exit(0);
+}
+const given = new Set();
+const pages = [];
+const numbers = { '--seconds': 4, '--top': 25 };
+let phone = false;
+for (let i = 0; i < args.length; ++i) {
+  const name = args[i];
+  if (!name.startsWith('--')) {
+    pages.push(name);
+    continue;
+  }
+  if (name !== '--phone' && !(name in numbers)) fail(`unknown option ${JSON.stringify(name)}`);
+  if (given.has(name)) fail(`${name} given twice`);
+  given.add(name);
+  if (name === '--phone') {
+    phone = true;
+    continue;
+  }
+  if (i + 1 >= args.length) fail(`${name} needs a value`);
+  if (!/^[1-9][0-9]{0,5}$/.test(args[i + 1])) fail(`${name} takes a whole number from 1 on, not ${JSON.stringify(args[i + 1])}`);
+  numbers[name] = Number(args[++i]);
+}
+if (pages.length > 1) fail(`unexpected argument ${JSON.stringify(pages[1])}`);
+const SECONDS = numbers['--seconds'];
+const TOP = numbers['--top'];
+const PAGE = pages[0] || '';
+// The browser's client library only once the command line is known good
+// (--help answers on a fresh clone, before npm ci).
+const h = require('../../tests/web/harness.js');
 
 async function main() {
   const server = await h.startServer({ '/bench': __dirname });

@@ -16,19 +16,19 @@ case ${1:-} in
     node bench/web/measure.js --help | sed 1,2d
     exit 0 ;;
 esac
-fail_usage() { echo "bench/web/run.sh: $* (see bench/web/run.sh --help)" >&2; exit 2; }
+. tools/usage.sh bench/web/run.sh
 given=" "
 for ((i = 1; i <= $#; i += 2)); do
   name=${!i} next=$((i + 1))
   case $name in
     --seconds|--loads|--rounds) ;;
-    *) fail_usage "unknown option $(printf '%q' "$name")" ;;
+    *) usage_option "$name" ;;
   esac
-  case $given in *" $name "*) fail_usage "$name given twice" ;; esac
+  case $given in *" $name "*) usage_fail "$name given twice" ;; esac
   given="$given$name "
-  [ "$next" -le $# ] || fail_usage "$name needs a value"
+  [ "$next" -le $# ] || usage_fail "$name needs a value"
   [[ ${!next} =~ ^[1-9][0-9]{0,5}$ ]] ||
-    fail_usage "$name takes a whole number from 1 on, not $(printf '%q' "${!next}")"
+    usage_fail "$name takes a whole number from 1 on, not $(printf '%q' "${!next}")"
 done
 tools/web.sh --build-only >/dev/null
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)

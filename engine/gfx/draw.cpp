@@ -37,9 +37,9 @@ void copy_block(GfxContext* dst, int32_t x, int32_t y, int32_t width, int32_t he
 // Draws an outline-and-fill shape with a fresh pen and either a fresh solid
 // brush or the null brush, restoring the context's objects afterwards.
 template <typename Shape>
-void with_pen_and_brush(GfxContext* dc, int32_t pen_width, Color colour, int32_t filled,
+void with_pen_and_brush(GfxContext* dc, int32_t pen_width, Color color, int32_t filled,
                         Shape shape) {
-    const uint32_t c = color_to_platform(colour);
+    const uint32_t c = color_to_platform(color);
     GfxObject* pen = gfx_create_pen(pen_width, c);
     GfxObject* brush = filled ? gfx_create_brush(c) : gfx_null_brush();
     if (!pen || !brush) {
@@ -121,7 +121,7 @@ void draw_image_part(ImageId image, int32_t x, int32_t y, int32_t sx, int32_t sy
     copy_block(dst, x, y, width, height, src, sx, sy, image_keyed(image) != 0, image_key(image));
 }
 
-void draw_text(int32_t x, int32_t y, const char* text, Color colour) {
+void draw_text(int32_t x, int32_t y, const char* text, Color color) {
     const SurfaceId target = get_target();
     GfxContext* dc = surface_dc(target);
     if (!dc || !text) return;
@@ -130,16 +130,16 @@ void draw_text(int32_t x, int32_t y, const char* text, Color colour) {
     const bool keyed = surface_keyed(target) != 0;
     int32_t old_mode = 0;
     if (!keyed) old_mode = gfx_set_bk_mode(dc, GFX_TRANSPARENT);
-    gfx_set_text_color(dc, color_to_platform(colour));
+    gfx_set_text_color(dc, color_to_platform(color));
     const size_t length = std::strlen(text);
     gfx_text_out(dc, x, y, text, length > INT32_MAX ? INT32_MAX : static_cast<int32_t>(length));
     if (!keyed) gfx_set_bk_mode(dc, old_mode);
 }
 
-void draw_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t pen, Color colour) {
+void draw_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t pen, Color color) {
     GfxContext* dc = target_dc();
     if (!dc) return;
-    GfxObject* p = gfx_create_pen(pen, color_to_platform(colour));
+    GfxObject* p = gfx_create_pen(pen, color_to_platform(color));
     if (!p) return;
     GfxObject* old_pen = gfx_select(dc, p);
     gfx_move_to(dc, x1, y1);
@@ -149,23 +149,23 @@ void draw_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t pen, Colo
 }
 
 void draw_rect(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t pen,
-               Color colour, int32_t filled) {
+               Color color, int32_t filled) {
     GfxContext* dc = target_dc();
     if (!dc) return;
     if (filled) {
         // A fill needs no selection: the brush is handed to the call.
-        GfxObject* brush = gfx_create_brush(color_to_platform(colour));
+        GfxObject* brush = gfx_create_brush(color_to_platform(color));
         if (!brush) return;
         const GfxRect rect{left, top, right, bottom};
         gfx_fill_rect(dc, &rect, brush);
         gfx_delete_object(brush);
         return;
     }
-    with_pen_and_brush(dc, pen, colour, 0,
+    with_pen_and_brush(dc, pen, color, 0,
                        [&] { gfx_rectangle(dc, left, top, right, bottom); });
 }
 
-void draw_circle(int32_t cx, int32_t cy, int32_t radius, int32_t pen, Color colour,
+void draw_circle(int32_t cx, int32_t cy, int32_t radius, int32_t pen, Color color,
                  int32_t filled) {
     GfxContext* dc = target_dc();
     if (!dc) return;
@@ -173,12 +173,12 @@ void draw_circle(int32_t cx, int32_t cy, int32_t radius, int32_t pen, Color colo
     const int32_t top = clamp_to_int32(static_cast<int64_t>(cy) - radius);
     const int32_t right = clamp_to_int32(static_cast<int64_t>(cx) + radius);
     const int32_t bottom = clamp_to_int32(static_cast<int64_t>(cy) + radius);
-    with_pen_and_brush(dc, pen, colour, filled,
+    with_pen_and_brush(dc, pen, color, filled,
                        [&] { gfx_ellipse(dc, left, top, right, bottom); });
 }
 
 void draw_polygon(const int32_t* xs, const int32_t* ys, uint32_t count, int32_t pen,
-                  Color colour, int32_t filled) {
+                  Color color, int32_t filled) {
     GfxContext* dc = target_dc();
     if (!dc || count == 0 || !xs || !ys || count > POLYGON_MAX_POINTS) return;
     // Up to 64 points need no allocation; more take a buffer for the call.
@@ -189,7 +189,7 @@ void draw_polygon(const int32_t* xs, const int32_t* ys, uint32_t count, int32_t 
         if (!points) return;
     }
     for (uint32_t i = 0; i < count; ++i) points[i] = GfxPoint{xs[i], ys[i]};
-    with_pen_and_brush(dc, pen, colour, filled,
+    with_pen_and_brush(dc, pen, color, filled,
                        [&] { gfx_polygon(dc, points, static_cast<int32_t>(count)); });
     if (points != stack_points) mem_free(points);
 }

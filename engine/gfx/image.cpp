@@ -39,7 +39,7 @@ int32_t image_touched = 0;
 int32_t image_cursor = 0;
 
 constexpr uint32_t BMP_SIGNATURE = 0x4D42;  // "BM"
-constexpr uint32_t COLOUR_TABLE_OFFSET = 54;
+constexpr uint32_t COLOR_TABLE_OFFSET = 54;
 // Largest index buffer (and so rendering) accepted: its pixel count must fit
 // the 32-bit sizes of the memory and drawing services.
 constexpr uint64_t MAX_PIXELS = 0x1FFFFFFF;
@@ -84,8 +84,8 @@ void renderings_release(Image& img) {
 // r and rendering row r both hold the bottom row of the picture, so flipping
 // upside down reverses the rows and mirroring reverses each row.
 void rendering_fill(const Image& img, uint32_t* pixels, uint32_t variant) {
-    uint32_t colours[16];
-    for (int32_t i = 0; i < 16; ++i) colours[i] = img.palette.entries[i] & 0xFFFFFF;
+    uint32_t colors[16];
+    for (int32_t i = 0; i < 16; ++i) colors[i] = img.palette.entries[i] & 0xFFFFFF;
     const size_t w = static_cast<size_t>(img.width);
     const size_t h = static_cast<size_t>(img.height);
     const bool mirror = variant & 1;
@@ -94,9 +94,9 @@ void rendering_fill(const Image& img, uint32_t* pixels, uint32_t variant) {
         const uint8_t* src = img.indices + r * w;
         uint32_t* row = pixels + (upside_down ? h - 1 - r : r) * w;
         if (mirror) {
-            for (size_t k = 0; k < w; ++k) row[w - 1 - k] = colours[src[k] & 0xF];
+            for (size_t k = 0; k < w; ++k) row[w - 1 - k] = colors[src[k] & 0xF];
         } else {
-            for (size_t k = 0; k < w; ++k) row[k] = colours[src[k] & 0xF];
+            for (size_t k = 0; k < w; ++k) row[k] = colors[src[k] & 0xF];
         }
     }
 }
@@ -199,7 +199,7 @@ ImageId image_load(const void* data, uint32_t key_mode, uint32_t scale) {
     }
     const uint32_t table_entries = bpp == 1 ? 2 : 16;
     for (uint32_t i = 0; i < table_entries; ++i) {
-        img.saved.entries[i] = read_u32(bytes + COLOUR_TABLE_OFFSET + 4 * i);
+        img.saved.entries[i] = read_u32(bytes + COLOR_TABLE_OFFSET + 4 * i);
     }
 
     // Top-down rows (negative height) and negative widths are not supported,
@@ -259,9 +259,9 @@ ImageId image_load(const void* data, uint32_t key_mode, uint32_t scale) {
         img.keyed = 1;
         img.key = get_color_key();
         break;
-    case IMAGE_KEY_COLOUR:
+    case IMAGE_KEY_COLOR:
         img.keyed = 1;
-        img.key = key_mode & FLAGS_COLOUR_BITS;
+        img.key = key_mode & FLAGS_COLOR_BITS;
         break;
     default:
         image_free(id);

@@ -48,10 +48,10 @@ Color pal_get(const Palette* palette, int32_t index) {
     return palette->entries[i];
 }
 
-void pal_set(Palette* palette, int32_t index, Color colour) {
+void pal_set(Palette* palette, int32_t index, Color color) {
     int32_t i;
     if (!palette || !entry_index(index, &i)) return;
-    palette->entries[i] = colour;
+    palette->entries[i] = color;
 }
 
 void pal_copy(const Palette* source, Palette* dest) {
@@ -84,10 +84,10 @@ void pal_swap(Palette* palette, int32_t a, int32_t b) {
     palette->entries[j] = held;
 }
 
-void pal_fade_to_color(Palette* palette, Color colour, float t, int32_t skip_first) {
+void pal_fade_to_color(Palette* palette, Color color, float t, int32_t skip_first) {
     if (!palette) return;
     for (int32_t i = skip_first ? 1 : 0; i < ENTRIES; ++i) {
-        palette->entries[i] = color_mix(palette->entries[i], colour, t);
+        palette->entries[i] = color_mix(palette->entries[i], color, t);
     }
 }
 

@@ -4,12 +4,12 @@
 #include "engine/api.h"
 
 Color pal_get(const Palette* palette, int32_t index);
-void pal_set(Palette* palette, int32_t index, Color colour);
+void pal_set(Palette* palette, int32_t index, Color color);
 void pal_copy(const Palette* source, Palette* dest);
 void pal_assign(Palette* dest, const Palette* source);
 void pal_rotate(Palette* palette, uint32_t flags);
 void pal_swap(Palette* palette, int32_t a, int32_t b);
-void pal_fade_to_color(Palette* palette, Color colour, float t, int32_t skip_first);
+void pal_fade_to_color(Palette* palette, Color color, float t, int32_t skip_first);
 void pal_fade_to_palette(Palette* palette, const Palette* other, float t, int32_t skip_first);
 void pal_greyscale(Palette* palette, int32_t skip_first);
 void pal_mask(Palette* palette, uint32_t mask, int32_t skip_first);

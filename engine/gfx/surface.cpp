@@ -117,7 +117,7 @@ SurfaceId surface_create(int32_t width, int32_t height, uint32_t flags) {
 
     if (flags & SURFACE_KEYED) {
         s.keyed = 1;
-        s.key = flags & FLAGS_COLOUR_BITS;
+        s.key = flags & FLAGS_COLOR_BITS;
         gfx_set_bk_color(dc, color_to_platform(s.key));
         gfx_set_bk_mode(dc, GFX_TRANSPARENT);
     }
@@ -142,8 +142,11 @@ void surface_clear(SurfaceId id) {
     Surface* s = surface_get(id);
     if (!s) return;
     // The platform zeroes what its drawing calls wrote; what was written
-    // through the handed-out memory only a whole clear is sure to reach.
+    // through the handed-out memory only a whole clear is sure to reach,
+    // once the drawing calls still batched have landed (as the platform's
+    // own clear makes sure).
     if (s->pixels_shared) {
+        gfx_flush();
         std::memset(s->pixels, 0, static_cast<size_t>(s->width) * static_cast<size_t>(s->height) * 4);
     } else {
         gfx_clear_bitmap(s->bitmap);

@@ -22,11 +22,6 @@ void scanline_tables(float strength, uint8_t full[256], uint8_t edge[256]) {
     }
 }
 
-inline uint32_t through(const uint8_t table[256], uint32_t p) {
-    return static_cast<uint32_t>(table[p >> 16 & 0xFF]) << 16 |
-           static_cast<uint32_t>(table[p >> 8 & 0xFF]) << 8 | table[p & 0xFF];
-}
-
 // A screen row enlarged into a window row: each pixel (top byte dropped)
 // repeated scale times, through the table on a scanline row (each run of
 // equal pixels looked up once) with column 0 through edge. The common
@@ -43,7 +38,7 @@ void expand_fixed(uint32_t* out, const uint32_t* src, int32_t width, int32_t sca
         if (DARK) {
             if (p != last_in) {
                 last_in = p;
-                last_out = through(table, p);
+                last_out = emu_through(table, p);
             }
             p = last_out;
         }
@@ -95,7 +90,7 @@ void emu_compose(const uint32_t* top_row, ptrdiff_t stride, int32_t width, int32
             std::memcpy(first + j * out_stride, plain, row_bytes);
         if (dark) {
             expand_scaled<true>(first, src, width, scale, full);
-            first[0] = through(edge, src[0] & 0xFFFFFF);
+            first[0] = emu_through(edge, src[0] & 0xFFFFFF);
         }
     }
 }
@@ -116,4 +111,11 @@ void emu_compose_rows(const HostPicture& picture, int32_t first, int32_t count, 
 
 void emu_scanline_tables(float strength, uint8_t full[256], uint8_t edge[256]) {
     scanline_tables(strength, full, edge);
+}
+
+bool emu_scanline_tables_at(EmuScanlineTables* tables, float strength) {
+    if (tables->strength == strength) return false;
+    scanline_tables(strength, tables->full, tables->edge);
+    tables->strength = strength;
+    return true;
 }

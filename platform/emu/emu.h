@@ -79,3 +79,19 @@ void emu_want_changed_rows(bool wanted);
 // channel value becomes on a scanline row at the given strength, at full
 // coverage (columns 1 and on) and at column 0's share.
 void emu_scanline_tables(float strength, uint8_t full[256], uint8_t edge[256]);
+
+// The tables of one strength, kept until another is asked for: what a host
+// that enlarges on its graphics side holds.
+struct EmuScanlineTables {
+    float strength = -1.0f;  // none yet
+    uint8_t full[256];
+    uint8_t edge[256];
+};
+// Brings the tables to the given strength; true when they had to change.
+bool emu_scanline_tables_at(EmuScanlineTables* tables, float strength);
+
+// A pixel (its top byte dropped) through one of the tables.
+inline uint32_t emu_through(const uint8_t table[256], uint32_t p) {
+    return static_cast<uint32_t>(table[p >> 16 & 0xFF]) << 16 |
+           static_cast<uint32_t>(table[p >> 8 & 0xFF]) << 8 | table[p & 0xFF];
+}

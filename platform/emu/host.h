@@ -7,7 +7,10 @@
 // a host only opens a window, shows each paint's picture in it, reports
 // what happened to it (through emu.h), plays sound it is handed, and tells
 // the display's rate and size and the time. Each host fills in every
-// function here. Unless said otherwise, the functions are called on the
+// function here, or leaves one that has a default (host_defaults.cpp: the
+// window's place, showing, title and frame, icons, the cursor, the sound
+// device, the frame hooks) to the emulation through quillar_add_host's
+// DEFAULTS (cmake/hosts.cmake). Unless said otherwise, the functions are called on the
 // thread that runs the message loop (the UI thread).
 #pragma once
 

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/emu/controls.h"
 #include "platform/emu/host.h"
 #include "platform/emu/observer.h"
 
@@ -86,6 +87,10 @@ void hl_set_present_hook(HlPresentHook hook, void* user);
 using HlPaintHook = void (*)(uint32_t last_frame, void* user);
 void hl_set_paint_hook(HlPaintHook hook, void* user);
 uint32_t hl_presents();
+
+// This host's face as every emulated host shows it to the host table's
+// drivers (platform/emu/controls.h): the controls above, in one table.
+extern const HostControls headless_controls;
 
 // Presentation services that fail while switched on (a set of
 // EmuPresentFailure bits). Cleared by hl_reset.

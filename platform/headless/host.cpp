@@ -142,10 +142,6 @@ bool host_window_create(const char*, const char*, const char** reason) {
     if (reason) *reason = nullptr;
     return true;
 }
-void host_window_place(int32_t, int32_t, int32_t, int32_t) {}
-void host_window_show(bool) {}
-void host_window_set_title(const char*) {}
-void host_window_destroy() {}
 HostFrame host_window_frame() { return WINDOW_FRAME; }
 
 void* host_icon_load(const char* name, int32_t size) {
@@ -156,9 +152,6 @@ void* host_icon_load(const char* name, int32_t size) {
     }
     return nullptr;
 }
-void host_icon_free(void*) {}
-void host_window_set_icon(int32_t, void*) {}
-void host_set_arrow_cursor() {}
 
 // Every event is posted straight to the emulation.
 void host_pump(uint32_t wait_ms) {
@@ -377,3 +370,8 @@ void hl_audio_reset() {
     emu_audio_reset();
     hl_instruments_audio_restart();
 }
+
+const HostControls headless_controls{
+    "headless",      hl_reset,  hl_set_refresh_rate,     hl_set_key, hl_set_focus,
+    hl_set_frame_begin_hook, hl_window_image, hl_request_close, hl_last_paint,
+};

@@ -178,7 +178,7 @@ bool gfx_copy_keyed(GfxContext* dst, int32_t x, int32_t y, int32_t width, int32_
                     int32_t src_height, uint32_t key) {
     RasterCanvas d, s;
     if (!raster_canvas(dst, &d) || !raster_canvas(src, &s)) return false;
-    const uint32_t pixel_key = raster_pixel_from_colour(key);
+    const uint32_t pixel_key = raster_pixel_from_color(key);
     if (width == src_width && height == src_height) {
         copy_keyed(d, s, Block{x, y, sx, sy, width, height}, pixel_key);
     } else if (width > 0 && height > 0 && src_width > 0 && src_height > 0) {

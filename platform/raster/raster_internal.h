@@ -55,8 +55,8 @@ struct GfxObject {
 
 struct GfxContext {
     GfxObject* selected[RASTER_KIND_COUNT];  // one object of every kind
-    uint32_t text_colour;  // platform order, as set
-    uint32_t bk_colour;    // platform order, as set
+    uint32_t text_color;   // platform order, as set
+    uint32_t bk_color;     // platform order, as set
     int32_t bk_mode;
     int32_t pos_x, pos_y;  // current position of move_to / line_to
 };
@@ -90,7 +90,7 @@ struct RasterCanvas {
 
 // 0x00BBGGRR (platform order) to 0x00RRGGBB (pixel order) and back; the top
 // byte is dropped.
-inline uint32_t raster_pixel_from_colour(uint32_t c) {
+inline uint32_t raster_pixel_from_color(uint32_t c) {
     return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
 }
 

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr uint32_t COLOUR_INVALID = 0xFFFFFFFFu;  // setter result for a null context
+constexpr uint32_t COLOR_INVALID = 0xFFFFFFFFu;   // setter result for a null context
 constexpr int64_t MAX_BITMAP_PIXELS = int64_t(1) << 28;  // 1 GiB of pixel memory
 
 constexpr GfxObject stock_object(RasterKind kind) {
@@ -98,8 +98,8 @@ GfxContext* new_context() {
     dc->selected[RASTER_PEN] = &g_black_pen;
     dc->selected[RASTER_BRUSH] = &g_white_brush;
     dc->selected[RASTER_FONT] = &g_system_font;
-    dc->text_colour = 0x000000;
-    dc->bk_colour = 0xFFFFFF;
+    dc->text_color = 0x000000;
+    dc->bk_color = 0xFFFFFF;
     dc->bk_mode = GFX_OPAQUE;
     Registry& r = registry();
     std::lock_guard<std::mutex> guard(r.lock);
@@ -147,6 +147,9 @@ GfxObject* gfx_create_bitmap(int32_t width, int32_t height, uint32_t** bits) {
     return o;
 }
 
+// Every drawing call has written its pixels when it returns.
+void gfx_flush() {}
+
 bool gfx_clear_bitmap(GfxObject* bitmap) {
     if (!bitmap || bitmap->kind != RASTER_BITMAP) return false;
     if (!bitmap->bits) return true;  // the stock bitmap has no pixels
@@ -180,14 +183,14 @@ GfxObject* gfx_create_pen(int32_t width, uint32_t color) {
     GfxObject* o = raster_new_object(RASTER_PEN);
     if (!o) return nullptr;
     o->pen_width = width < 1 ? 1 : width;  // width 0 is the one-pixel pen
-    o->pixel = raster_pixel_from_colour(color);
+    o->pixel = raster_pixel_from_color(color);
     return o;
 }
 
 GfxObject* gfx_create_brush(uint32_t color) {
     GfxObject* o = raster_new_object(RASTER_BRUSH);
     if (!o) return nullptr;
-    o->pixel = raster_pixel_from_colour(color);
+    o->pixel = raster_pixel_from_color(color);
     return o;
 }
 
@@ -253,16 +256,16 @@ bool raster_context_bitmap(GfxContext* dc, uint32_t** bits, int32_t* width, int3
 }
 
 uint32_t gfx_set_text_color(GfxContext* dc, uint32_t color) {
-    if (!dc) return COLOUR_INVALID;
-    const uint32_t previous = dc->text_colour;
-    dc->text_colour = color;
+    if (!dc) return COLOR_INVALID;
+    const uint32_t previous = dc->text_color;
+    dc->text_color = color;
     return previous;
 }
 
 uint32_t gfx_set_bk_color(GfxContext* dc, uint32_t color) {
-    if (!dc) return COLOUR_INVALID;
-    const uint32_t previous = dc->bk_colour;
-    dc->bk_colour = color;
+    if (!dc) return COLOR_INVALID;
+    const uint32_t previous = dc->bk_color;
+    dc->bk_color = color;
     return previous;
 }
 

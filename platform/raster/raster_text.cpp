@@ -105,11 +105,11 @@ bool gfx_text_out(GfxContext* dc, int32_t x, int32_t y, const char* text, int32_
     RasterCanvas c;
     if (!raster_canvas(dc, &c)) return false;
     const RasterFont& f = dc->selected[RASTER_FONT]->font;
-    const uint32_t ink = raster_pixel_from_colour(dc->text_colour);
+    const uint32_t ink = raster_pixel_from_color(dc->text_color);
     // Backgrounds first, so that an italic glyph's overhang is not covered
     // by the next character's cell.
     if (dc->bk_mode == GFX_OPAQUE) {
-        const uint32_t paper = raster_pixel_from_colour(dc->bk_colour);
+        const uint32_t paper = raster_pixel_from_color(dc->bk_color);
         int64_t pen = x;
         for (int32_t i = 0; i < length; ++i) {
             const Advance a = advance_of(f, raster_glyph(uint8_t(text[i])));

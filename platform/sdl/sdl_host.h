@@ -54,7 +54,7 @@ void sdl_lose_focus();
 // The window moved: a display change when it is on another display now.
 void sdl_window_moved();
 
-// Presentation (presentation.cpp): the renderer of a new window, and its
+// Presentation (present.cpp): the renderer of a new window, and its
 // end before the window goes.
 void sdl_present_open(SDL_Window* window);
 void sdl_present_close();

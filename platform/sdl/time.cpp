@@ -17,5 +17,3 @@ uint64_t host_timestamp() {
 }
 
 // The clock is the real one.
-void host_frame_begin() {}
-void host_frame_end() {}

@@ -83,9 +83,7 @@ enum : int32_t {
 std::vector<uint32_t> canvas_pixels;
 
 // The scanline tables the page was last given, and for which strength.
-uint8_t line_full[256];
-uint8_t line_edge[256];
-float line_strength = -1.0f;
+EmuScanlineTables line_tables;
 
 // The serial of the last paint the page showed from its picture (0: the
 // last was shown otherwise, or none was).
@@ -162,13 +160,8 @@ void host_window_place(int32_t, int32_t, int32_t width, int32_t height) {
 void host_window_show(bool shown) { web_window_show(shown ? 1 : 0); }
 void host_window_set_title(const char* title) { web_window_set_title(title); }
 void host_window_destroy() { web_window_destroy(); }
-HostFrame host_window_frame() { return {0, 0, 0, 0}; }
-
-// The page has its own icon; the program's icons load nothing here.
-void* host_icon_load(const char*, int32_t) { return nullptr; }
-void host_icon_free(void*) {}
-void host_window_set_icon(int32_t, void*) {}
-void host_set_arrow_cursor() {}
+// No frame around the canvas, and the page has its own icon and cursor: the
+// emulation's defaults (platform/web/CMakeLists.txt) stand for those verbs.
 
 void host_pump(uint32_t wait_ms) {
     // Nothing to do but wait: give the browser the time.
@@ -208,11 +201,7 @@ bool present_picture(const HostPaint& paint) {
     // engine's scale: the page shows it at its own (at 1, without them).
     const bool lines = picture.scanline_strength > 0.0f;
     bool changed = false;
-    if (lines && picture.scanline_strength != line_strength) {
-        emu_scanline_tables(picture.scanline_strength, line_full, line_edge);
-        line_strength = picture.scanline_strength;
-        changed = true;
-    }
+    if (lines && emu_scanline_tables_at(&line_tables, picture.scanline_strength)) changed = true;
     // The band of rows changed since the paint before, when that one is
     // what the page shows.
     int32_t first = 0;
@@ -227,7 +216,7 @@ bool present_picture(const HostPaint& paint) {
     }
     const bool shown = web_present_picture(picture.top_row, picture.width, picture.height,
                                            static_cast<int32_t>(picture.stride), picture.scale,
-                                           lines ? line_full : nullptr, lines ? line_edge : nullptr,
+                                           lines ? line_tables.full : nullptr, lines ? line_tables.edge : nullptr,
                                            changed ? 1 : 0, first, count, paint.width,
                                            paint.height) != 0;
     picture_serial = shown ? paint.serial : 0;

@@ -45,6 +45,8 @@ bool gfx_clear_bitmap(GfxObject* bitmap) {
     return true;
 }
 
+void gfx_flush() { GdiFlush(); }
+
 GfxContext* gfx_create_context() {
     return reinterpret_cast<GfxContext*>(CreateCompatibleDC(nullptr));
 }

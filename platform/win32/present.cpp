@@ -60,9 +60,9 @@ PresentInterop* present_query_interop(PresentTarget* target) {
 PresentBrush* present_create_brush(PresentTarget* target, float red, float green, float blue,
                                    float alpha) {
     if (!target) return nullptr;
-    D2D1_COLOR_F colour{red, green, blue, alpha};
+    D2D1_COLOR_F color{red, green, blue, alpha};
     ID2D1SolidColorBrush* brush = nullptr;
-    if (FAILED(to_target(target)->CreateSolidColorBrush(&colour, nullptr, &brush))) return nullptr;
+    if (FAILED(to_target(target)->CreateSolidColorBrush(&color, nullptr, &brush))) return nullptr;
     return reinterpret_cast<PresentBrush*>(brush);
 }
 

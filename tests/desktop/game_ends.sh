@@ -5,8 +5,12 @@
 # display's connection, which takes a freed descriptor); a window
 # destroyed by another client (xdotool windowclose) ends it with 0, as the
 # close box does.
-#   game_ends.sh PATH_TO_QUILLAR
+#   usage: game_ends.sh PATH_TO_QUILLAR
 set -u
+case ${1:-} in
+  --help) sed -n '2,/^set -u/p' "$0" | sed -e '/^set -u/d' -e 's/^# \{0,1\}//'; exit 0 ;;
+  -*) echo "game_ends.sh: unknown option $1 (see game_ends.sh --help)" >&2; exit 2 ;;
+esac
 [ $# -eq 1 ] || { echo "usage: game_ends.sh PATH_TO_QUILLAR" >&2; exit 2; }
 command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || { echo "SKIP: no xvfb-run or xdotool"; exit 77; }
 game=$1

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tests/desktop/demo_run.h"
-#include "tests/host/changing_screen.h"
+#include "testkit/changing_screen.h"
 #include "tests/host/host_cases.h"
 
 namespace {

@@ -7,6 +7,10 @@
 #   usage: xdummy_run.sh COMMAND [ARG...]
 #   needs: xserver-xorg-core, xserver-xorg-video-dummy, xauth
 set -u
+case ${1:-} in
+  --help) sed -n '2,/^set -u/p' "$0" | sed -e '/^set -u/d' -e 's/^# \{0,1\}//'; exit 0 ;;
+  '') echo "xdummy_run.sh: COMMAND is missing (see xdummy_run.sh --help)" >&2; exit 2 ;;
+esac
 here=$(cd "$(dirname "$0")" && pwd)
 dir=$(mktemp -d "${TMPDIR:-/tmp}/quillar-xdummy.XXXXXX") || exit 1
 trap 'rm -rf "$dir"' EXIT

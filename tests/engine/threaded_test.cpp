@@ -93,7 +93,7 @@ TEST_F(ThreadedTest, CloseWhileTheGameThreadSleeps) {
 // Every present checks that the window shows one whole frame: the whole
 // client area in one colour.
 std::atomic<uint32_t> torn_presents{0};
-std::atomic<uint32_t> coloured_presents{0};
+std::atomic<uint32_t> colored_presents{0};
 
 void check_whole_frame(uint32_t, const uint32_t* pixels, int32_t width, int32_t height, void*) {
     const uint32_t first = pixels[0];
@@ -104,14 +104,14 @@ void check_whole_frame(uint32_t, const uint32_t* pixels, int32_t width, int32_t 
             return;
         }
     }
-    if (first != 0) coloured_presents.fetch_add(1);
+    if (first != 0) colored_presents.fetch_add(1);
 }
 
-Color frame_colour(uint32_t frame) { return 0x102030u + frame * 0x010101u; }
+Color frame_color(uint32_t frame) { return 0x102030u + frame * 0x010101u; }
 
 TEST_F(ThreadedTest, UiPresentsWholeFramesWhileTheGameThreadDraws) {
     torn_presents.store(0);
-    coloured_presents.store(0);
+    colored_presents.store(0);
     api->cfg_title("start");
     portrait_screen();
     hl_set_present_hook(check_whole_frame, nullptr);
@@ -119,7 +119,7 @@ TEST_F(ThreadedTest, UiPresentsWholeFramesWhileTheGameThreadDraws) {
     run([&](uint32_t frame) -> int32_t {
         // Drawn in bands, so a copy in the middle of the frame would show
         // more than one colour.
-        Color c = frame_colour(frame);
+        Color c = frame_color(frame);
         for (int32_t y = 0; y < 320; y += 8) api->draw_rect(0, y, 192, y + 8, 0, c, 1);
         std::string caption = "frame " + std::to_string(frame);
         api->window_caption(caption.c_str());
@@ -129,7 +129,7 @@ TEST_F(ThreadedTest, UiPresentsWholeFramesWhileTheGameThreadDraws) {
     });
     EXPECT_EQ(hl_frames_run(), 40u);
     EXPECT_EQ(torn_presents.load(), 0u);
-    EXPECT_GT(coloured_presents.load(), 0u);
+    EXPECT_GT(colored_presents.load(), 0u);
     EXPECT_TRUE(setters_refused);
     HlWindowInfo info = harness::window_info();
     EXPECT_STREQ(info.caption, "frame 40");

@@ -320,7 +320,7 @@ TEST_F(EngineTest, IconRequestsAreTakenAtTheNextPaint) {
 // --- What the window shows ------------------------------------------------------
 
 // A screen picture with a different colour in every pixel, never black.
-Color picture_colour(int32_t x, int32_t y) {
+Color picture_color(int32_t x, int32_t y) {
     return static_cast<Color>((x & 0xFF) << 16 | (y & 0xFF) << 8 | (0x80 | (x + y) % 0x80));
 }
 
@@ -330,7 +330,7 @@ void draw_picture(SurfaceId screen, int32_t width, int32_t height) {
     uint32_t* pixels = surface_pixels(screen);
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < width; ++x)
-            pixels[static_cast<size_t>(sh - 1 - y) * sw + x] = picture_colour(x, y);
+            pixels[static_cast<size_t>(sh - 1 - y) * sw + x] = picture_color(x, y);
 }
 
 uint32_t darkened(uint32_t c, float strength) {
@@ -373,7 +373,7 @@ TEST_F(EngineTest, ScanlinesOverTheEnlargedScreen) {
         for (int32_t y = 0; y < image.height; ++y) {
             bool line = row.lines && y % s == 0 && y > 0;
             for (int32_t x = 0; x < image.width; ++x) {
-                uint32_t want = picture_colour(x / s, y / s);
+                uint32_t want = picture_color(x / s, y / s);
                 // The line starts half a pixel into column 0, which it
                 // covers by half.
                 if (line) want = darkened(want, x == 0 ? row.strength * 0.5f : row.strength);

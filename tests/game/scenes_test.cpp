@@ -114,7 +114,7 @@ TEST(Intro, SpaceSinkRiseAndTitle) {
     EXPECT_EQ(r.calls(TITLE, 'm'), V{6});
 }
 
-TEST(Title, MenuKeysWrapAndRecolourAtOnce) {
+TEST(Title, MenuKeysWrapAndRecolorAtOnce) {
     GameRun r;
     r.tap(SPACE, VK_SPACE);
     struct Step {

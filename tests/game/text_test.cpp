@@ -11,7 +11,7 @@
 
 namespace {
 
-TEST_F(TextFixture, ColourZeroGivesNearBlackGlyphsThatStayVisible) {
+TEST_F(TextFixture, ColorZeroGivesNearBlackGlyphsThatStayVisible) {
     ASSERT_EQ(text_module.font_build(0, "GLYFEN16", 16, 16, 1, 0, 0), 1);
     clear();
     text_module.text_draw(0, 10, 10, glyphs("A"));

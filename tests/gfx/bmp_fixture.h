@@ -49,8 +49,8 @@ inline std::vector<uint8_t> make_bmp(const BmpSpec& spec) {
 }
 
 // A 4-bit palette whose entry i is colour(i).
-inline std::vector<uint32_t> bmp_table16(uint32_t (*colour)(uint32_t)) {
+inline std::vector<uint32_t> bmp_table16(uint32_t (*color)(uint32_t)) {
     std::vector<uint32_t> table(16);
-    for (uint32_t i = 0; i < 16; ++i) table[i] = colour(i);
+    for (uint32_t i = 0; i < 16; ++i) table[i] = color(i);
     return table;
 }

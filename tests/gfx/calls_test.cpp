@@ -145,6 +145,34 @@ TEST_F(GfxCalls, DestroyReleasesContextBitmapAndFont) {
     EXPECT_FALSE(surface_valid(id));
 }
 
+// A clear writes the pixel memory only after the drawing calls the system
+// may still be batching have landed, whichever way it clears: by itself once
+// the memory was handed out, through the platform's clear otherwise (which
+// flushes on its own).
+TEST_F(GfxCalls, ClearFlushesBatchedDrawingBeforeWritingThePixels) {
+    struct ClearCase {
+        const char* name;
+        bool handed_out;
+        Lines expected;
+    };
+    const ClearCase cases[] = {
+        {"pixels handed out", true, {"flush"}},
+        {"pixels kept", false, {}},
+    };
+    for (const ClearCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SurfaceId id = surface_create(4, 3, 0);
+        uint32_t* pixels = c.handed_out ? surface_pixels(id) : nullptr;
+        if (pixels) pixels[5] = 0x123456;
+        spy_clear_log();
+        surface_clear(id);
+        EXPECT_EQ(spy_log(), c.expected);
+        const uint32_t* view = surface_pixels_view(id);
+        for (int i = 0; i < 12; ++i) EXPECT_EQ(view[i], 0u) << i;
+        surface_destroy(id);
+    }
+}
+
 TEST_F(GfxCalls, FailedPixelMemoryLeavesTheSlotFreeButMovesTheCursor) {
     spy_fail_bitmaps(true);
     EXPECT_EQ(surface_create(4, 3, 0), -1);

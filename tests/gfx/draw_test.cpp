@@ -31,17 +31,17 @@ protected:
         surface_size(id, &w, &h);
         return surface_pixels(id)[static_cast<size_t>(h - 1 - y) * w + x];
     }
-    static void fill(SurfaceId id, uint32_t colour) {
+    static void fill(SurfaceId id, uint32_t color) {
         int32_t w, h;
         surface_size(id, &w, &h);
         uint32_t* p = surface_pixels(id);
-        for (int32_t i = 0; i < w * h; ++i) p[i] = colour;
+        for (int32_t i = 0; i < w * h; ++i) p[i] = color;
     }
-    static int32_t count(SurfaceId id, uint32_t colour) {
+    static int32_t count(SurfaceId id, uint32_t color) {
         int32_t w, h, n = 0;
         surface_size(id, &w, &h);
         const uint32_t* p = surface_pixels(id);
-        for (int32_t i = 0; i < w * h; ++i) n += p[i] == colour;
+        for (int32_t i = 0; i < w * h; ++i) n += p[i] == color;
         return n;
     }
 };
@@ -56,7 +56,7 @@ TEST(ColorToPlatform, SwapsRedAndBlueAndDropsTheTopByte) {
     for (const Case& c : cases) EXPECT_EQ(color_to_platform(c.in), c.out) << std::hex << c.in;
 }
 
-TEST_F(Drawing, FullScreenFillColoursEveryPixel) {
+TEST_F(Drawing, FullScreenFillColorsEveryPixel) {
     const SurfaceId screen = surface_create(192, 320, 0);
     set_target(screen);
     draw_rect(0, 0, 192, 320, 0, 0x424EF5, 1);
@@ -79,7 +79,7 @@ TEST_F(Drawing, FilledRectangleCoversLeftToRightTopToBottomExclusive) {
     EXPECT_EQ(count(t, 0xFF0000), 16);
 }
 
-TEST_F(Drawing, ShapesDrawInTheirColour) {
+TEST_F(Drawing, ShapesDrawInTheirColor) {
     const SurfaceId t = surface_create(40, 40, 0);
     set_target(t);
     struct Case {

@@ -120,6 +120,8 @@ bool gfx_clear_bitmap(GfxObject* bitmap) {
     return true;
 }
 
+void gfx_flush() { add("flush"); }
+
 GfxContext* gfx_create_context() {
     if (fail_contexts) {
         add("create_context failed");
@@ -177,15 +179,15 @@ bool gfx_stretch(GfxContext*, int32_t, int32_t, int32_t, int32_t, GfxContext*, i
     return true;
 }
 
-GfxObject* gfx_create_pen(int32_t width, uint32_t colour) {
+GfxObject* gfx_create_pen(int32_t width, uint32_t color) {
     GfxObject* object = new_object(KIND_PEN);
-    add("create_pen " + std::to_string(width) + " " + hex(colour) + " " + object->name);
+    add("create_pen " + std::to_string(width) + " " + hex(color) + " " + object->name);
     return object;
 }
 
-GfxObject* gfx_create_brush(uint32_t colour) {
+GfxObject* gfx_create_brush(uint32_t color) {
     GfxObject* object = new_object(KIND_BRUSH);
-    add("create_brush " + hex(colour) + " " + object->name);
+    add("create_brush " + hex(color) + " " + object->name);
     return object;
 }
 
@@ -244,17 +246,17 @@ GfxObject* gfx_create_font(const GfxFontDesc* desc) {
     return object;
 }
 
-uint32_t gfx_set_text_color(GfxContext* dc, uint32_t colour) {
-    add("text_color " + hex(colour));
+uint32_t gfx_set_text_color(GfxContext* dc, uint32_t color) {
+    add("text_color " + hex(color));
     const uint32_t previous = dc->text_color;
-    dc->text_color = colour;
+    dc->text_color = color;
     return previous;
 }
 
-uint32_t gfx_set_bk_color(GfxContext* dc, uint32_t colour) {
-    add("bk_color " + hex(colour));
+uint32_t gfx_set_bk_color(GfxContext* dc, uint32_t color) {
+    add("bk_color " + hex(color));
     const uint32_t previous = dc->bk_color;
-    dc->bk_color = colour;
+    dc->bk_color = color;
     return previous;
 }
 

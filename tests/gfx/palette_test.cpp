@@ -135,7 +135,7 @@ TEST(ColorMix, SinglePrecisionChannelsTruncated) {
     }
 }
 
-TEST(PalFade, TowardsColourAndPalette) {
+TEST(PalFade, TowardsColorAndPalette) {
     Palette p;
     for (uint32_t i = 0; i < 16; ++i) p.entries[i] = 0xFF000000 | i * 0x101010;
     Palette q = p;

@@ -2,8 +2,8 @@
 // focus, display rate and frames a test controls: the engine's own window,
 // keys, paints and pacing, with each case's actions taken between two exact
 // frames. host_test.cpp runs it over the headless host, null_host_test.cpp
-// over the null host (null_host.cpp), each instantiating HostTable (below)
-// with its HostControls.
+// over the null host (platform/null), each instantiating HostTable (below)
+// with the host's HostControls (platform/emu/controls.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,31 +16,13 @@
 #include <vector>
 
 #include "engine/api.h"
+#include "platform/emu/controls.h"
 #include "platform/emu/host.h"
 #include "platform/emu/observer.h"
 #include "platform/system.h"
-#include "tests/host/changing_screen.h"
+#include "testkit/changing_screen.h"
 #include "tests/host/host_cases.h"
 
-// What a driver needs of its host.
-struct HostControls {
-    const char* name;  // as the table's HOST=SEEN names it
-    void (*reset)();
-    void (*set_refresh_rate)(int32_t hz);
-    // The physical state of a key; the engine's window in front or not. A
-    // host that knows its keyboard reports the keys still held when the
-    // window comes back.
-    void (*set_key)(int32_t code, bool down);
-    void (*set_focus)(bool in_front);
-    // Runs hook(frame, user) as every frame begins, frames counted from 1.
-    void (*set_frame_begin_hook)(void (*hook)(uint32_t frame, void* user), void* user);
-    // The window's client image after the last paint (top row first).
-    const uint32_t* (*window_image)(int32_t* width, int32_t* height);
-    // The window's close box.
-    void (*request_close)();
-    // The last paint the host was handed; false before the first.
-    bool (*last_paint)(HostPaint* paint);
-};
 
 namespace host_driver {
 

@@ -457,7 +457,7 @@ TEST(IconDraw, RealHeadFitsInsideItsSquare) {
     }
 }
 
-TEST(IconDraw, SquareCornersTransparentCentreOpaqueManyColours) {
+TEST(IconDraw, SquareCornersTransparentCentreOpaqueManyColors) {
     const HeadGrid head = real_head();
     for (int size : DESKTOP_SIZES) {
         SCOPED_TRACE(size);
@@ -473,10 +473,10 @@ TEST(IconDraw, SquareCornersTransparentCentreOpaqueManyColours) {
         EXPECT_TRUE(std::any_of(icon.begin(), icon.end(),
                                 [](uint32_t p) { return alpha(p) > 0 && alpha(p) < 0xFF; }));
         // Ink, the enclosed areas, the fill and its edge at least.
-        const std::set<uint32_t> colours(icon.begin(), icon.end());
-        EXPECT_GT(colours.size(), 2u);
-        EXPECT_TRUE(colours.count(OPAQUE_BLACK));
-        EXPECT_TRUE(colours.count(OPAQUE_WHITE));
+        const std::set<uint32_t> colors(icon.begin(), icon.end());
+        EXPECT_GT(colors.size(), 2u);
+        EXPECT_TRUE(colors.count(OPAQUE_BLACK));
+        EXPECT_TRUE(colors.count(OPAQUE_WHITE));
     }
 }
 

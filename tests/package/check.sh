@@ -62,8 +62,9 @@ unzip, xvfb and xdotool (tools/deps.sh, QUILLAR_TEST_PKGS).
 HELP
   exit 0
 fi
-case ${1:-} in -*) echo "tests/package/check.sh: unknown option $(printf '%q' "$1") (see tests/package/check.sh --help)" >&2; exit 2 ;; esac
-[ $# -le 2 ] || { echo "tests/package/check.sh: unexpected argument $(printf '%q' "$3") (see tests/package/check.sh --help)" >&2; exit 2; }
+. "$(dirname "$0")/../../tools/usage.sh" tests/package/check.sh
+case ${1:-} in -*) usage_option "$1" ;; esac
+usage_most 2 "$@"
 if [ $# -eq 0 ]; then
   # What tools/package.sh makes by default, from the top of the checkout.
   here=$(cd "$(dirname "$0")/../.." && pwd)

@@ -21,7 +21,7 @@ struct Source {
     Source() {
         for (int32_t y = 0; y < canvas.height; ++y)
             for (int32_t x = 0; x < canvas.width; ++x)
-                canvas.at(x, y) = x == 3 ? platform_colour(INK) : 0x00010101u * uint32_t(1 + x + y);
+                canvas.at(x, y) = x == 3 ? platform_color(INK) : 0x00010101u * uint32_t(1 + x + y);
     }
 };
 
@@ -150,7 +150,7 @@ TEST(RasterClear, EveryDrawingCallAtEveryPlaceReadsZeroAfterTheClear) {
             d.draw(c, source, p.x, p.y);
             ASSERT_GT(lit(c), 0) << "the call drew nothing, so the clear shows nothing";
             ASSERT_TRUE(gfx_clear_bitmap(c.bitmap));
-            EXPECT_EQ(lit(c), 0) << c.picture(0, platform_colour(INK));
+            EXPECT_EQ(lit(c), 0) << c.picture(0, platform_color(INK));
         }
     }
 }
@@ -164,7 +164,7 @@ TEST(RasterClear, CallsAtOppositeCornersAreClearedTogether) {
         d.draw(c, source, W - 12, H - 7);
         d.draw(c, source, 30, 20);
         ASSERT_TRUE(gfx_clear_bitmap(c.bitmap));
-        EXPECT_EQ(lit(c), 0) << c.picture(0, platform_colour(INK));
+        EXPECT_EQ(lit(c), 0) << c.picture(0, platform_color(INK));
     }
 }
 

@@ -88,7 +88,7 @@ TEST(RasterCopy, KeyedCopyMatchesThePixelModelAtEveryEdge) {
         const uint32_t key = src.at(2, 2) & 0xFFFFFF;
         src.at(4, 1) = key;
         EXPECT_TRUE(gfx_copy_keyed(got.dc, b.x, b.y, b.w, b.h, src.dc, b.sx, b.sy, b.w, b.h,
-                                   platform_colour(key)));
+                                   platform_color(key)));
         reference_copy(want, b.x, b.y, b.w, b.h, src, b.sx, b.sy, b.w, b.h, true, key);
         expect_same(got, want);
     }
@@ -102,7 +102,7 @@ TEST(RasterCopy, KeyedBlackOverRedLeavesRed) {
     EXPECT_EQ(dst.count(0xFF0000), 15);
 }
 
-TEST(RasterCopy, KeyComparesTheLowColourBitsInPlatformOrder) {
+TEST(RasterCopy, KeyComparesTheLowColorBitsInPlatformOrder) {
     struct Case {
         const char* name;
         uint32_t source_pixel;
@@ -138,7 +138,7 @@ TEST(RasterCopy, CopyWithinOneBitmapReadsBeforeItWrites) {
             reference_copy(want, 2 + c.dx, 2 + c.dy, 4, 4, original, 2, 2, 4, 4, keyed, key);
             if (keyed) {
                 gfx_copy_keyed(self.dc, 2 + c.dx, 2 + c.dy, 4, 4, self.dc, 2, 2, 4, 4,
-                               platform_colour(key));
+                               platform_color(key));
             } else {
                 gfx_copy(self.dc, 2 + c.dx, 2 + c.dy, 4, 4, self.dc, 2, 2);
             }
@@ -199,7 +199,7 @@ TEST(RasterStretch, KeyedCopyOfDifferentSizesStretchesAndKeys) {
         fill_pattern(src);
         const uint32_t key = src.at(1, 1);
         src.at(3, 2) = key;
-        gfx_copy_keyed(got.dc, b.x, b.y, b.w, b.h, src.dc, b.sx, b.sy, b.sw, b.sh, platform_colour(key));
+        gfx_copy_keyed(got.dc, b.x, b.y, b.w, b.h, src.dc, b.sx, b.sy, b.sw, b.sh, platform_color(key));
         reference_copy(want, b.x, b.y, b.w, b.h, src, b.sx, b.sy, b.sw, b.sh, true, key);
         expect_same(got, want);
     }

@@ -74,11 +74,11 @@ struct TestTools {
     GfxObject* old_brush;
     bool own_brush;
     // brush_colour < 0: the null brush.
-    TestTools(GfxContext* context, int32_t pen_width, uint32_t pen_colour, int64_t brush_colour)
+    TestTools(GfxContext* context, int32_t pen_width, uint32_t pen_color, int64_t brush_color)
         : dc(context) {
-        pen = gfx_create_pen(pen_width, pen_colour);
-        own_brush = brush_colour >= 0;
-        brush = own_brush ? gfx_create_brush(uint32_t(brush_colour)) : gfx_null_brush();
+        pen = gfx_create_pen(pen_width, pen_color);
+        own_brush = brush_color >= 0;
+        brush = own_brush ? gfx_create_brush(uint32_t(brush_color)) : gfx_null_brush();
         old_pen = gfx_select(dc, pen);
         old_brush = gfx_select(dc, brush);
     }
@@ -93,6 +93,6 @@ struct TestTools {
 };
 
 // Platform order of a pixel-order colour, for the calls that take colours.
-inline uint32_t platform_colour(uint32_t pixel) {
+inline uint32_t platform_color(uint32_t pixel) {
     return ((pixel & 0xFFu) << 16) | (pixel & 0xFF00u) | ((pixel >> 16) & 0xFFu);
 }

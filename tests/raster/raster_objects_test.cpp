@@ -50,7 +50,7 @@ TEST(RasterBitmap, RefusesEmptyAndHugeSizes) {
     }
 }
 
-TEST(RasterColour, PlatformOrderBecomesPixelOrder) {
+TEST(RasterColor, PlatformOrderBecomesPixelOrder) {
     struct Case {
         uint32_t platform, pixel;
     };

@@ -52,7 +52,7 @@ TEST(RasterFillRect, FillsLeftTopInclusiveRightBottomExclusive) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TestCanvas canvas(20, 16, BG);
-        GfxObject* brush = gfx_create_brush(platform_colour(BRUSH));
+        GfxObject* brush = gfx_create_brush(platform_color(BRUSH));
         EXPECT_TRUE(gfx_fill_rect(canvas.dc, &c.rect, brush));
         gfx_delete_object(brush);
         for (int32_t y = 0; y < 16; ++y)
@@ -94,8 +94,8 @@ TEST(RasterRectangle, BorderOfThePenWidthInsideTheBoxAndBrushInside) {
         SCOPED_TRACE(c.name);
         TestCanvas canvas(16, 12, BG);
         {
-            TestTools tools(canvas.dc, c.pen_width, platform_colour(PEN),
-                            c.brush < 0 ? NO_BRUSH : platform_colour(uint32_t(c.brush)));
+            TestTools tools(canvas.dc, c.pen_width, platform_color(PEN),
+                            c.brush < 0 ? NO_BRUSH : platform_color(uint32_t(c.brush)));
             EXPECT_TRUE(gfx_rectangle(canvas.dc, c.l, c.t, c.r, c.b));
         }
         const int32_t l = std::min(c.l, c.r), r = std::max(c.l, c.r);
@@ -132,8 +132,8 @@ TEST(RasterEllipse, InscribedSymmetricWithPenRingAndBrushInside) {
         SCOPED_TRACE(c.name);
         TestCanvas canvas(24, 24, BG);
         {
-            TestTools tools(canvas.dc, c.pen_width, platform_colour(PEN),
-                            c.brush < 0 ? NO_BRUSH : platform_colour(uint32_t(c.brush)));
+            TestTools tools(canvas.dc, c.pen_width, platform_color(PEN),
+                            c.brush < 0 ? NO_BRUSH : platform_color(uint32_t(c.brush)));
             EXPECT_TRUE(gfx_ellipse(canvas.dc, c.l, c.t, c.r, c.b));
         }
         const std::string pic = canvas.picture(BG, PEN);
@@ -182,7 +182,7 @@ TEST(RasterLine, OnePixelLinesLeaveOutTheirEndPoint) {
         SCOPED_TRACE(c.name);
         TestCanvas canvas(16, 12, BG);
         {
-            TestTools tools(canvas.dc, 1, platform_colour(PEN), NO_BRUSH);
+            TestTools tools(canvas.dc, 1, platform_color(PEN), NO_BRUSH);
             EXPECT_TRUE(gfx_move_to(canvas.dc, c.x0, c.y0));
             EXPECT_TRUE(gfx_line_to(canvas.dc, c.x1, c.y1));
         }
@@ -210,7 +210,7 @@ TEST(RasterLine, OnePixelLinesLeaveOutTheirEndPoint) {
 
 TEST(RasterLine, ZeroLengthDrawsNothingAndLineToMovesThePosition) {
     TestCanvas canvas(10, 10, BG);
-    TestTools tools(canvas.dc, 1, platform_colour(PEN), NO_BRUSH);
+    TestTools tools(canvas.dc, 1, platform_color(PEN), NO_BRUSH);
     gfx_move_to(canvas.dc, 3, 3);
     gfx_line_to(canvas.dc, 3, 3);
     EXPECT_EQ(canvas.count(PEN), 0);
@@ -228,12 +228,12 @@ TEST(RasterLine, WidePensCoverThePenWidthAcrossTheLine) {
         SCOPED_TRACE(testing::Message() << "width " << w);
         TestCanvas h(30, 30, BG), v(30, 30, BG);
         {
-            TestTools tools(h.dc, w, platform_colour(PEN), NO_BRUSH);
+            TestTools tools(h.dc, w, platform_color(PEN), NO_BRUSH);
             gfx_move_to(h.dc, 8, 15);
             gfx_line_to(h.dc, 22, 15);
         }
         {
-            TestTools tools(v.dc, w, platform_colour(PEN), NO_BRUSH);
+            TestTools tools(v.dc, w, platform_color(PEN), NO_BRUSH);
             gfx_move_to(v.dc, 15, 8);
             gfx_line_to(v.dc, 15, 22);
         }
@@ -270,7 +270,7 @@ TEST(RasterPolygon, EvenOddFillLeavesAPentagramsCentreEmpty) {
     TestCanvas canvas(40, 40, BG);
     const std::vector<GfxPoint> star = pentagram();
     {
-        TestTools tools(canvas.dc, 1, platform_colour(PEN), platform_colour(BRUSH));
+        TestTools tools(canvas.dc, 1, platform_color(PEN), platform_color(BRUSH));
         EXPECT_TRUE(gfx_polygon(canvas.dc, star.data(), int32_t(star.size())));
     }
     const std::string pic = canvas.picture(BG, PEN);
@@ -284,7 +284,7 @@ TEST(RasterPolygon, FillSamplesPixelCentresAndTheOutlineClosesTheShape) {
     TestCanvas canvas(14, 12, BG);
     const GfxPoint square[] = {{2, 2}, {10, 2}, {10, 8}, {2, 8}};
     {
-        TestTools tools(canvas.dc, 1, platform_colour(PEN), platform_colour(BRUSH));
+        TestTools tools(canvas.dc, 1, platform_color(PEN), platform_color(BRUSH));
         EXPECT_TRUE(gfx_polygon(canvas.dc, square, 4));
     }
     for (int32_t y = 0; y < 12; ++y)
@@ -302,7 +302,7 @@ TEST(RasterPolygon, SelfCrossingShapesAndPointCounts) {
     {
         TestCanvas canvas(12, 12, BG);
         const GfxPoint bow[] = {{0, 0}, {10, 10}, {10, 0}, {0, 10}};
-        TestTools tools(canvas.dc, 1, platform_colour(PEN), platform_colour(BRUSH));
+        TestTools tools(canvas.dc, 1, platform_color(PEN), platform_color(BRUSH));
         gfx_polygon(canvas.dc, bow, 4);
         EXPECT_EQ(canvas.at(2, 5), BRUSH) << canvas.picture(BG, PEN);
         EXPECT_EQ(canvas.at(8, 5), BRUSH);
@@ -312,7 +312,7 @@ TEST(RasterPolygon, SelfCrossingShapesAndPointCounts) {
     // Fewer than two points draw nothing; two are a line there and back.
     {
         TestCanvas canvas(12, 12, BG);
-        TestTools tools(canvas.dc, 1, platform_colour(PEN), platform_colour(BRUSH));
+        TestTools tools(canvas.dc, 1, platform_color(PEN), platform_color(BRUSH));
         const GfxPoint two[] = {{1, 1}, {8, 1}};
         EXPECT_FALSE(gfx_polygon(canvas.dc, two, 1));
         EXPECT_FALSE(gfx_polygon(canvas.dc, two, 0));
@@ -331,7 +331,7 @@ TEST(RasterPolygon, SelfCrossingShapesAndPointCounts) {
             ring.push_back({int32_t(std::lround(20 + 15 * std::cos(a))),
                             int32_t(std::lround(20 + 15 * std::sin(a)))});
         }
-        TestTools tools(canvas.dc, 1, platform_colour(PEN), platform_colour(BRUSH));
+        TestTools tools(canvas.dc, 1, platform_color(PEN), platform_color(BRUSH));
         EXPECT_TRUE(gfx_polygon(canvas.dc, ring.data(), int32_t(ring.size())));
         EXPECT_EQ(canvas.at(20, 20), BRUSH);
         EXPECT_EQ(canvas.at(20, 3), BG);
@@ -341,7 +341,7 @@ TEST(RasterPolygon, SelfCrossingShapesAndPointCounts) {
 
 TEST(RasterClip, ExtremeCoordinatesNeitherOverflowNorReachOutside) {
     TestCanvas canvas(16, 12, BG);
-    TestTools tools(canvas.dc, 3, platform_colour(PEN), platform_colour(BRUSH));
+    TestTools tools(canvas.dc, 3, platform_color(PEN), platform_color(BRUSH));
     // A box far larger than the bitmap: only its inside shows.
     EXPECT_TRUE(gfx_rectangle(canvas.dc, INT_MIN, INT_MIN, INT_MAX, INT_MAX));
     EXPECT_EQ(canvas.count(BRUSH), 16 * 12);
@@ -349,7 +349,7 @@ TEST(RasterClip, ExtremeCoordinatesNeitherOverflowNorReachOutside) {
     EXPECT_EQ(canvas.count(BRUSH), 16 * 12);
     // Shapes far away leave the bitmap alone.
     TestCanvas clean(16, 12, BG);
-    TestTools clean_tools(clean.dc, 1, platform_colour(PEN), platform_colour(BRUSH));
+    TestTools clean_tools(clean.dc, 1, platform_color(PEN), platform_color(BRUSH));
     gfx_rectangle(clean.dc, INT_MAX - 5, INT_MAX - 5, INT_MAX, INT_MAX);
     gfx_ellipse(clean.dc, INT_MIN, INT_MIN, INT_MIN + 10, INT_MIN + 10);
     gfx_move_to(clean.dc, INT_MIN, INT_MAX);
@@ -377,14 +377,14 @@ struct ClipCase {
 };
 
 void tools_and(GfxContext* dc, int32_t pen_width, int64_t brush, const std::function<void()>& f) {
-    TestTools tools(dc, pen_width, platform_colour(PEN), brush < 0 ? NO_BRUSH : platform_colour(uint32_t(brush)));
+    TestTools tools(dc, pen_width, platform_color(PEN), brush < 0 ? NO_BRUSH : platform_color(uint32_t(brush)));
     f();
 }
 
 TEST(RasterClip, EveryCallClipsAtAllFourEdges) {
     const ClipCase cases[] = {
         {"fill rect", [](GfxContext* dc, int32_t dx, int32_t dy) {
-             GfxObject* brush = gfx_create_brush(platform_colour(BRUSH));
+             GfxObject* brush = gfx_create_brush(platform_color(BRUSH));
              const GfxRect r{dx + 2, dy + 3, dx + 14, dy + 11};
              gfx_fill_rect(dc, &r, brush);
              gfx_delete_object(brush);
@@ -419,8 +419,8 @@ TEST(RasterClip, EveryCallClipsAtAllFourEdges) {
              fd.underline = 1;
              GfxObject* font = gfx_create_font(&fd);
              GfxObject* old = gfx_select(dc, font);
-             gfx_set_text_color(dc, platform_colour(PEN));
-             gfx_set_bk_color(dc, platform_colour(BRUSH));
+             gfx_set_text_color(dc, platform_color(PEN));
+             gfx_set_bk_color(dc, platform_color(BRUSH));
              gfx_text_out(dc, dx - 3, dy - 2, "Wgj", 3);
              gfx_select(dc, old);
              gfx_delete_object(font);
@@ -430,7 +430,7 @@ TEST(RasterClip, EveryCallClipsAtAllFourEdges) {
              src.at(0, 0) = PEN;
              src.at(11, 8) = PEN;
              gfx_copy(dc, dx + 2, dy + 1, 12, 9, src.dc, 0, 0);
-             gfx_copy_keyed(dc, dx + 5, dy + 4, 12, 9, src.dc, 0, 0, 12, 9, platform_colour(BRUSH));
+             gfx_copy_keyed(dc, dx + 5, dy + 4, 12, 9, src.dc, 0, 0, 12, 9, platform_color(BRUSH));
              gfx_stretch(dc, dx - 6, dy + 7, 24, 18, src.dc, 0, 0, 12, 9);
          }},
     };

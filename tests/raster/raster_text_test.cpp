@@ -34,8 +34,8 @@ struct TextCanvas : TestCanvas {
         fd.face = "System";
         font = gfx_create_font(&fd);
         old_font = gfx_select(dc, font);
-        gfx_set_text_color(dc, platform_colour(INK));
-        gfx_set_bk_color(dc, platform_colour(PAPER));
+        gfx_set_text_color(dc, platform_color(INK));
+        gfx_set_bk_color(dc, platform_color(PAPER));
         gfx_set_bk_mode(dc, mode);
     }
     ~TextCanvas() {

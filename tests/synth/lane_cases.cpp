@@ -6,7 +6,7 @@
 
 #include "synth/voice.h"
 #include "synth/voice_lanes.h"
-#include "tests/synth/reference_synth.h"
+#include "testkit/reference_synth.h"
 
 std::vector<NoteRecord> note_stream(const NoteList& notes) {
     std::vector<NoteRecord> s;

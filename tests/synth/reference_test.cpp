@@ -11,7 +11,7 @@
 #include "synth/synth.h"
 #include "synth/voice.h"
 #include "synth/voice_lanes.h"
-#include "tests/synth/reference_synth.h"
+#include "testkit/reference_synth.h"
 #include "tests/synth/synth_fixture.h"
 
 namespace {

@@ -5,7 +5,12 @@
 # word are refused with status 2 in one line naming them.
 #   tests/tools/cli_programs.sh PROGRAM...
 set -u
-[ $# -ge 1 ] || { echo "usage: tests/tools/cli_programs.sh PROGRAM..." >&2; exit 2; }
+. "$(dirname "$0")/../../tools/usage.sh" tests/tools/cli_programs.sh
+case ${1:-} in
+  --help) usage_help "PROGRAM..." ;;
+  -*) usage_option "$1" ;;
+esac
+[ $# -ge 1 ] || usage_fail "PROGRAM is missing"
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 for program in "$@"; do

@@ -5,8 +5,12 @@
 # (SIGINT, SIGTERM, SIGHUP end every program, the build tools included,
 # with 128 + N soon after, removing the unfinished file; a file a SIGKILL
 # left is removed by the next run).
-#   tests/tools/hostile_programs.sh BUILD_DIR
+#   usage: tests/tools/hostile_programs.sh BUILD_DIR
 set -u
+case ${1:-} in
+  --help) sed -n '2,/^set -u/p' "$0" | sed -e '/^set -u/d' -e 's/^# \{0,1\}//'; exit 0 ;;
+  -*) echo "hostile_programs.sh: unknown option $1 (see hostile_programs.sh --help)" >&2; exit 2 ;;
+esac
 [ $# -eq 1 ] || { echo "usage: tests/tools/hostile_programs.sh BUILD_DIR" >&2; exit 2; }
 build=$(cd "$1" && pwd)
 synth=$build/tools/synth/quillar-synth
@@ -45,10 +49,12 @@ link to a file not made yet|0||mkdir real; ln -s real/track.wav link.wav; "$synt
 link into a missing folder|1|the link leads to nowhere/t.wav|ln -s nowhere/t.wav link.wav; "$synth" --blocks 2 --out link.wav; s=\$?; [ -L link.wav ] || exit 3; exit \$s
 standard output appended to|0||echo hello > log; "$synth" --blocks 2 --out /dev/stdout >> log $check [ "\$(head -n 1 log)" = hello ] && [ "\$(tail -c +7 log | head -c 4)" = RIFF ] || exit 3
 standard output written at its offset|0||"$synth" --blocks 2 --out /dev/stdout > out.wav $check [ "\$(head -c 4 out.wav)" = RIFF ] || exit 3
+every standard handle closed|0||"$synth" --blocks 2 --out x.wav <&- >&- 2>&- $check [ "\$(stat -c %s x.wav)" -eq 131116 ] || exit 3
 standard output closed, named as the output|1|cannot write /dev/stdout: standard output is closed|"$synth" --blocks 2 --out /dev/stdout >&-
 standard output closed, through /proc|1|standard output is closed|"$synth" --blocks 2 --out /proc/self/fd/1 >&-
 the sound through a link onto a shot|2|is one of the shots|"$record" --frames 3 --shots 2 --out o; ln -s o/frame-000002.png w.wav; "$record" --frames 3 --shots 2 --out o --wav w.wav
 keys named as a seven-digit shot|2|is one of the shots|echo "1 space tap" > frame-1000001.png; "$record" --frames 1000001 --shots 1000001 --keys frame-1000001.png
+one icon file for two sizes, through a link|2|is given twice as an output|printf 'bitmap 1 1\\n# = 1 000000\\n. = 0 FFFFFF\\n#\\n' > h.txt; ln -s a.png b.png; "$icon" h.txt 32 a.png 64 b.png
 a shot linked onto the keys|1|it is the run's keys file|echo "1 space tap" > k.txt; mkdir o; ln -s ../k.txt o/frame-000003.png; "$record" --frames 3 --shots 3 --out o --keys k.txt; s=\$?; [ "\$(cat k.txt)" = "1 space tap" ] || exit 3; exit \$s
 TABLE
 
@@ -122,7 +128,8 @@ synth mid-render|TERM||"$synth" --blocks 65535 --out long.wav
 synth mid-render|HUP||"$synth" --blocks 65535 --out long.wav
 music measures|TERM||"$music" --frontier
 music measures|INT||"$music" --stats
-music schedule mid-render|HUP||"$music" --schedule run.wav
+music schedule mid-write|HUP||"$music" --schedule run.wav
+music schedule waiting for its pipe's reader|HUP|$fifo|"$music" --schedule pipe
 recorder mid-run|HUP||"$record" --frames 100000 --shots all --out o
 bmpc reading its source|TERM|$fifo|"$bmpc" pipe out.bmp
 notec reading its source|INT|$fifo|"$notec" pipe out.bin

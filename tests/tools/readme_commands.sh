@@ -13,7 +13,12 @@
 #   tests/tools/readme_commands.sh SOURCE_DIR BUILD_DIR
 # Prints a line per command; exits 1 when any command fails.
 set -u
-[ $# -eq 2 ] || { echo "usage: tests/tools/readme_commands.sh SOURCE_DIR BUILD_DIR" >&2; exit 2; }
+. "$(dirname "$0")/../../tools/usage.sh" tests/tools/readme_commands.sh
+case ${1:-} in
+  --help) usage_help "SOURCE_DIR BUILD_DIR" ;;
+  -*) usage_option "$1" ;;
+esac
+[ $# -eq 2 ] || usage_fail "takes SOURCE_DIR and BUILD_DIR"
 source=$(cd "$1" && pwd) build=$(cd "$2" && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

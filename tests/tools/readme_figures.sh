@@ -2,9 +2,14 @@
 # The figures README.md quotes that a test can make afresh, made by the
 # command it names and compared: the whole run's music schedule (frames,
 # seconds and bytes of `quillar-music --schedule`), which is exact.
-#   tests/tools/readme_figures.sh SOURCE_DIR BUILD_DIR
+#   usage: tests/tools/readme_figures.sh SOURCE_DIR BUILD_DIR
 set -u
-[ $# -eq 2 ] || { echo "usage: tests/tools/readme_figures.sh SOURCE_DIR BUILD_DIR" >&2; exit 2; }
+. "$(dirname "$0")/../../tools/usage.sh" tests/tools/readme_figures.sh
+case ${1:-} in
+  --help) usage_help "SOURCE_DIR BUILD_DIR" ;;
+  -*) usage_option "$1" ;;
+esac
+[ $# -eq 2 ] || usage_fail "takes SOURCE_DIR and BUILD_DIR"
 readme=$1/README.md
 music=$2/tools/music/quillar-music
 scratch=$(mktemp -d)

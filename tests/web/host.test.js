@@ -141,7 +141,7 @@ describe('host table', () => {
     });
   }
 
-  // The screen of tests/host/changing_screen.h at a frame.
+  // The screen of testkit/changing_screen.h at a frame.
   const changingPixel = (x, y, frame) => {
     if (x >= 8 && x < 16 && y >= 40 && y < 48 && frame >= 10 && frame < 20) return 0xF0E0D0;
     if (x >= 96 && x < 104 && y >= 200 && y < 208 && frame >= 20) return 0x0A0B0C;

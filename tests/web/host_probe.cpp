@@ -3,14 +3,14 @@
 // every frame (Module.keyLog), so that the host table (tests/host) runs
 // here as it does over the other hosts. Options: --title TEXT,
 // --scanlines S, --changes (the screen of the table's changes cases,
-// tests/host/changing_screen.h, instead).
+// testkit/changing_screen.h, instead).
 #include <emscripten.h>
 
 #include <cstdlib>
 #include <cstring>
 
 #include "engine/api.h"
-#include "tests/host/changing_screen.h"
+#include "testkit/changing_screen.h"
 
 namespace {
 

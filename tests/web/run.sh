@@ -3,21 +3,26 @@
 # to date, installs the locked client library (npm ci) and runs the node
 # tests (tests/web/*.test.js) against headless Chromium, one file at a time.
 #   tests/web/run.sh [NATIVE_BUILD_DIR]
-# NATIVE_BUILD_DIR (default build/release) provides quillar-synth and
-# quillar-record, the native sound and window images the web build's are
-# compared with (brought up to date there first). QUILLAR_WEB_BUILD names
+# NATIVE_BUILD_DIR provides quillar-synth and quillar-record, the native
+# sound and window images the web build's are compared with (brought up to
+# date there first): a build folder of this tree, or by default
+# build/web-tools, the web scripts' own (configured headless when new). QUILLAR_WEB_BUILD names
 # the web build folder (default build/web).
 # The command line is read before anything is installed or built.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+. tools/usage.sh tests/web/run.sh
 case ${1:-} in
   --help)
     sed -n '2,/^set -euo/p' "$0" | sed -e '/^set -euo/d' -e '/^# The command line/d' -e 's/^# \{0,1\}//' |
       sed '1s/^/usage: tests\/web\/run.sh [NATIVE_BUILD_DIR]\n\n/'
     exit 0 ;;
-  -*) echo "tests/web/run.sh: unknown option $(printf '%q' "$1") (see tests/web/run.sh --help)" >&2; exit 2 ;;
+  -*) usage_option "$1" ;;
 esac
-[ $# -le 1 ] || { echo "tests/web/run.sh: unexpected argument $(printf '%q' "$2") (see tests/web/run.sh --help)" >&2; exit 2; }
+usage_most 1 "$@"
+native=${1:-build/web-tools}
+[ $# -eq 0 ] || [ -f "$native/CMakeCache.txt" ] ||
+  usage_fail "$(printf '%q' "$native") is no build folder of this tree (no CMakeCache.txt); leave it out to build in build/web-tools"
 . tools/deps.sh
 # The browser, and ImageMagick to read the recorder's PNG shots.
 quillar_install chromium imagemagick
@@ -27,7 +32,6 @@ quillar_install chromium imagemagick
 # already installed.
 command -v npm >/dev/null || quillar_install nodejs npm
 
-native=${1:-build/release}
 synth=$native/tools/synth/quillar-synth
 record=$native/tools/record/quillar-record
 [ -f "$native/CMakeCache.txt" ] ||

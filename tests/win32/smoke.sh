@@ -4,22 +4,22 @@
 #   tests/win32/smoke.sh [BUILD_DIR]      (default: build/win)
 #
 # Needs the cross-built QUILLAR.exe, quillar-window.exe,
-# quillar-backend-check.exe and quillar-lanes-check.exe in BUILD_DIR, and
-# wine, xvfb-run, xdotool and ImageMagick; for the second screen Xorg's dummy
-# video driver (see tests/desktop/xdummy_run.sh). In a fresh Wine prefix with
-# a null sound device, it runs the backend's own checks and the synthesizer's
-# voice lanes against the plain synthesizer, then the game twice on a
-# 1920 x 1080 screen (scale 3: a 576 x 960 client area): on Xvfb, whose
-# rate reads as 1 Hz, so frames run on their own thread, and on a 60 Hz
-# screen, where they run in paints. Each time it checks:
-#   - the display rate the game sees is the screen's;
-#   - a window of class "KELDRUN" with caption "QUILLAR" and the client size
-#     of the automatic scale appears;
-#   - the intro shows the figure and its black ground over the theme green,
-#     enlarged three times with a dark scanline over every enlarged row;
-#   - the intro waits while Space is not pressed, and moves on once it is;
-#   - a close request (WM_CLOSE, as the close box sends) ends the process
-#     with exit status 0.
+# quillar-backend-check.exe, quillar-lanes-check.exe and quillar-host-table.exe
+# in BUILD_DIR, and
+# wine, xvfb-run, xdotool and ImageMagick; for the second screen Xorg's
+# dummy video driver (see tests/desktop/xdummy_run.sh). In a fresh Wine
+# prefix with a null sound device, it runs the backend's own checks and the
+# synthesizer's voice lanes against the plain synthesizer, then on
+# two 1920 x 1080 screens (scale 3: a 576 x 960 client area), Xvfb, whose
+# rate reads as 1 Hz (none), so frames run on their own thread, and a 60 Hz
+# screen, where they run in paints:
+#   - the host table (tests/host/host_cases.txt) over the Windows backend
+#     (quillar-host-table.exe): keys, focus, caption and centring, the
+#     picture and its scanlines, the close box, the pacing of that rate;
+#   - the game: a window of class "KELDRUN" appears; the intro shows the
+#     figure and its black ground over the theme green, waits while Space
+#     is not pressed and moves on once it is; a close request (WM_CLOSE, as
+#     the close box sends) ends the process with exit status 0.
 # Prints PASS or FAIL as its last line; exit status 0 only on PASS. The
 # screenshots and logs are kept on failure, or always with
 # QUILLAR_SMOKE_KEEP=1.
@@ -32,13 +32,14 @@ if [ "${1:-}" = "--help" ]; then
     exit 0
 fi
 if [ "${1:-}" != "--inner" ]; then
-    case ${1:-} in -*) echo "tests/win32/smoke.sh: unknown option $(printf '%q' "$1") (see tests/win32/smoke.sh --help)" >&2; exit 2 ;; esac
-    [ $# -le 1 ] || { echo "tests/win32/smoke.sh: unexpected argument $(printf '%q' "$2") (see tests/win32/smoke.sh --help)" >&2; exit 2; }
+    . "$(dirname "$0")/../../tools/usage.sh" tests/win32/smoke.sh
+    case ${1:-} in -*) usage_option "$1" ;; esac
+    usage_most 1 "$@"
     # The default is the folder the README and tools/test.sh build, from the
     # top of the checkout.
     default=$(cd "$(dirname "$0")/../.." && pwd)/build/win
     build=$(cd "${1:-$default}" 2>/dev/null && pwd) || { echo "FAIL: no build folder ${1:-$default}"; exit 1; }
-    for exe in QUILLAR.exe quillar-window.exe quillar-backend-check.exe quillar-lanes-check.exe; do
+    for exe in QUILLAR.exe quillar-window.exe quillar-backend-check.exe quillar-lanes-check.exe quillar-host-table.exe; do
         [ -f "$build/$exe" ] || { echo "FAIL: $build/$exe is missing"; exit 1; }
     done
     work=$(mktemp -d "${TMPDIR:-/tmp}/quillar-smoke.XXXXXX")
@@ -135,11 +136,22 @@ if [ "$first" -eq 1 ]; then
     [ "$lanes_status" -eq 0 ] || fail "the voice lanes differ from the plain synthesizer"
 fi
 
+# 1. The host table on this screen (a rate of 1 Hz is the system's "no
+# rate").
+table=$(winepath -w "$(cd "$(dirname "$0")/../host" && pwd)/host_cases.txt" 2>/dev/null)
+table_hz=$rate
+[ "$rate" = 1 ] && table_hz=0
+wine "$build/quillar-host-table.exe" "$table" "$table_hz" 2>"$out/host-table.err" | tr -d '\r' >"$out/host-table.txt"
+table_status=${PIPESTATUS[0]}
+sed "s/^/smoke: $label: host table: /" "$out/host-table.txt"
+[ "$table_status" -eq 0 ] || fail "the host table failed (status $table_status$(head -c 300 "$out/host-table.err" | tr '\n' ' ' | sed 's/^/: /'))"
+wineserver -w
+
 t0=$(date +%s)
 wine "$build/QUILLAR.exe" >"$out/game.log" 2>&1 &
 game_pid=$!
 
-# 1. The window: found by its class from inside the system.
+# 2. The game's window: found by its class from inside the system.
 info=
 for _ in $(seq 1 120); do
     info=$(window info) && break
@@ -149,18 +161,11 @@ done
 echo "$info" > "$out/window.txt"
 echo "$info" | grep -qx 'window found' || { fail "no window of class KELDRUN"; finish; }
 say "window after $(( $(date +%s) - t0 )) s"
-echo "$info" | grep -qx 'caption QUILLAR' || fail "caption is not QUILLAR: $(grep caption "$out/window.txt")"
-echo "$info" | grep -qx 'client 576 960' || fail "client area is not 576 x 960: $(grep client "$out/window.txt")"
 origin=$(echo "$info" | sed -n 's/^origin //p')
 client_x=${origin% *}
 client_y=${origin#* }
-xdotool search --name '^QUILLAR$' >/dev/null || fail "no X window named QUILLAR"
-# The rate the game reads, which chooses how frames are paced.
-seen=$(echo "$info" | sed -n 's/^refresh //p')
-say "display rate $seen Hz"
-[ "$seen" = "$rate" ] || fail "the display rate reads $seen Hz, not $rate"
 
-# 2. The intro's wait: the reveal has uncovered the figure down to its feet
+# 3. The intro's wait: the reveal has uncovered the figure down to its feet
 # when screen pixel (5, 196), window pixel (16, 589), shows the background.
 ready=0
 for _ in $(seq 1 120); do
@@ -172,33 +177,18 @@ done
 [ "$ready" -eq 1 ] || { fail "the intro never showed the whole figure"; finish; }
 say "intro waiting after $(( $(date +%s) - t0 )) s"
 
-# The picture, row by row: y % 3 == 0 are the scanline rows (none on row 0).
-# Screen rows 0..63 are background, 64..197 the figure's band (the figure
-# standing at x 64..127), 198 on the ground, with the prompt on it.
+# The intro's picture (its enlargement and scanlines are the host table's),
+# read on rows clear of the scanlines (y % 3 == 1). Screen rows 0..63 are
+# background, 64..197 the figure's band (the figure standing at x 64..127),
+# 198 on the ground, with the prompt on it.
 convert "$out/intro.png" txt:- | awk '
     NR == 1 { next }
     {
         split($1, xy, /[,:]/); x = xy[1] + 0; y = xy[2] + 0
-        split($2, rgb, /[(),]/)
         c = $3; sub(/^#/, "", c)
         pix[x, y] = substr(c, 1, 6)
-        green[x, y] = rgb[3] + 0
     }
     END {
-        # Enlargement: every pixel of a non-scanline row equals the top-left
-        # pixel of its 3 x 3 block (the one below it on a block that starts
-        # with a scanline).
-        bad = 0
-        for (y = 0; y < 960; y++) {
-            if (y % 3 == 0 && y > 0) continue
-            ry = y - y % 3; if (ry > 0) ry = ry + 1
-            for (x = 0; x < 576; x++) if (pix[x, y] != pix[x - x % 3, ry]) bad++
-        }
-        # Scanlines over the background rows: darker than the rows between.
-        lit = 0; dark = 0; n = 0
-        for (y = 3; y < 189; y += 3) for (x = 0; x < 576; x += 5) {
-            dark += green[x, y]; lit += green[x, y + 1]; n++
-        }
         # Background above the figure; black in the figure band inside the
         # figure, background beside it; black ground below.
         top_green = 0; top_n = 0
@@ -210,8 +200,6 @@ convert "$out/intro.png" txt:- | awk '
         }
         ground_black = 0; ground_n = 0
         for (y = 598; y < 960; y += 3) for (x = 0; x < 576; x++) { ground_n++; if (pix[x, y] == "000000") ground_black++ }
-        printf "block_mismatches %d\n", bad
-        printf "scanline_green %.1f\nlit_green %.1f\n", dark / n, lit / n
         printf "top_green %.4f\n", top_green / top_n
         printf "figure_black %.4f\nside_green %.4f\n", fig_black / fig_n, side_green / side_n
         printf "ground_black %.4f\n", ground_black / ground_n
@@ -219,14 +207,12 @@ convert "$out/intro.png" txt:- | awk '
 sed "s/^/smoke: $label: intro /" "$out/intro-stats.txt"
 value() { sed -n "s/^$1 //p" "$out/intro-stats.txt"; }
 holds() { awk "BEGIN { exit !($1) }"; }
-holds "$(value block_mismatches) == 0" || fail "the screen is not enlarged into solid 3 x 3 blocks"
-holds "$(value scanline_green) < 0.5 * $(value lit_green)" || fail "scanline rows are not darker than the rows between"
 holds "$(value top_green) > 0.99" || fail "the background above the figure is not the theme green"
 holds "$(value figure_black) > 0.05 && $(value figure_black) < 0.95" || fail "no black figure over the green"
 holds "$(value side_green) > 0.99" || fail "the background beside the figure is not the theme green"
 holds "$(value ground_black) > 0.8" || fail "no black ground under the figure"
 
-# 3. Without Space the intro keeps waiting: the ground stays under the
+# 4. Without Space the intro keeps waiting: the ground stays under the
 # figure (screen row 290, window row 871).
 sleep 3
 shoot "$out/still-waiting.png"
@@ -250,7 +236,7 @@ running || { fail "the game ended on its own"; finish; }
 diff_pixels=$(compare -metric AE "$out/intro.png" "$out/after-space.png" null: 2>&1)
 say "$diff_pixels pixels changed after Space"
 
-# 4. The close box's request ends the game with exit status 0.
+# 5. The close box's request ends the game with exit status 0.
 window close >/dev/null || fail "could not post the close request"
 ended=0
 for _ in $(seq 1 60); do

@@ -14,7 +14,7 @@ namespace {
 
 constexpr int32_t SCREEN_W = 192;
 constexpr int32_t SCREEN_H = 320;
-constexpr Color KEY_COLOUR = 0xFF00FF;
+constexpr Color KEY_COLOR = 0xFF00FF;
 
 const EngineApi* engine = nullptr;
 ImageId sprite = -1;
@@ -22,10 +22,10 @@ SurfaceId banner = -1;
 uint32_t frame_count = 0;
 int32_t ball_x = 96;
 int32_t ball_y = 176;
-int32_t ball_colour = 0;
+int32_t ball_color = 0;
 bool grey = false;
 
-const Color BALL_COLOURS[4] = {0xFFD040, 0x40E0FF, 0xFF5070, 0x80FF60};
+const Color BALL_COLORS[4] = {0xFFD040, 0x40E0FF, 0xFF5070, 0x80FF60};
 
 // A 16 x 16 picture in palette indexes (one hex digit a pixel, top row
 // first): a letter F in layers, so that each of the four orientations
@@ -50,7 +50,7 @@ const char* const SPRITE_ROWS[16] = {
 };
 
 const Color SPRITE_PALETTE[16] = {
-    KEY_COLOUR, 0xFFFFFF, 0xFFE060, 0xFF9020, 0xE03010, 0x30C0FF, 0x000000, 0x000000,
+    KEY_COLOR, 0xFFFFFF, 0xFFE060, 0xFF9020, 0xE03010, 0x30C0FF, 0x000000, 0x000000,
     0x000000,   0x000000, 0x000000, 0x000000, 0x000000, 0x000000, 0x20FF40, 0xFF40C0,
 };
 
@@ -141,7 +141,7 @@ void react_to_keys() {
     ball_x = ball_x < 12 ? 12 : (ball_x > SCREEN_W - 12 ? SCREEN_W - 12 : ball_x);
     ball_y = ball_y < 12 ? 12 : (ball_y > SCREEN_H - 12 ? SCREEN_H - 12 : ball_y);
     if (engine->key_state(VK_SPACE) & KEY_BIT_PRESSED) {
-        ball_colour = (ball_colour + 1) % 4;
+        ball_color = (ball_color + 1) % 4;
         grey = !grey;
         Palette* palette = engine->image_palette(sprite);
         if (grey)
@@ -163,7 +163,7 @@ bool demo_scene_setup(const EngineApi* api) {
 
     uint8_t bmp[BMP_SIZE];
     build_sprite_bitmap(bmp);
-    sprite = engine->image_load(bmp, IMAGE_KEY_COLOUR | KEY_COLOUR, 2);
+    sprite = engine->image_load(bmp, IMAGE_KEY_COLOR | KEY_COLOR, 2);
     banner = engine->surface_create(176, 40, 0);
     if (sprite < 0 || banner < 0) return false;
     engine->surface_wave_params(banner, 2, 2500, 5);
@@ -172,7 +172,7 @@ bool demo_scene_setup(const EngineApi* api) {
     frame_count = 0;
     ball_x = 96;
     ball_y = 176;
-    ball_colour = 0;
+    ball_color = 0;
     grey = false;
     return true;
 }
@@ -196,7 +196,7 @@ int32_t demo_scene_frame() {
     draw_shapes();
     engine->blit_surface_part(banner, 8, 252, 0, 0, 176, 40);
 
-    engine->draw_circle(ball_x, ball_y, 10, 1, BALL_COLOURS[ball_colour], 1);
+    engine->draw_circle(ball_x, ball_y, 10, 1, BALL_COLORS[ball_color], 1);
     engine->draw_circle(ball_x, ball_y, 10, 1, 0x000000, 0);
 
     char counter[32];

@@ -16,7 +16,7 @@
 // a steady clock. With --virtual-pad a virtual game controller is plugged
 // in at frame 10 and plays the script in pad_script (below), printing
 // "pad FRAME WHAT" as each step is taken. With --changes the screen is that
-// of the host table's changes cases (tests/host/changing_screen.h) instead
+// of the host table's changes cases (testkit/changing_screen.h) instead
 // of the scene, and "still FRAME" is printed once it holds still.
 #include <chrono>
 #include <cstdio>
@@ -29,7 +29,7 @@
 #include "platform/sdl/sdl.h"
 #include "platform/system.h"
 #include "synth/synth.h"
-#include "tests/host/changing_screen.h"
+#include "testkit/changing_screen.h"
 #include "tools/cli/cli.h"
 #include "tools/demo/demo_scene.h"
 

@@ -113,6 +113,10 @@ int icon_main(int argc, char** argv) {
         if (!layout) return cli.usage_error("no layout for size '" + cli_shown(args[i]) + "'");
         if (output_names_input(args[i + 1], args[0]))
             return cli.usage_error("the output is the picture " + cli_shown(args[0]));
+        // Two sizes into one file would leave only the last.
+        for (size_t j = 2; j < i + 1; j += 2)
+            if (output_names_input(args[i + 1], args[j]))
+                return cli.usage_error(cli_shown(args[i + 1]) + " is given twice as an output");
         layouts.push_back(layout);
     }
     std::string text, why;

@@ -41,17 +41,13 @@ int command_line(int argc, char** argv) {
     return cli.run(argc, argv);
 }
 
-#if !defined(_WIN32)
-// A stop signal closes the window as its close box does (the host sees
-// proc_stop_signal); the game then ends with 128 + the signal's number.
-void on_stop_signal(int) {}
-#endif
-
 int run(int argc, char** argv) {
     try {
         if (const int status = command_line(argc, argv); status >= 0) return status;
 #if !defined(_WIN32)
-        proc_catch_stop_signals(on_stop_signal);
+        // A stop signal closes the window as its close box does (the host
+        // sees proc_stop_signal); the game then ends with 128 + its number.
+        proc_catch_stop_signals([](int) {});
 #endif
         const int status = game_main();
         if (const int stop = proc_stop_signal()) return 128 + stop;

@@ -1,9 +1,14 @@
-// The null host: the least a host writes under the shared emulation (every
-// function of platform/emu/host.h), with no window system and no sound
-// device. It shows nothing, plays nothing and waits for nothing; the keys
-// are a keyboard's events (emu_key), and the window image is the finished
-// one the emulation builds on request. Its controls (null_host.h) let the
-// host table run over it (null_host_test.cpp).
+// The null host: the least a host writes under the shared emulation, and
+// the template a new host starts from. It writes the verbs of
+// platform/emu/host.h that every host must (the display, making the
+// window, the pump, the paint, the time, and the frame's beginning for its
+// controls) and leaves the rest to the emulation's defaults
+// (platform/emu/host_defaults.cpp, chosen in platform/null/CMakeLists.txt):
+// no window system and no sound device. It shows nothing, plays nothing
+// and waits for nothing; the keys are a keyboard's events (emu_key), and
+// the window image is the finished one the emulation builds on request.
+// Its controls (null.h) let the host table run over it
+// (tests/host/null_host_test.cpp).
 #include <atomic>
 #include <cstring>
 #include <vector>
@@ -12,7 +17,7 @@
 #include "platform/emu/host.h"
 #include "platform/emu/observer.h"
 #include "platform/system.h"
-#include "tests/host/null_host.h"
+#include "platform/null/null.h"
 
 namespace {
 
@@ -35,15 +40,6 @@ bool host_window_create(const char*, const char*, const char** reason) {
     if (reason) *reason = nullptr;
     return true;
 }
-void host_window_place(int32_t, int32_t, int32_t, int32_t) {}
-void host_window_show(bool) {}
-void host_window_set_title(const char*) {}
-void host_window_destroy() {}
-HostFrame host_window_frame() { return {0, 0, 0, 0}; }
-void* host_icon_load(const char*, int32_t) { return nullptr; }
-void host_icon_free(void*) {}
-void host_window_set_icon(int32_t, void*) {}
-void host_set_arrow_cursor() {}
 void host_pump(uint32_t wait_ms) {
     if (wait_ms) emu_wait(wait_ms);
 }
@@ -51,18 +47,17 @@ void host_present(const HostPaint& paint, bool frame_ran) {
     last_paint = paint;
     if (!frame_ran) sys_sleep(1);
 }
-bool host_audio_open(uint32_t, uint16_t, uint16_t) { return false; }
-void host_audio_close() {}
 uint64_t host_timestamp() { return ticks.fetch_add(1); }
 void host_frame_begin() {
     const uint32_t frame = frames.fetch_add(1) + 1;
     if (auto hook = begin_hook.load()) hook(frame, begin_user.load());
 }
-void host_frame_end() {}
 
 // ---- The controls ---------------------------------------------------------------
 
-void null_reset() {
+namespace {
+
+void reset() {
     refresh_rate.store(60);
     frames.store(0);
     begin_hook.store(nullptr);
@@ -70,22 +65,22 @@ void null_reset() {
     image.clear();
     emu_reset();
 }
-void null_set_refresh_rate(int32_t hz) { refresh_rate.store(hz); }
-void null_set_key(int32_t code, bool down) { emu_key(code, down); }
-void null_set_focus(bool in_front) { emu_set_focus(in_front); }
-void null_set_frame_begin_hook(void (*hook)(uint32_t, void*), void* user) {
+void set_refresh_rate(int32_t hz) { refresh_rate.store(hz); }
+void set_key(int32_t code, bool down) { emu_key(code, down); }
+void set_focus(bool in_front) { emu_set_focus(in_front); }
+void set_frame_begin_hook(void (*hook)(uint32_t, void*), void* user) {
     begin_user.store(user);
     begin_hook.store(hook);
 }
-void null_request_close() { emu_post_close(); }
+void request_close() { emu_post_close(); }
 
-bool null_last_paint(HostPaint* paint) {
+bool last_paint_of(HostPaint* paint) {
     if (!last_paint.serial) return false;
     *paint = last_paint;
     return true;
 }
 
-const uint32_t* null_window_image(int32_t* width, int32_t* height) {
+const uint32_t* window_image(int32_t* width, int32_t* height) {
     const HostImage finished = emu_paint_image(last_paint);
     if (!finished.top_row) return nullptr;
     image.resize(static_cast<size_t>(finished.width) * finished.height);
@@ -96,3 +91,10 @@ const uint32_t* null_window_image(int32_t* width, int32_t* height) {
     *height = finished.height;
     return image.data();
 }
+
+}  // namespace
+
+const HostControls null_controls{
+    "null",         reset,        set_refresh_rate, set_key,        set_focus,
+    set_frame_begin_hook, window_image, request_close,   last_paint_of,
+};

@@ -75,13 +75,7 @@ Texture rows_texture;   // the screen's rows as the window has them
 // The rows texture's pixels: width + 1 texels a window row, the last one
 // what column 0 shows.
 std::vector<uint32_t> rows;
-uint8_t full_table[256];
-uint8_t edge_table[256];
-float tables_strength = -1.0f;
-inline uint32_t through(const uint8_t table[256], uint32_t p) {
-    return static_cast<uint32_t>(table[p >> 16 & 0xFF]) << 16 |
-           static_cast<uint32_t>(table[p >> 8 & 0xFF]) << 8 | table[p & 0xFF];
-}
+EmuScanlineTables tables;
 
 // Where the window image goes: the client area, or in fullscreen the
 // largest whole multiple of it that fits, centred on black. *m is that
@@ -109,10 +103,7 @@ bool draw_picture(const HostPaint& paint) {
     const bool lined = p.scale > 1 && p.scanline_strength > 0.0f && p.height > 1;
     const int32_t window_rows = p.height * p.scale;
     if (!rows_texture.fit(p.width + 1, window_rows)) return false;
-    if (lined && p.scanline_strength != tables_strength) {
-        emu_scanline_tables(p.scanline_strength, full_table, edge_table);
-        tables_strength = p.scanline_strength;
-    }
+    if (lined) emu_scanline_tables_at(&tables, p.scanline_strength);
     const size_t row_texels = static_cast<size_t>(p.width) + 1;
     rows.resize(row_texels * static_cast<size_t>(window_rows));
     for (int32_t y = 0; y < p.height; ++y) {
@@ -131,11 +122,11 @@ bool draw_picture(const HostPaint& paint) {
                 const uint32_t in = plain[x];
                 if (in != last_in) {
                     last_in = in;
-                    last_out = through(full_table, in);
+                    last_out = emu_through(tables.full, in);
                 }
                 first[x] = last_out;
             }
-            first[p.width] = through(edge_table, plain[0]);
+            first[p.width] = emu_through(tables.edge, plain[0]);
         }
     }
     SDL_UpdateTexture(rows_texture.texture, nullptr, rows.data(), static_cast<int>(row_texels * 4));

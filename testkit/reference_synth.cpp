@@ -1,5 +1,5 @@
 // The plain per-sample synthesizer the shipped one is checked against.
-#include "tests/synth/reference_synth.h"
+#include "testkit/reference_synth.h"
 
 #include <cmath>
 #include <cstdio>
