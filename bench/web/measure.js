@@ -2,10 +2,11 @@
 // buffer into a canvas each frame and lets the browser enlarge it
 // (baseline.html), in one run of one headless Chromium, at 1 and at 3
 // device pixels per CSS pixel (the second as a phone: 412 x 915, touch):
-// the browser's processor time while the intro waits, the main thread's
-// time per frame, the frames per second with the processor slowed 4 and 6
-// times (DevTools' throttling), load to first frame, and the bundle's size
-// raw and gzipped. The game is measured with each way of drawing its
+// the browser's processor time while the intro waits and while playing
+// (the road moving every frame), the main thread's time per frame, the
+// frames per second with the processor slowed 4 and 6 times (DevTools'
+// throttling), load to first frame on a first visit and on a reload, and
+// the bundle's size raw and gzipped. The game is measured with each way of drawing its
 // canvas: as the page chooses (auto), and forced to the compositor's
 // layers, to WebGL2, to the 2-D canvas and to the finished image put whole.
 //
@@ -60,6 +61,10 @@ const SECONDS = options['--seconds'];
 const LOADS = options['--loads'];
 const ROUNDS = options['--rounds'];
 const TICKS = 100;  // clock ticks a second in /proc/PID/stat (USER_HZ)
+// Playing, measured from the start of play while every frame draws; twice
+// as many rounds as idle, of the baseline and the game as it chooses.
+const PLAY_SECONDS = 1.5;
+const PLAY_ROUNDS = 2 * ROUNDS;
 
 // Where the processor time goes: the kinds of thread, in the order shown.
 const KINDS = ['browser', 'gamepad', 'main', 'compositor', 'renderer', 'gpu', 'utility', 'other'];
@@ -152,37 +157,68 @@ async function throttledFps(page, rate) {
   return fps;
 }
 
-// Load to first frame: each load in a context of its own, so nothing is
-// cached and no service worker answers (the server sends no-store).
+// Load to first frame: each first visit in a context of its own, so
+// nothing is cached and no service worker answers (the server sends
+// no-store); then a reload of the same page, once the game's service worker
+// (when it has one) keeps its files.
 async function measureLoads(browser, url, viewport) {
   const loads = [];
+  const reloads = [];
+  const first = () => page.evaluate(() => window.quillar.host.firstPresentAt);
+  const shown = () => page.waitForFunction(() => window.quillar && window.quillar.host.presents > 0);
+  let page;
   for (let i = 0; i < LOADS; ++i) {
     const context = await browser.createBrowserContext();
-    const page = await context.newPage();
+    page = await context.newPage();
     await page.setViewport(viewport);
     await page.goto(url);
-    await page.waitForFunction(() => window.quillar && window.quillar.host.presents > 0);
-    loads.push(await page.evaluate(() => window.quillar.host.firstPresentAt));
+    await shown();
+    loads.push(await first());
+    await page.evaluate(() => (navigator.serviceWorker && document.querySelector('link[rel=manifest]')
+      ? navigator.serviceWorker.ready : null));
+    await page.reload();
+    await shown();
+    reloads.push(await first());
     await context.close();
   }
-  return median(loads);
+  return { load: median(loads), reload: median(reloads) };
 }
 
 // Frame cost and CPU: one page left alone past the intro's reveal (the
-// game then waits for Space); then, when asked, the same page slowed down.
-async function measureIdle(browser, url, pid, viewport, slowed) {
+// game then waits for Space) for SECONDS, or playing (Space, the title,
+// Space: the road moves and every frame draws) for the PLAY_SECONDS before
+// the runner, left alone, comes to grief; then, when asked, the same page
+// slowed down.
+async function measureIdle(browser, url, pid, viewport, slowed, playing = false) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   await page.setViewport(viewport);
   await page.goto(url);
   await ready(page, 200);
+  if (playing && url.indexOf('baseline') < 0) {
+    // Space: the intro sinks and the title comes (a black band over the
+    // theme); Space again: play begins once the title has left.
+    const GREEN = 0x007000, BLACK = 0;
+    const space = async () => {
+      await page.keyboard.down('Space');
+      const f = await page.evaluate(() => window.quillar.host.frames);
+      await ready(page, f + 3);
+      await page.keyboard.up('Space');
+    };
+    await space();
+    await h.waitForScreen(page, (s) => s.screen(5, 10) === BLACK && s.screen(5, 100) === GREEN &&
+        s.screen(100, 300) === GREEN);
+    await space();
+    await h.waitForScreen(page, (s) => s.screen(5, 10) !== BLACK);
+  }
   const read = () => page.evaluate(() => {
     const { frames, busyMs, renderer, presents, draws } = window.quillar.host;
     return { frames, busyMs, renderer, draws: draws === undefined ? presents : draws, now: performance.now() };
   });
   const before = await read();
   const cpu0 = treeCpu(pid);
-  await new Promise((r) => setTimeout(r, SECONDS * 1000));
+  const seconds = playing ? PLAY_SECONDS : SECONDS;
+  await new Promise((r) => setTimeout(r, seconds * 1000));
   const cpu1 = treeCpu(pid);
   const after = await read();
   const frames = after.frames - before.frames;
@@ -192,8 +228,8 @@ async function measureIdle(browser, url, pid, viewport, slowed) {
     frameMs: (after.busyMs - before.busyMs) / frames,
     drawsPerFrame: (after.draws - before.draws) / frames,
     fps: frames / wall,
-    cpuPercent: (cpu1.total - cpu0.total) / SECONDS * 100,
-    kinds: Object.fromEntries(KINDS.map((k) => [k, (cpu1.kinds[k] - cpu0.kinds[k]) / SECONDS * 100])),
+    cpuPercent: (cpu1.total - cpu0.total) / seconds * 100,
+    kinds: Object.fromEntries(KINDS.map((k) => [k, (cpu1.kinds[k] - cpu0.kinds[k]) / seconds * 100])),
   };
   if (slowed) {
     result.fps4 = await throttledFps(page, 4);
@@ -229,19 +265,24 @@ async function main() {
       ['image', '?renderer=image']];
     const pages = [['baseline', 'bench/baseline.html'], ...ways.map(([name, query]) => [name, query])];
     for (const display of displays) {
-      // Per page: the load, the throttled rates, and ROUNDS idle rounds.
-      const runs = pages.map(() => ({ idle: [] }));
+      // Per page: the loads, the throttled rates, ROUNDS idle rounds and
+      // ROUNDS rounds playing.
+      const runs = pages.map(() => ({ idle: [], play: [] }));
       for (let i = 0; i < pages.length; ++i)
         runs[i].load = await measureLoads(chromium.browser, server.url + pages[i][1], display.viewport);
       for (let round = 0; round < ROUNDS; ++round)
         for (let i = 0; i < pages.length; ++i)
           runs[i].idle.push(await measureIdle(chromium.browser, server.url + pages[i][1], pid, display.viewport,
               round === 0));
+      for (let round = 0; round < PLAY_ROUNDS; ++round)
+        for (let i = 0; i < 2; ++i)
+          runs[i].play.push(await measureIdle(chromium.browser, server.url + pages[i][1], pid, display.viewport,
+              false, true));
       const base = runs[0];
-      const med = (run, f) => median(run.idle.map(f));
+      const med = (run, f, state = 'idle') => median(run[state].map(f));
       // The median of the rounds' own ratios, and their range.
-      const ratio = (run, f) => {
-        const r = run.idle.map((x, i) => f(x) / f(base.idle[i]));
+      const ratio = (run, f, state = 'idle') => {
+        const r = run[state].map((x, i) => f(x) / f(base[state][i]));
         return `${median(r).toFixed(2)} (${Math.min(...r).toFixed(2)}-${Math.max(...r).toFixed(2)})`;
       };
       const label = (name, run) => name === 'baseline' ? 'baseline'
@@ -257,16 +298,36 @@ async function main() {
         const cells = [med(run, (x) => x.cpuPercent).toFixed(1), ratio(run, (x) => x.cpuPercent),
           med(run, (x) => x.frameMs).toFixed(3), ratio(run, (x) => x.frameMs),
           med(run, (x) => x.drawsPerFrame).toFixed(2), med(run, (x) => x.fps).toFixed(1), first.fps4.toFixed(1),
-          first.fps6.toFixed(1), run.load.toFixed(1), (run.load / base.load).toFixed(2)];
+          first.fps6.toFixed(1), run.load.load.toFixed(1), (run.load.load / base.load.load).toFixed(2)];
         out.push('  ' + label(pages[i][0], run).padEnd(16) +
             cells.map((c, j) => c.padStart(j === 1 || j === 3 ? 20 : 9)).join(''));
       }
-      out.push(`  where it goes idle (% of a core, medians): the browser process, its gamepad polling, the ` +
-          'renderer\'s main thread, its compositor, its other threads, the GPU process, utility processes, others');
-      out.push('  ' + 'page'.padEnd(16) + KINDS.map((k) => KIND_NAMES[k].padStart(9)).join(''));
-      for (let i = 0; i < pages.length; ++i)
-        out.push('  ' + label(pages[i][0], runs[i]).padEnd(16) +
-            KINDS.map((k) => med(runs[i], (x) => x.kinds[k]).toFixed(1).padStart(9)).join(''));
+      out.push(`  playing (Space, the title, Space: the road moves every frame), ${PLAY_ROUNDS} rounds of ` +
+          `${PLAY_SECONDS} s from the start of play; the loads: first visit and reload`);
+      out.push('  ' + 'page'.padEnd(16) + ['CPU %', 'ratio', 'ms/frame', 'ratio', 'draws/f', 'fps', 'load ms',
+        'ratio', 'reload ms', 'ratio'].map((t, i) => t.padStart(i === 1 || i === 3 ? 20 : 10)).join(''));
+      for (let i = 0; i < pages.length; ++i) {
+        const run = runs[i];
+        const played = run.play.length > 0;
+        const cells = played ? [med(run, (x) => x.cpuPercent, 'play').toFixed(1),
+          ratio(run, (x) => x.cpuPercent, 'play'), med(run, (x) => x.frameMs, 'play').toFixed(3),
+          ratio(run, (x) => x.frameMs, 'play'), med(run, (x) => x.drawsPerFrame, 'play').toFixed(2),
+          med(run, (x) => x.fps, 'play').toFixed(1)] : ['', '', '', '', '', ''];
+        cells.push(run.load.load.toFixed(1), (run.load.load / base.load.load).toFixed(2),
+          run.load.reload.toFixed(1), (run.load.reload / base.load.reload).toFixed(2));
+        out.push('  ' + label(pages[i][0], run).padEnd(16) +
+            cells.map((c, j) => c.padStart(j === 1 || j === 3 ? 20 : 10)).join(''));
+      }
+      for (const state of ['idle', 'play']) {
+        out.push(`  where it goes ${state === 'idle' ? 'idle' : 'playing'} (% of a core, medians): the browser ` +
+            'process, its gamepad polling, the renderer\'s main thread, its compositor, its other threads, the GPU ' +
+            'process, utility processes, others');
+        out.push('  ' + 'page'.padEnd(16) + KINDS.map((k) => KIND_NAMES[k].padStart(9)).join(''));
+        for (let i = 0; i < pages.length; ++i)
+          if (runs[i][state].length)
+            out.push('  ' + label(pages[i][0], runs[i]).padEnd(16) +
+                KINDS.map((k) => med(runs[i], (x) => x.kinds[k], state).toFixed(1).padStart(9)).join(''));
+      }
     }
     console.log(out.join('\n'));
   } finally {

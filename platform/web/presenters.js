@@ -469,13 +469,20 @@ function makeLayersPresenter(canvas, context) {
         layout();
       }
       // Column 0 of each scanline row: the screen's column 0 through the
-      // edge table, for the rows drawn.
+      // edge table, for the rows drawn; the canvas is touched only where
+      // that changed (the rows of a screen that moves seldom change in
+      // column 0), so the compositor has one layer less to compose anew.
       var edge = p.edge;
+      var first = -1, last = -1;
       for (var y = Math.max(1, rows.from) * s; y < rows.to * s && y < h; y += s) {
         var v = pixels[(y / s) * p.width];
-        columnPixels[y * cw] = 0xFF000000 | edge[v >> 16 & 255] << 16 | edge[v >> 8 & 255] << 8 | edge[v & 255];
+        var c = (0xFF000000 | edge[v >> 16 & 255] << 16 | edge[v >> 8 & 255] << 8 | edge[v & 255]) >>> 0;
+        if (columnPixels[y * cw] === c) continue;
+        columnPixels[y * cw] = c;
+        if (first < 0) first = y;
+        last = y;
       }
-      column.getContext('2d').putImageData(columnImage, 0, 0, 0, rows.from * s, cw, (rows.to - rows.from) * s);
+      if (first >= 0) column.getContext('2d').putImageData(columnImage, 0, 0, 0, first, cw, last - first + 1);
       return true;
     },
     redraw: function () {},

@@ -274,6 +274,52 @@ describe('picture', () => {
 });
 
 
+describe('a page that drives the game (a replay)', () => {
+  test('fed keys play while the player\'s are ignored; pause holds the frames; speed 2 runs twice as many', async () => {
+    const page = await h.openGame(chromium.browser, server.url);
+    await h.waitFrame(page, INTRO_FIRST + REVEAL_FRAMES + 5);
+    await page.evaluate(() => window.quillar.host.input.ignorePlayer(true));
+    // The player's Space does nothing now: the intro keeps waiting.
+    await h.press(page, ' ');
+    const f = await page.evaluate(() => window.quillar.host.frames);
+    await h.waitFrame(page, f + 30);
+    const waiting = await h.snapshot(page, true);
+    assertRows(waiting, 0, 64, GREEN, 'still waiting');
+    // Space fed for two frames, through the frame hook: the intro sinks
+    // and the title comes.
+    await page.evaluate(() => {
+      const host = window.quillar.host;
+      let from = -1;
+      host.loop.onFrame((frames) => {
+        if (from < 0) from = frames;
+        if (frames === from) host.input.feed(0x20, true);
+        if (frames === from + 2) host.input.feed(0x20, false);
+      });
+    });
+    await h.waitForScreen(page, isTitle(GREEN));
+    // Paused: no frame runs; at speed 2, twice the frames of real time.
+    const rate = (ms) => page.evaluate(async (t) => {
+      const host = window.quillar.host;
+      const f0 = host.frames;
+      const t0 = performance.now();
+      await new Promise((r) => setTimeout(r, t));
+      return (host.frames - f0) / (performance.now() - t0) * 1000;
+    }, ms);
+    await page.evaluate(() => window.quillar.host.loop.pause(true));
+    await new Promise((r) => setTimeout(r, 50));
+    assert.equal(await rate(500), 0, 'frames ran while paused');
+    await page.evaluate(() => window.quillar.host.loop.pause(false));
+    const normal = await rate(1500);
+    await page.evaluate(() => window.quillar.host.loop.setSpeed(2));
+    const fast = await rate(1500);
+    await page.evaluate(() => window.quillar.host.loop.setSpeed(1));
+    assert.ok(Math.abs(normal - 60) < 4, `${normal} frames a second at speed 1`);
+    assert.ok(Math.abs(fast - 120) < 8, `${fast} frames a second at speed 2`);
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+});
+
 describe('sound', () => {
   const rates = [
     { name: 'at the synthesizer\'s 192 kHz', query: '', rate: 192000, resampled: false },
