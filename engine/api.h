@@ -61,7 +61,7 @@ constexpr uint32_t FLIP_HORIZONTAL = 1;
 constexpr uint32_t FLIP_VERTICAL = 2;
 
 // pal_rotate flags.
-constexpr uint32_t ROTATE_UP = 0x001;         // entries move to the next index
+constexpr uint32_t ROTATE_UP = 0x001;          // entries move to the next index
 constexpr uint32_t ROTATE_KEEP_FIRST = 0x100;  // entry 0 stays where it is
 
 // The game's per-frame function: nonzero to go on, 0 to end the game.
@@ -80,84 +80,84 @@ struct EngineConfig {
 
 struct EngineApi {
     // Memory: thin layers over the process heap.
-    void* (*mem_alloc)(uint32_t size);                                   // 0
-    void* (*mem_realloc)(void* block, uint32_t size);                    // 1
-    void (*mem_free)(void* block);                                       // 2
-    void* (*mem_fill)(void* dest, int32_t value, uint32_t count);        // 3
-    void* (*mem_zero)(void* dest, uint32_t count);                       // 4
-    void* (*mem_copy)(void* dest, const void* source, uint32_t count);   // 5
+    void* (*mem_alloc)(uint32_t size);                                  // 0
+    void* (*mem_realloc)(void* block, uint32_t size);                   // 1
+    void (*mem_free)(void* block);                                      // 2
+    void* (*mem_fill)(void* dest, int32_t value, uint32_t count);       // 3
+    void* (*mem_zero)(void* dest, uint32_t count);                      // 4
+    void* (*mem_copy)(void* dest, const void* source, uint32_t count);  // 5
 
     // Whole files.
-    void* (*file_load)(const char* path, uint32_t* size_out);            // 6
+    void* (*file_load)(const char* path, uint32_t* size_out);                 // 6
     int32_t (*file_save)(const char* path, const void* data, uint32_t size);  // 7
 
     // Configuration, before run; refused (0) once run has locked it.
-    int32_t (*cfg_frame_rate)(uint32_t rate);                            // 8
-    int32_t (*cfg_screen)(int32_t width, int32_t height, int32_t scale); // 9
-    int32_t (*cfg_title)(const char* title);                             // 10
-    int32_t (*cfg_scanlines)(float strength);                            // 11
+    int32_t (*cfg_frame_rate)(uint32_t rate);                             // 8
+    int32_t (*cfg_screen)(int32_t width, int32_t height, int32_t scale);  // 9
+    int32_t (*cfg_title)(const char* title);                              // 10
+    int32_t (*cfg_scanlines)(float strength);                             // 11
 
     // Keyboard, window and targets.
-    KeyState (*key_state)(int32_t code);                                 // 12
-    int32_t (*query_reserved)();                                         // 13
-    void (*window_caption)(const char* text);                            // 14
-    SurfaceId (*screen_surface)();                                       // 15
-    void (*set_target)(SurfaceId id);                                    // 16
-    Color (*get_color_key)();                                            // 17
-    void (*set_color_key)(Color key);                                    // 18
-    void (*cfg_icon)(const char* name);                                  // 19
+    KeyState (*key_state)(int32_t code);       // 12
+    int32_t (*query_reserved)();               // 13
+    void (*window_caption)(const char* text);  // 14
+    SurfaceId (*screen_surface)();             // 15
+    void (*set_target)(SurfaceId id);          // 16
+    Color (*get_color_key)();                  // 17
+    void (*set_color_key)(Color key);          // 18
+    void (*cfg_icon)(const char* name);        // 19
 
     // Surfaces.
     SurfaceId (*surface_create)(int32_t width, int32_t height, uint32_t flags);  // 20
-    void (*surface_destroy)(SurfaceId id);                               // 21
-    void (*surface_clear)(SurfaceId id);                                 // 22
-    uint32_t* (*surface_pixels)(SurfaceId id);                           // 23
+    void (*surface_destroy)(SurfaceId id);                                       // 21
+    void (*surface_clear)(SurfaceId id);                                         // 22
+    uint32_t* (*surface_pixels)(SurfaceId id);                                   // 23
     void (*surface_font)(SurfaceId id, const char* face, int32_t height, int32_t width,
-                         uint32_t flags);                                // 24
+                         uint32_t flags);  // 24
     void (*surface_wave_params)(SurfaceId id, int32_t band, uint32_t step,
-                                uint32_t amplitude);                     // 25
-    void (*surface_wave_enable)(SurfaceId id, int32_t on);               // 26
+                                uint32_t amplitude);        // 25
+    void (*surface_wave_enable)(SurfaceId id, int32_t on);  // 26
 
     // Images.
     ImageId (*image_load)(const void* data, uint32_t key_mode, uint32_t scale);  // 27
-    void (*image_free)(ImageId id);                                      // 28
-    void (*image_refresh)(ImageId id);                                   // 29
-    Palette* (*image_palette)(ImageId id);                               // 30
-    void (*image_palette_reset)(ImageId id);                             // 31
+    void (*image_free)(ImageId id);                                              // 28
+    void (*image_refresh)(ImageId id);                                           // 29
+    Palette* (*image_palette)(ImageId id);                                       // 30
+    void (*image_palette_reset)(ImageId id);                                     // 31
 
     // Palettes.
-    Color (*pal_get)(const Palette* palette, int32_t index);             // 32
-    void (*pal_set)(Palette* palette, int32_t index, Color color);       // 33
-    void (*pal_copy)(const Palette* source, Palette* dest);              // 34
-    void (*pal_assign)(Palette* dest, const Palette* source);            // 35
-    void (*pal_rotate)(Palette* palette, uint32_t flags);                // 36
-    void (*pal_swap)(Palette* palette, int32_t a, int32_t b);            // 37
-    void (*pal_fade_to_color)(Palette* palette, Color color, float t, int32_t skip_first);   // 38
+    Color (*pal_get)(const Palette* palette, int32_t index);                                // 32
+    void (*pal_set)(Palette* palette, int32_t index, Color color);                          // 33
+    void (*pal_copy)(const Palette* source, Palette* dest);                                 // 34
+    void (*pal_assign)(Palette* dest, const Palette* source);                               // 35
+    void (*pal_rotate)(Palette* palette, uint32_t flags);                                   // 36
+    void (*pal_swap)(Palette* palette, int32_t a, int32_t b);                               // 37
+    void (*pal_fade_to_color)(Palette* palette, Color color, float t, int32_t skip_first);  // 38
     void (*pal_fade_to_palette)(Palette* palette, const Palette* other, float t,
-                                int32_t skip_first);                     // 39
-    void (*pal_greyscale)(Palette* palette, int32_t skip_first);         // 40
+                                int32_t skip_first);                        // 39
+    void (*pal_greyscale)(Palette* palette, int32_t skip_first);            // 40
     void (*pal_mask)(Palette* palette, uint32_t mask, int32_t skip_first);  // 41
 
     // Drawing into the current target.
-    void (*blit_surface)(SurfaceId source, int32_t x, int32_t y);        // 42
+    void (*blit_surface)(SurfaceId source, int32_t x, int32_t y);  // 42
     void (*blit_surface_part)(SurfaceId source, int32_t x, int32_t y, int32_t sx, int32_t sy,
-                              int32_t width, int32_t height);            // 43
+                              int32_t width, int32_t height);                // 43
     void (*draw_image)(ImageId image, int32_t x, int32_t y, uint32_t flip);  // 44
     void (*draw_image_part)(ImageId image, int32_t x, int32_t y, int32_t sx, int32_t sy,
-                            int32_t width, int32_t height, uint32_t flip);  // 45
-    void (*draw_text)(int32_t x, int32_t y, const char* text, Color color);   // 46
+                            int32_t width, int32_t height, uint32_t flip);   // 45
+    void (*draw_text)(int32_t x, int32_t y, const char* text, Color color);  // 46
     void (*draw_line)(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t pen,
-                      Color color);                                      // 47
+                      Color color);  // 47
     void (*draw_rect)(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t pen,
-                      Color color, int32_t filled);                      // 48
+                      Color color, int32_t filled);  // 48
     void (*draw_circle)(int32_t cx, int32_t cy, int32_t radius, int32_t pen, Color color,
-                        int32_t filled);                                 // 49
+                        int32_t filled);  // 49
     void (*draw_polygon)(const int32_t* xs, const int32_t* ys, uint32_t count, int32_t pen,
-                         Color color, int32_t filled);                   // 50
+                         Color color, int32_t filled);  // 50
 
     // Lifecycle.
-    void (*run)(FrameFn frame);                                          // 51
-    void (*shutdown)();                                                  // 52
+    void (*run)(FrameFn frame);  // 51
+    void (*shutdown)();          // 52
 };
 
 // Opens every engine store and returns the table, or null when the engine

@@ -68,8 +68,8 @@ int32_t window_create() {
         return 0;  // a refusal of a class we registered before is no failure
     }
 
-    PlatformWindow* window = win_create(WINDOW_CLASS_NAME, cfg.title, WIN_STYLE_OVERLAPPED, 0, 0,
-                                        0, 0, module_instance);
+    PlatformWindow* window =
+        win_create(WINDOW_CLASS_NAME, cfg.title, WIN_STYLE_OVERLAPPED, 0, 0, 0, 0, module_instance);
     if (!window) return 0;
     window_handle.store(window);
 
@@ -104,8 +104,10 @@ void apply_icon(PlatformWindow* window) {
     char name[ICON_NAME_MAX + 1];
     if (!engine_take_icon_request(name)) return;
     // A size that loads nothing leaves that icon of the window as it was.
-    if (void* icon = win_load_icon(module_instance, name, 16)) win_set_icon(window, WIN_ICON_SMALL, icon);
-    if (void* icon = win_load_icon(module_instance, name, 32)) win_set_icon(window, WIN_ICON_BIG, icon);
+    if (void* icon = win_load_icon(module_instance, name, 16))
+        win_set_icon(window, WIN_ICON_SMALL, icon);
+    if (void* icon = win_load_icon(module_instance, name, 32))
+        win_set_icon(window, WIN_ICON_BIG, icon);
 }
 
 void copy_screen(GfxContext* dc) {
@@ -146,8 +148,8 @@ int32_t presentation_open(const FrameSource& source) {
     // render target cannot be created.
     window_create();
     factory = present_create_factory();
-    if (factory) target = present_create_target(factory, window_handle.load(), client_width,
-                                                client_height);
+    if (factory)
+        target = present_create_target(factory, window_handle.load(), client_width, client_height);
     if (target) interop = present_query_interop(target);
     if (!interop) {
         release_presentation_objects();

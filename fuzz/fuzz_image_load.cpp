@@ -66,8 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         key == IMAGE_KEY_NONE || key == IMAGE_KEY_CURRENT || key == IMAGE_KEY_COLOR;
     const bool refused = !reads_rows || !known_key;
     // An empty picture still walks its rows: each side is capped too.
-    if (reads_rows && (w * s * h * s > FUZZ_MAX_PIXELS || w * s > FUZZ_MAX_PIXELS ||
-                       h * s > FUZZ_MAX_PIXELS))
+    if (reads_rows &&
+        (w * s * h * s > FUZZ_MAX_PIXELS || w * s > FUZZ_MAX_PIXELS || h * s > FUZZ_MAX_PIXELS))
         return 0;
 
     const uint32_t table = (bpp == 4 ? 16 : 2) * 4;

@@ -74,9 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SynthOptions s;
     error.clear();
     if (synth_parse(static_cast<int>(argv.size()), argv.data(), &s, &error)) {
-        if (!s.help && (s.blocks < 1 || s.blocks > SYNTH_MAX_BLOCKS || s.music < -1 ||
-                        s.music > 15 || s.sfx < -1 || s.sfx > 15 ||
-                        (s.out.empty() && s.dump.empty())))
+        if (!s.help &&
+            (s.blocks < 1 || s.blocks > SYNTH_MAX_BLOCKS || s.music < -1 || s.music > 15 ||
+             s.sfx < -1 || s.sfx > 15 || (s.out.empty() && s.dump.empty())))
             __builtin_trap();
     } else if (!one_line(error)) {
         __builtin_trap();

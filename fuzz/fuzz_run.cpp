@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
     // Any version (0), so that the mutator reaches past the version check.
     if (!run_read(text, 0, &run, &error)) {
-        if (error.empty() || error.find('\n') != std::string::npos || error.size() > 300) __builtin_trap();
+        if (error.empty() || error.find('\n') != std::string::npos || error.size() > 300)
+            __builtin_trap();
         return 0;
     }
     if (run.end_frame < 1 || run.end_frame > RUN_MAX_FRAMES || run.events.size() > RUN_MAX_EVENTS)

@@ -32,19 +32,19 @@ const Scene* ending_update() {
     const Scene* result = &EndingScene;
 
     switch (clock.state) {
-    case REVEAL:
-        if (2 * clock.timer == static_cast<uint32_t>(SCREEN_H)) {
-            game_synth.music_play(7);
-            clock.next = SHOWN;
-        }
-        break;
-    case SHOWN:
-        // Leaving plays no effect, only the silent track.
-        if (key_pressed(VK_SPACE)) {
-            game_synth.music_play(0);
-            result = &IntroScene;
-        }
-        break;
+        case REVEAL:
+            if (2 * clock.timer == static_cast<uint32_t>(SCREEN_H)) {
+                game_synth.music_play(7);
+                clock.next = SHOWN;
+            }
+            break;
+        case SHOWN:
+            // Leaving plays no effect, only the silent track.
+            if (key_pressed(VK_SPACE)) {
+                game_synth.music_play(0);
+                result = &IntroScene;
+            }
+            break;
     }
 
     const uint32_t n = scene_tick(clock);

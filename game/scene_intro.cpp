@@ -48,31 +48,31 @@ const Scene* intro_update() {
     const int t = static_cast<int>(timer);
 
     switch (clock.state) {
-    case REVEAL:
-        if (timer == 0) game_synth.sfx_play(0);
-        if (timer == REVEAL_FRAMES) {
-            game_synth.music_play(4);
-            clock.next = WAIT;
-        }
-        break;
-    case WAIT:
-        if (key_pressed(VK_SPACE)) {
-            game_synth.music_play(0);
-            game_synth.sfx_play(1);
-            clock.next = SINK;
-        }
-        break;
-    case SINK:
-        figure_y = std::min(figure_y + t / 2, SINK_FLOOR);
-        if (timer == SINK_FRAMES) {
-            game_synth.music_play(5);
-            clock.next = RISE;
-        }
-        break;
-    case RISE:
-        lift = 2 * t;
-        if (figure_y - 2 * t + 64 < 0) result = &TitleScene;
-        break;
+        case REVEAL:
+            if (timer == 0) game_synth.sfx_play(0);
+            if (timer == REVEAL_FRAMES) {
+                game_synth.music_play(4);
+                clock.next = WAIT;
+            }
+            break;
+        case WAIT:
+            if (key_pressed(VK_SPACE)) {
+                game_synth.music_play(0);
+                game_synth.sfx_play(1);
+                clock.next = SINK;
+            }
+            break;
+        case SINK:
+            figure_y = std::min(figure_y + t / 2, SINK_FLOOR);
+            if (timer == SINK_FRAMES) {
+                game_synth.music_play(5);
+                clock.next = RISE;
+            }
+            break;
+        case RISE:
+            lift = 2 * t;
+            if (figure_y - 2 * t + 64 < 0) result = &TitleScene;
+            break;
     }
 
     const uint32_t n = scene_tick(clock);

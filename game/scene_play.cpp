@@ -118,4 +118,6 @@ const Scene PlayScene = {scene_nop, scene_nop, play_enter, scene_nop, play_updat
 
 PlayView play_view() { return {&field, lane, scroll, level, level_frames}; }
 
-double play_level_speed(uint32_t level) { return level < LEVEL_COUNT ? level_table[level].speed : 0.0; }
+double play_level_speed(uint32_t level) {
+    return level < LEVEL_COUNT ? level_table[level].speed : 0.0;
+}

@@ -10,8 +10,8 @@ FontSlot font_table[FONT_SLOTS];
 
 constexpr uint32_t SHEET_KEY_BLACK = IMAGE_KEY_COLOR | BLACK;
 constexpr Color SHADOW_COLOR = 0x000001;
-constexpr Color NO_COLOR_GLYPH = 0x010101;   // black would be the sheet's key
-constexpr int SHEET_CELLS = 16;              // cells across and down the sheet
+constexpr Color NO_COLOR_GLYPH = 0x010101;  // black would be the sheet's key
+constexpr int SHEET_CELLS = 16;             // cells across and down the sheet
 
 int text_init(const EngineApi* table) {
     api = table;
@@ -35,8 +35,8 @@ void copy_cells(ImageId image, const FontSlot& f, int cell_w, int cell_h, int of
                                  cell_h * f.scale, 0);
 }
 
-int font_build(unsigned slot, const char* name, int cell_w, int cell_h, uint8_t scale,
-               Color color, int shadow) {
+int font_build(unsigned slot, const char* name, int cell_w, int cell_h, uint8_t scale, Color color,
+               int shadow) {
     if (slot >= FONT_SLOTS) return 0;
     const Color glyph_color = color ? color : NO_COLOR_GLYPH;
 

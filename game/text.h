@@ -22,7 +22,7 @@ struct FontSlot {
     int surface;      // SurfaceId of the rendered glyphs
     int16_t glyph_w;  // glyph box: cell size x scale (+ scale with a shadow)
     int16_t glyph_h;
-    int overlap;      // 1 with a shadow: consecutive glyphs overlap by a pixel
+    int overlap;  // 1 with a shadow: consecutive glyphs overlap by a pixel
     uint8_t scale;
     int16_t pitch_x;  // cell distance on the font surface: 2 x cell size x scale
     int16_t pitch_y;

@@ -39,11 +39,11 @@ struct GfxFontDesc {
     int32_t width;   // 0 = derived from the height
     int32_t escapement;
     int32_t orientation;
-    int32_t weight;         // 0 = don't care
-    uint32_t italic;        // nonzero = italic
-    uint32_t underline;     // nonzero = underlined
-    uint32_t strike_out;    // nonzero = struck out
-    uint32_t charset;       // 1 = default character set
+    int32_t weight;       // 0 = don't care
+    uint32_t italic;      // nonzero = italic
+    uint32_t underline;   // nonzero = underlined
+    uint32_t strike_out;  // nonzero = struck out
+    uint32_t charset;     // 1 = default character set
     uint32_t out_precision;
     uint32_t clip_precision;
     uint32_t quality;       // 3 = not antialiased
@@ -74,19 +74,18 @@ bool gfx_delete_object(GfxObject* object);
 bool gfx_delete_context(GfxContext* dc);
 
 // Plain copy (BitBlt, SRCCOPY).
-bool gfx_copy(GfxContext* dst, int32_t x, int32_t y, int32_t width, int32_t height,
-              GfxContext* src, int32_t sx, int32_t sy);
+bool gfx_copy(GfxContext* dst, int32_t x, int32_t y, int32_t width, int32_t height, GfxContext* src,
+              int32_t sx, int32_t sy);
 // Keyed copy (TransparentBlt): like gfx_copy, leaving out every source pixel
 // whose low 24 bits equal the key (key in platform order). The engine always
 // passes equal source and destination sizes.
 bool gfx_copy_keyed(GfxContext* dst, int32_t x, int32_t y, int32_t width, int32_t height,
-                    GfxContext* src, int32_t sx, int32_t sy, int32_t src_width,
-                    int32_t src_height, uint32_t key);
+                    GfxContext* src, int32_t sx, int32_t sy, int32_t src_width, int32_t src_height,
+                    uint32_t key);
 // Enlarged copy (StretchBlt, SRCCOPY): nearest neighbour; with a whole-number
 // ratio every source pixel becomes a solid block.
 bool gfx_stretch(GfxContext* dst, int32_t x, int32_t y, int32_t width, int32_t height,
-                 GfxContext* src, int32_t sx, int32_t sy, int32_t src_width,
-                 int32_t src_height);
+                 GfxContext* src, int32_t sx, int32_t sy, int32_t src_width, int32_t src_height);
 
 // Pens and brushes (CreatePen PS_SOLID, CreateSolidBrush, GetStockObject
 // NULL_BRUSH). The null brush is a stock object and is never deleted.

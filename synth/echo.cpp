@@ -13,7 +13,8 @@ bool echo_init(EchoUnit* echo, float rate) {
     // touched only when the write position or a tap reaches it, so start-up
     // pays nothing for 15 MB of silence.
     echo->left = static_cast<float*>(std::calloc(static_cast<size_t>(echo->length), sizeof(float)));
-    echo->right = static_cast<float*>(std::calloc(static_cast<size_t>(echo->length), sizeof(float)));
+    echo->right =
+        static_cast<float*>(std::calloc(static_cast<size_t>(echo->length), sizeof(float)));
     if (!echo->left || !echo->right) {
         echo_free(echo);
         return false;

@@ -8,7 +8,7 @@
 constexpr int ECHO_TAPS = 8;
 
 struct EchoUnit {
-    float* left;    // delay lines, length samples each
+    float* left;  // delay lines, length samples each
     float* right;
     int write_pos;  // shared by both lines
     int length;

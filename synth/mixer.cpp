@@ -69,7 +69,8 @@ void mix_voices(float* mix_left, float* mix_right, bool music) {
         Voice& v = mixer.effect;
         voices[count] = &v;
         units[count] = mixer.effect_time_unit;
-        parts[count] = {lane_scratch[count], pan_left(v.gain, v.pan), pan_right(v.gain, v.pan), 0.0f, true};
+        parts[count] = {lane_scratch[count], pan_left(v.gain, v.pan), pan_right(v.gain, v.pan),
+                        0.0f, true};
         ++count;
     }
     for (int k = 0; music && k < MUSIC_VOICES; ++k) {
@@ -166,7 +167,8 @@ void mix_callback(WaveDevice* device, uint32_t message, uintptr_t, uintptr_t, ui
 
     WaveBlock& block = mixer.blocks[mixer.block_index];
     lanes_convert(mix_left, mix_right, music ? echo_send_left : nullptr,
-                  music ? echo_send_right : nullptr, static_cast<int16_t*>(block.data), BLOCK_FRAMES);
+                  music ? echo_send_right : nullptr, static_cast<int16_t*>(block.data),
+                  BLOCK_FRAMES);
     wave_write(device, &block, sizeof(WaveBlock));
     mixer.block_index ^= 1;
 }

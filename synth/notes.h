@@ -26,11 +26,11 @@ inline uint16_t note_freq(const NoteRecord& r) {
 // The 97-byte header of a music track; the note streams follow it back to
 // back, channel 0 first.
 struct MusicTrack {
-    uint8_t time_unit;                 // milliseconds per duration step
-    uint8_t send[TRACK_CHANNELS];      // echo send, percent
-    uint8_t waveform[TRACK_CHANNELS];  // Waveform 0..7
-    uint8_t gain[TRACK_CHANNELS];      // percent
-    uint8_t pan[TRACK_CHANNELS];       // 0 left, 50 centre, 100 right
+    uint8_t time_unit;                   // milliseconds per duration step
+    uint8_t send[TRACK_CHANNELS];        // echo send, percent
+    uint8_t waveform[TRACK_CHANNELS];    // Waveform 0..7
+    uint8_t gain[TRACK_CHANNELS];        // percent
+    uint8_t pan[TRACK_CHANNELS];         // 0 left, 50 centre, 100 right
     uint8_t counts[2 * TRACK_CHANNELS];  // u16 little-endian record counts
 };
 static_assert(sizeof(MusicTrack) == TRACK_HEADER_BYTES, "track header is 97 bytes");

@@ -25,12 +25,12 @@ struct Voice {
     double elapsed;  // seconds into the current record, overshoot carried
     double phase;    // seconds in the cycle; noise: table index; sine: radians
     uint8_t waveform;
-    uint16_t pos;    // current record
+    uint16_t pos;              // current record
     const NoteRecord* stream;  // null: no notes, not rendered
     float gain;
     float pan;
-    float last;      // last sample produced
-    int loop;        // 1: restart at the terminator; 0: fall silent (effects)
+    float last;  // last sample produced
+    int loop;    // 1: restart at the terminator; 0: fall silent (effects)
 };
 
 // +1/-1 entries drawn from std::rand (bit 14), filled by noise_fill.

@@ -42,7 +42,8 @@ constexpr double INF = std::numeric_limits<double>::infinity();
 // |s| < 1e-6 (in double) holds for a float s exactly when |s| is below the
 // first float above 1e-6: float(1e-6) itself lies just under it.
 constexpr float FLUSH_FLOAT = 0x1.0c6f7cp-20f;
-static_assert(static_cast<double>(FLUSH_FLOAT) > 1e-6 && static_cast<double>(0x1.0c6f7ap-20f) < 1e-6,
+static_assert(static_cast<double>(FLUSH_FLOAT) > 1e-6 &&
+                  static_cast<double>(0x1.0c6f7ap-20f) < 1e-6,
               "FLUSH_FLOAT is the first float above 1e-6");
 
 // The widest vectors the build's instructions hold in registers: wider
@@ -65,7 +66,8 @@ inline vd splat(double x) {
 }
 
 inline vd select(vm mask, vd yes, vd no) {
-    return reinterpret_cast<vd>((reinterpret_cast<vm>(yes) & mask) | (reinterpret_cast<vm>(no) & ~mask));
+    return reinterpret_cast<vd>((reinterpret_cast<vm>(yes) & mask) |
+                                (reinterpret_cast<vm>(no) & ~mask));
 }
 
 inline bool any(vm m) {
@@ -97,7 +99,8 @@ inline vf load(const float* p) {
 }
 inline void store(float* p, vf v) { __builtin_memcpy(p, &v, sizeof(v)); }
 inline vf select(vi mask, vf yes, vf no) {
-    return reinterpret_cast<vf>((reinterpret_cast<vi>(yes) & mask) | (reinterpret_cast<vi>(no) & ~mask));
+    return reinterpret_cast<vf>((reinterpret_cast<vi>(yes) & mask) |
+                                (reinterpret_cast<vi>(no) & ~mask));
 }
 
 enum Kind : uint8_t { K_REST, K_SQUARE, K_SAW, K_TRIANGLE, K_STEPPED, K_NOISE, K_SINE, K_MUTE };
@@ -107,9 +110,9 @@ enum Kind : uint8_t { K_REST, K_SQUARE, K_SAW, K_TRIANGLE, K_STEPPED, K_NOISE, K
 struct Segment {
     int start;
     Kind kind;
-    float cycle;      // (1 / f) / pitch_factor
-    float half;       // 0.5 / f / pitch_factor
-    double threshold; // duty / f / pitch_factor, float
+    float cycle;       // (1 / f) / pitch_factor
+    float half;        // 0.5 / f / pitch_factor
+    double threshold;  // duty / f / pitch_factor, float
 };
 
 template <int NV>
@@ -122,7 +125,7 @@ struct Lanes {
     vd inc[NV];      // phase step; -0.0 leaves the phase as it is
     vd wrap_at[NV];  // the phase wraps when it reaches this
     vd wrap_by[NV];
-    vm post[NV];     // all ones: the sample reads the phase after its step
+    vm post[NV];  // all ones: the sample reads the phase after its step
     // The scalar side.
     Voice* voice[COUNT];
     float time_unit[COUNT];
@@ -140,15 +143,22 @@ inline float record_length(const NoteRecord& r, float time_unit) {
 Kind kind_of(uint16_t freq, uint8_t waveform) {
     if (freq == 0) return K_REST;
     switch (waveform) {
-    case WAVE_SQUARE_HALF:
-    case WAVE_SQUARE_QUARTER:
-    case WAVE_SQUARE_EIGHTH: return K_SQUARE;
-    case WAVE_SAW: return K_SAW;
-    case WAVE_TRIANGLE: return K_TRIANGLE;
-    case WAVE_TRIANGLE_STEPPED: return K_STEPPED;
-    case WAVE_NOISE: return K_NOISE;
-    case WAVE_SINE: return K_SINE;
-    default: return K_MUTE;  // waveform bytes above 7: timing kept, nothing sounds
+        case WAVE_SQUARE_HALF:
+        case WAVE_SQUARE_QUARTER:
+        case WAVE_SQUARE_EIGHTH:
+            return K_SQUARE;
+        case WAVE_SAW:
+            return K_SAW;
+        case WAVE_TRIANGLE:
+            return K_TRIANGLE;
+        case WAVE_TRIANGLE_STEPPED:
+            return K_STEPPED;
+        case WAVE_NOISE:
+            return K_NOISE;
+        case WAVE_SINE:
+            return K_SINE;
+        default:
+            return K_MUTE;  // waveform bytes above 7: timing kept, nothing sounds
     }
 }
 
@@ -180,43 +190,46 @@ void lane_load(Lanes<NV>& L, int k, int i) {
     Segment s{i, kind, 0.0f, 0.0f, 0.0};
     const float f = static_cast<float>(freq);
     switch (kind) {
-    case K_REST:
-        // The rest holds the phase at 0 from its first sample on; a lane is
-        // loaded only when that sample is about to be taken.
-        lane_set(L, k, v->elapsed, 0.0, length, -0.0, INF, 0.0, false);
-        break;
-    case K_MUTE: lane_set(L, k, v->elapsed, v->phase, length, -0.0, INF, 0.0, false); break;
-    case K_SQUARE:
-    case K_SAW:
-    case K_TRIANGLE:
-    case K_STEPPED: {
-        s.cycle = (1.0f / f) / pitch_factor;
-        const float duty = v->waveform == WAVE_SQUARE_HALF      ? 0.5f
-                           : v->waveform == WAVE_SQUARE_QUARTER ? 0.25f
-                                                                : 0.125f;
-        s.threshold = static_cast<double>(duty / f / pitch_factor);
-        s.half = 0.5f / f / pitch_factor;
-        const double cycle = static_cast<double>(s.cycle);
-        lane_set(L, k, v->elapsed, v->phase, length, SAMPLE_STEP, cycle, cycle, false);
-        break;
-    }
-    case K_NOISE: {
-        const double step = static_cast<double>(freq) * NOISE_STEP * static_cast<double>(pitch_factor);
-        // One conditional wrap is the voice's repeated one while phase and
-        // step stay below the table's size; otherwise every sample of the
-        // record is taken in scalar code.
-        const bool one_wrap = v->phase < NOISE_WRAP && step < NOISE_WRAP;
-        lane_set(L, k, v->elapsed, v->phase, one_wrap ? length : -INF, step, NOISE_WRAP, NOISE_WRAP,
-                 true);
-        break;
-    }
-    case K_SINE: {
-        const float inner = static_cast<float>(SAMPLE_RATE) / (f * pitch_factor);
-        // phase > 6.28 is phase >= the next double above 6.28.
-        lane_set(L, k, v->elapsed, v->phase, length, SINE_CYCLE / static_cast<double>(inner),
-                 std::nextafter(SINE_CYCLE, INF), SINE_CYCLE, true);
-        break;
-    }
+        case K_REST:
+            // The rest holds the phase at 0 from its first sample on; a lane is
+            // loaded only when that sample is about to be taken.
+            lane_set(L, k, v->elapsed, 0.0, length, -0.0, INF, 0.0, false);
+            break;
+        case K_MUTE:
+            lane_set(L, k, v->elapsed, v->phase, length, -0.0, INF, 0.0, false);
+            break;
+        case K_SQUARE:
+        case K_SAW:
+        case K_TRIANGLE:
+        case K_STEPPED: {
+            s.cycle = (1.0f / f) / pitch_factor;
+            const float duty = v->waveform == WAVE_SQUARE_HALF      ? 0.5f
+                               : v->waveform == WAVE_SQUARE_QUARTER ? 0.25f
+                                                                    : 0.125f;
+            s.threshold = static_cast<double>(duty / f / pitch_factor);
+            s.half = 0.5f / f / pitch_factor;
+            const double cycle = static_cast<double>(s.cycle);
+            lane_set(L, k, v->elapsed, v->phase, length, SAMPLE_STEP, cycle, cycle, false);
+            break;
+        }
+        case K_NOISE: {
+            const double step =
+                static_cast<double>(freq) * NOISE_STEP * static_cast<double>(pitch_factor);
+            // One conditional wrap is the voice's repeated one while phase and
+            // step stay below the table's size; otherwise every sample of the
+            // record is taken in scalar code.
+            const bool one_wrap = v->phase < NOISE_WRAP && step < NOISE_WRAP;
+            lane_set(L, k, v->elapsed, v->phase, one_wrap ? length : -INF, step, NOISE_WRAP,
+                     NOISE_WRAP, true);
+            break;
+        }
+        case K_SINE: {
+            const float inner = static_cast<float>(SAMPLE_RATE) / (f * pitch_factor);
+            // phase > 6.28 is phase >= the next double above 6.28.
+            lane_set(L, k, v->elapsed, v->phase, length, SINE_CYCLE / static_cast<double>(inner),
+                     std::nextafter(SINE_CYCLE, INF), SINE_CYCLE, true);
+            break;
+        }
     }
     L.segment[k][L.segments[k]++] = s;
 }
@@ -314,27 +327,31 @@ void step_scalar(Lanes<NV>& L, double* buf, int i) {
         const bool ends = !(e < L.length[k]);
         double o = p;
         switch (L.kind[k]) {
-        case K_SQUARE:
-        case K_SAW:
-        case K_TRIANGLE:
-        case K_STEPPED:
-            if (!ends) {
+            case K_SQUARE:
+            case K_SAW:
+            case K_TRIANGLE:
+            case K_STEPPED:
+                if (!ends) {
+                    p += L.inc[j][l];
+                    if (p >= L.wrap_at[j][l]) p -= L.wrap_by[j][l];
+                }
+                break;  // the sample reads the phase before its step
+            case K_REST:
+                p = 0.0;
+                o = p;
+                break;
+            case K_MUTE:
+                break;
+            case K_NOISE:
                 p += L.inc[j][l];
-                if (p >= L.wrap_at[j][l]) p -= L.wrap_by[j][l];
-            }
-            break;  // the sample reads the phase before its step
-        case K_REST: p = 0.0; o = p; break;
-        case K_MUTE: break;
-        case K_NOISE:
-            p += L.inc[j][l];
-            while (p >= NOISE_WRAP) p -= NOISE_WRAP;
-            o = p;
-            break;
-        case K_SINE:
-            p += L.inc[j][l];
-            if (p > SINE_CYCLE) p -= SINE_CYCLE;
-            o = p;
-            break;
+                while (p >= NOISE_WRAP) p -= NOISE_WRAP;
+                o = p;
+                break;
+            case K_SINE:
+                p += L.inc[j][l];
+                if (p > SINE_CYCLE) p -= SINE_CYCLE;
+                o = p;
+                break;
         }
         buf[i * S + k] = o;
         L.elapsed[j][l] = e;
@@ -393,61 +410,61 @@ void shape(const Segment& g, const double* ph, int S, float* out, int a, int b, 
     const float half = g.half, cycle = g.cycle;
     const double threshold = g.threshold;
     switch (g.kind) {
-    case K_REST: {
-        // Each sample is the last one over 1.1 until it falls below the
-        // flush level; from then on it is 0.
-        float s = last;
-        int i = a;
-        for (; i < b && s != 0.0f; ++i) {
-            s = flush(s / REST_DECAY);
-            out[i] = s;
+        case K_REST: {
+            // Each sample is the last one over 1.1 until it falls below the
+            // flush level; from then on it is 0.
+            float s = last;
+            int i = a;
+            for (; i < b && s != 0.0f; ++i) {
+                s = flush(s / REST_DECAY);
+                out[i] = s;
+            }
+            for (; i < b; ++i) out[i] = 0.0f;
+            break;
         }
-        for (; i < b; ++i) out[i] = 0.0f;
-        break;
-    }
-    case K_SQUARE:
-        for (int i = a; i < b; ++i) out[i] = threshold > ph[i * S] ? 1.0f : -1.0f;
-        break;
-    case K_SAW:
-        for (int i = a; i < b; ++i) {
-            const float p = static_cast<float>(ph[i * S]);
-            out[i] = flush(2.0f * (p / cycle) - 1.0f);
+        case K_SQUARE:
+            for (int i = a; i < b; ++i) out[i] = threshold > ph[i * S] ? 1.0f : -1.0f;
+            break;
+        case K_SAW:
+            for (int i = a; i < b; ++i) {
+                const float p = static_cast<float>(ph[i * S]);
+                out[i] = flush(2.0f * (p / cycle) - 1.0f);
+            }
+            break;
+        case K_TRIANGLE:
+        case K_STEPPED: {
+            // The phases as floats and which half of the cycle each lies in,
+            // then the levels from those alone, many samples at a time.
+            float p[LANE_CHUNK];
+            int falling[LANE_CHUNK];
+            for (int i = a; i < b; ++i) {
+                p[i] = static_cast<float>(ph[i * S]);
+                falling[i] = static_cast<double>(half) > ph[i * S] ? -1 : 0;
+            }
+            const bool stepped = g.kind == K_STEPPED;
+            int i = a;
+            for (; i + FLOATS <= b; i += FLOATS) {
+                vi down;
+                __builtin_memcpy(&down, falling + i, sizeof(down));
+                vf level = vector_triangle(load(p + i), down, half);
+                if (stepped) level = vector_truncated(splat(4.0f) * level) * splat(0.25f);
+                store(out + i, vector_flush(level));
+            }
+            for (; i < b; ++i) {
+                const float level = triangle(p[i], falling[i] != 0, half);
+                out[i] = flush(stepped ? truncated(4.0f * level) * 0.25f : level);
+            }
+            break;
         }
-        break;
-    case K_TRIANGLE:
-    case K_STEPPED: {
-        // The phases as floats and which half of the cycle each lies in,
-        // then the levels from those alone, many samples at a time.
-        float p[LANE_CHUNK];
-        int falling[LANE_CHUNK];
-        for (int i = a; i < b; ++i) {
-            p[i] = static_cast<float>(ph[i * S]);
-            falling[i] = static_cast<double>(half) > ph[i * S] ? -1 : 0;
-        }
-        const bool stepped = g.kind == K_STEPPED;
-        int i = a;
-        for (; i + FLOATS <= b; i += FLOATS) {
-            vi down;
-            __builtin_memcpy(&down, falling + i, sizeof(down));
-            vf level = vector_triangle(load(p + i), down, half);
-            if (stepped) level = vector_truncated(splat(4.0f) * level) * splat(0.25f);
-            store(out + i, vector_flush(level));
-        }
-        for (; i < b; ++i) {
-            const float level = triangle(p[i], falling[i] != 0, half);
-            out[i] = flush(stepped ? truncated(4.0f * level) * 0.25f : level);
-        }
-        break;
-    }
-    case K_NOISE:
-        for (int i = a; i < b; ++i) out[i] = noise_table[static_cast<int>(ph[i * S])];
-        break;
-    case K_SINE:
-        for (int i = a; i < b; ++i) out[i] = flush(static_cast<float>(std::sin(ph[i * S])));
-        break;
-    case K_MUTE:
-        for (int i = a; i < b; ++i) out[i] = 0.0f;
-        break;
+        case K_NOISE:
+            for (int i = a; i < b; ++i) out[i] = noise_table[static_cast<int>(ph[i * S])];
+            break;
+        case K_SINE:
+            for (int i = a; i < b; ++i) out[i] = flush(static_cast<float>(std::sin(ph[i * S])));
+            break;
+        case K_MUTE:
+            for (int i = a; i < b; ++i) out[i] = 0.0f;
+            break;
     }
 }
 
@@ -550,7 +567,8 @@ constexpr float EFFECT_LEVEL = 0.25f;  // an effect is a quarter as loud as a mu
 // sample_clamp, then the product with 32767 truncated (see sample_convert).
 inline vi convert(vf x) {
     const vf one = splat(1.0f), minus_one = splat(-1.0f);
-    const vf limited = select(x > splat(0.0f), select(x < one, x, one), select(x > minus_one, x, minus_one));
+    const vf limited =
+        select(x > splat(0.0f), select(x < one, x, one), select(x > minus_one, x, minus_one));
     return __builtin_convertvector(limited * splat(0.95f) * splat(32767.0f), vi);
 }
 
@@ -648,8 +666,10 @@ void lanes_convert(const float* mix_left, const float* mix_right, const float* e
         }
         const vi a = convert(l), b = convert(r);
 #if defined(__AVX__)
-        const vs lo = __builtin_convertvector(__builtin_shufflevector(a, b, 0, 8, 1, 9, 2, 10, 3, 11), vs);
-        const vs hi = __builtin_convertvector(__builtin_shufflevector(a, b, 4, 12, 5, 13, 6, 14, 7, 15), vs);
+        const vs lo =
+            __builtin_convertvector(__builtin_shufflevector(a, b, 0, 8, 1, 9, 2, 10, 3, 11), vs);
+        const vs hi =
+            __builtin_convertvector(__builtin_shufflevector(a, b, 4, 12, 5, 13, 6, 14, 7, 15), vs);
 #else
         const vs lo = __builtin_convertvector(__builtin_shufflevector(a, b, 0, 4, 1, 5), vs);
         const vs hi = __builtin_convertvector(__builtin_shufflevector(a, b, 2, 6, 3, 7), vs);
@@ -688,16 +708,18 @@ struct Kernels {
 
 bool available(LanePath path) {
     switch (path) {
-    case LANE_PATH_BASELINE: return true;
-    case LANE_PATH_AVX2:
+        case LANE_PATH_BASELINE:
+            return true;
+        case LANE_PATH_AVX2:
 #if defined(QUILLAR_LANES_AVX2)
-        // Also says whether the system saves the wide registers.
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2");
+            // Also says whether the system saves the wide registers.
+            __builtin_cpu_init();
+            return __builtin_cpu_supports("avx2");
 #else
-        return false;
+            return false;
 #endif
-    default: return false;
+        default:
+            return false;
     }
 }
 
@@ -707,7 +729,8 @@ Kernels kernels_of(LanePath path) {
         return {lanes_avx2::voices_render, lanes_avx2::lanes_mix, lanes_avx2::lanes_convert};
 #endif
     (void)path;
-    return {lanes_baseline::voices_render, lanes_baseline::lanes_mix, lanes_baseline::lanes_convert};
+    return {lanes_baseline::voices_render, lanes_baseline::lanes_mix,
+            lanes_baseline::lanes_convert};
 }
 
 LanePath best_path() { return available(LANE_PATH_AVX2) ? LANE_PATH_AVX2 : LANE_PATH_BASELINE; }
@@ -745,9 +768,12 @@ LanePath lane_path_current() { return current_path; }
 
 const char* lane_path_name(LanePath path) {
     switch (path) {
-    case LANE_PATH_BASELINE: return "baseline";
-    case LANE_PATH_AVX2: return "avx2";
-    default: return "unknown";
+        case LANE_PATH_BASELINE:
+            return "baseline";
+        case LANE_PATH_AVX2:
+            return "avx2";
+        default:
+            return "unknown";
     }
 }
 

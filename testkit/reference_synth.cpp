@@ -15,7 +15,9 @@ constexpr int NOISE_SIZE = 16384;
 constexpr double DT = 5.208333333333333e-06;
 const NoteRecord REF_SILENT[2] = {{0, 0, 255}, {0, 0, 0}};
 
-uint16_t freq_of(const NoteRecord& r) { return static_cast<uint16_t>(r.freq_lo | (r.freq_hi << 8)); }
+uint16_t freq_of(const NoteRecord& r) {
+    return static_cast<uint16_t>(r.freq_lo | (r.freq_hi << 8));
+}
 
 // D: the product in single precision.
 float length_of(const NoteRecord& r, float time_unit) {
@@ -61,56 +63,56 @@ void ref_voice_render(RefVoice* v, float* out, int n, float time_unit, float pit
             ref_voice_tick(v, time_unit, pitch_factor);
         } else {
             switch (v->waveform) {
-            case 0:
-            case 1:
-            case 2: {
-                const float duty = v->waveform == 0 ? 0.5f : v->waveform == 1 ? 0.25f : 0.125f;
-                const float threshold = duty / ff / pitch_factor;
-                s = threshold > v->phase ? 1.0f : -1.0f;
-                ref_voice_tick(v, time_unit, pitch_factor);
-                break;
-            }
-            case 4: {
-                const float t = (1.0f / ff) / pitch_factor;
-                const float p = static_cast<float>(v->phase);
-                s = 2.0f * (p / t) - 1.0f;
-                ref_voice_tick(v, time_unit, pitch_factor);
-                break;
-            }
-            case 5:
-            case 6: {
-                const float h = 0.5f / ff / pitch_factor;
-                const float p = static_cast<float>(v->phase);
-                if (h > v->phase)
-                    s = 1.0f - 2.0f * (p / h);
-                else
-                    s = 2.0f * ((p - h) / h) - 1.0f;
-                if (v->waveform == 6) s = std::trunc(4.0f * s) * 0.25f;
-                ref_voice_tick(v, time_unit, pitch_factor);
-                break;
-            }
-            case 3:
-                v->phase += static_cast<double>(f) * 5.208333333333333e-05 * pitch_factor;
-                while (v->phase >= 16384) v->phase -= 16384;
-                s = noise[static_cast<int>(v->phase)];
-                v->elapsed += DT;
-                if (v->elapsed >= length_of(r, time_unit)) ref_voice_advance(v, time_unit);
-                break;
-            case 7: {
-                const float inner = 192000.0f / (ff * pitch_factor);
-                v->phase += 6.28 / inner;
-                if (v->phase > 6.28) v->phase -= 6.28;
-                s = static_cast<float>(std::sin(v->phase));
-                v->elapsed += DT;
-                if (v->elapsed >= length_of(r, time_unit)) ref_voice_advance(v, time_unit);
-                break;
-            }
-            default:
-                // Not in the data; the shipped voice keeps time and sounds nothing.
-                s = 0.0f;
-                v->elapsed += DT;
-                if (v->elapsed >= length_of(r, time_unit)) ref_voice_advance(v, time_unit);
-                break;
+                case 0:
+                case 1:
+                case 2: {
+                    const float duty = v->waveform == 0 ? 0.5f : v->waveform == 1 ? 0.25f : 0.125f;
+                    const float threshold = duty / ff / pitch_factor;
+                    s = threshold > v->phase ? 1.0f : -1.0f;
+                    ref_voice_tick(v, time_unit, pitch_factor);
+                    break;
+                }
+                case 4: {
+                    const float t = (1.0f / ff) / pitch_factor;
+                    const float p = static_cast<float>(v->phase);
+                    s = 2.0f * (p / t) - 1.0f;
+                    ref_voice_tick(v, time_unit, pitch_factor);
+                    break;
+                }
+                case 5:
+                case 6: {
+                    const float h = 0.5f / ff / pitch_factor;
+                    const float p = static_cast<float>(v->phase);
+                    if (h > v->phase)
+                        s = 1.0f - 2.0f * (p / h);
+                    else
+                        s = 2.0f * ((p - h) / h) - 1.0f;
+                    if (v->waveform == 6) s = std::trunc(4.0f * s) * 0.25f;
+                    ref_voice_tick(v, time_unit, pitch_factor);
+                    break;
+                }
+                case 3:
+                    v->phase += static_cast<double>(f) * 5.208333333333333e-05 * pitch_factor;
+                    while (v->phase >= 16384) v->phase -= 16384;
+                    s = noise[static_cast<int>(v->phase)];
+                    v->elapsed += DT;
+                    if (v->elapsed >= length_of(r, time_unit)) ref_voice_advance(v, time_unit);
+                    break;
+                case 7: {
+                    const float inner = 192000.0f / (ff * pitch_factor);
+                    v->phase += 6.28 / inner;
+                    if (v->phase > 6.28) v->phase -= 6.28;
+                    s = static_cast<float>(std::sin(v->phase));
+                    v->elapsed += DT;
+                    if (v->elapsed >= length_of(r, time_unit)) ref_voice_advance(v, time_unit);
+                    break;
+                }
+                default:
+                    // Not in the data; the shipped voice keeps time and sounds nothing.
+                    s = 0.0f;
+                    v->elapsed += DT;
+                    if (v->elapsed >= length_of(r, time_unit)) ref_voice_advance(v, time_unit);
+                    break;
             }
         }
         if (std::fabs(s) < 1e-6) s = 0.0f;

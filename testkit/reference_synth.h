@@ -41,5 +41,4 @@ struct RefRequest {
 
 // The first `blocks` mixed blocks (interleaved 16-bit stereo) after
 // srand(seed) and the stored resources, with the requests made as given.
-std::vector<int16_t> ref_render(unsigned seed, const std::vector<RefRequest>& requests,
-                                int blocks);
+std::vector<int16_t> ref_render(unsigned seed, const std::vector<RefRequest>& requests, int blocks);

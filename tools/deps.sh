@@ -7,7 +7,7 @@ QUILLAR_PLAY_PKGS="$QUILLAR_BUILD_PKGS"
 QUILLAR_TEST_PKGS="$QUILLAR_BUILD_PKGS libx11-dev libgtest-dev libgmock-dev libbenchmark-dev \
   xvfb xauth xdotool openbox x11-apps x11-utils xserver-xorg-core xserver-xorg-video-dummy imagemagick sox time \
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64 \
-  clang-14 libclang-rt-14-dev \
+  clang-14 libclang-rt-14-dev clang-format \
   dpkg-dev file zip unzip lintian appstream desktop-file-utils man-db \
   emscripten node-acorn chromium ffmpeg"
 

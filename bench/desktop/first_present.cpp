@@ -20,7 +20,8 @@ void note_first() {
     clock_gettime(CLOCK_REALTIME, &ts);
     if (const char* path = std::getenv("FIRST_PRESENT_FILE")) {
         if (FILE* f = std::fopen(path, "w")) {
-            std::fprintf(f, "%lld\n", static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec);
+            std::fprintf(f, "%lld\n",
+                         static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec);
             std::fclose(f);
         }
     }

@@ -16,8 +16,8 @@ int main(int argc, char** argv) {
     const int height = 960;
     const char* title = argc > 1 ? argv[1] : "minimal present";
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
-    SDL_Window* window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          width, height, 0);
+    SDL_Window* window =
+        SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, 0);
     if (!window) return 1;
     SDL_Renderer* renderer =
         SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
                 y % 3 == 0 ? 0x101010u : (x / 3 * 2654435761u ^ y / 3 * 40503u) & 0xFFFFFFu;
 
     using Clock = std::chrono::steady_clock;
-    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60));
+    const auto period =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60));
     Clock::time_point last{};
     bool presented = false;
     for (;;) {

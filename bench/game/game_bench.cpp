@@ -124,9 +124,11 @@ void BM_run_recording(benchmark::State& state) {
         emu_set_frame_hook(record_hook, nullptr);
         recording += seconds_of(begin, 2000);
         emu_set_frame_hook(nullptr, nullptr);
-        play += seconds_of([] {
-            if (PlayScene.update() != &PlayScene) PlayScene.enter();
-        }, 200);
+        play += seconds_of(
+            [] {
+                if (PlayScene.update() != &PlayScene) PlayScene.enter();
+            },
+            200);
         ++rounds;
         // A run of an hour holds some 20000 events; start again well before.
         if (bench_recorder.run.events.size() > 100000) bench_recorder.start(1, 1);
@@ -163,7 +165,10 @@ void BM_startup_to_first_frame(benchmark::State& state) {
     synth_reset();
     hl_reset();
 }
-BENCHMARK(BM_startup_to_first_frame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_startup_to_first_frame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 }  // namespace
 

@@ -31,7 +31,8 @@ std::vector<uint8_t> make_bitmap(int32_t width, int32_t height, uint16_t bpp) {
     put32(out, 22, static_cast<uint32_t>(height));
     out[26] = 1;
     out[28] = static_cast<uint8_t>(bpp);
-    for (size_t i = 0; i < entries; ++i) put32(out, 54 + 4 * i, static_cast<uint32_t>(i * 0x111111));
+    for (size_t i = 0; i < entries; ++i)
+        put32(out, 54 + 4 * i, static_cast<uint32_t>(i * 0x111111));
     for (size_t i = offset; i < out.size(); ++i) out[i] = static_cast<uint8_t>(i * 37 + (i >> 5));
     return out;
 }

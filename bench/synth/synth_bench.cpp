@@ -61,8 +61,8 @@ void BM_VoiceRender(benchmark::State& state) {
     const uint8_t waveform = static_cast<uint8_t>(state.range(0));
     std::srand(1);
     noise_fill();
-    static const NoteRecord stream[] = {{0xB8, 0x01, 20}, {0x6E, 0x00, 20}, {0x00, 0x00, 5},
-                                        {0x10, 0x27, 20}, {0x00, 0x00, 0}};
+    static const NoteRecord stream[] = {
+        {0xB8, 0x01, 20}, {0x6E, 0x00, 20}, {0x00, 0x00, 5}, {0x10, 0x27, 20}, {0x00, 0x00, 0}};
     Voice v;
     std::memset(&v, 0, sizeof(v));
     v.stream = stream;

@@ -148,8 +148,8 @@ void draw_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t pen, Colo
     gfx_delete_object(p);
 }
 
-void draw_rect(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t pen,
-               Color color, int32_t filled) {
+void draw_rect(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t pen, Color color,
+               int32_t filled) {
     GfxContext* dc = target_dc();
     if (!dc) return;
     if (filled) {
@@ -161,24 +161,21 @@ void draw_rect(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t
         gfx_delete_object(brush);
         return;
     }
-    with_pen_and_brush(dc, pen, color, 0,
-                       [&] { gfx_rectangle(dc, left, top, right, bottom); });
+    with_pen_and_brush(dc, pen, color, 0, [&] { gfx_rectangle(dc, left, top, right, bottom); });
 }
 
-void draw_circle(int32_t cx, int32_t cy, int32_t radius, int32_t pen, Color color,
-                 int32_t filled) {
+void draw_circle(int32_t cx, int32_t cy, int32_t radius, int32_t pen, Color color, int32_t filled) {
     GfxContext* dc = target_dc();
     if (!dc) return;
     const int32_t left = clamp_to_int32(static_cast<int64_t>(cx) - radius);
     const int32_t top = clamp_to_int32(static_cast<int64_t>(cy) - radius);
     const int32_t right = clamp_to_int32(static_cast<int64_t>(cx) + radius);
     const int32_t bottom = clamp_to_int32(static_cast<int64_t>(cy) + radius);
-    with_pen_and_brush(dc, pen, color, filled,
-                       [&] { gfx_ellipse(dc, left, top, right, bottom); });
+    with_pen_and_brush(dc, pen, color, filled, [&] { gfx_ellipse(dc, left, top, right, bottom); });
 }
 
-void draw_polygon(const int32_t* xs, const int32_t* ys, uint32_t count, int32_t pen,
-                  Color color, int32_t filled) {
+void draw_polygon(const int32_t* xs, const int32_t* ys, uint32_t count, int32_t pen, Color color,
+                  int32_t filled) {
     GfxContext* dc = target_dc();
     if (!dc || count == 0 || !xs || !ys || count > POLYGON_MAX_POINTS) return;
     // Up to 64 points need no allocation; more take a buffer for the call.

@@ -253,19 +253,19 @@ ImageId image_load(const void* data, uint32_t key_mode, uint32_t scale) {
     }
 
     switch (key_mode & IMAGE_KEY_MODE_BITS) {
-    case IMAGE_KEY_NONE:
-        break;
-    case IMAGE_KEY_CURRENT:
-        img.keyed = 1;
-        img.key = get_color_key();
-        break;
-    case IMAGE_KEY_COLOR:
-        img.keyed = 1;
-        img.key = key_mode & FLAGS_COLOR_BITS;
-        break;
-    default:
-        image_free(id);
-        return -1;
+        case IMAGE_KEY_NONE:
+            break;
+        case IMAGE_KEY_CURRENT:
+            img.keyed = 1;
+            img.key = get_color_key();
+            break;
+        case IMAGE_KEY_COLOR:
+            img.keyed = 1;
+            img.key = key_mode & FLAGS_COLOR_BITS;
+            break;
+        default:
+            image_free(id);
+            return -1;
     }
 
     img.palette = img.saved;

@@ -147,7 +147,8 @@ void surface_clear(SurfaceId id) {
     // own clear makes sure).
     if (s->pixels_shared) {
         gfx_flush();
-        std::memset(s->pixels, 0, static_cast<size_t>(s->width) * static_cast<size_t>(s->height) * 4);
+        std::memset(s->pixels, 0,
+                    static_cast<size_t>(s->width) * static_cast<size_t>(s->height) * 4);
     } else {
         gfx_clear_bitmap(s->bitmap);
     }

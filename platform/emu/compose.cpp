@@ -51,11 +51,21 @@ template <bool DARK>
 void expand_scaled(uint32_t* out, const uint32_t* src, int32_t width, int32_t scale,
                    const uint8_t* table) {
     switch (scale) {
-        case 1: expand_fixed<1, DARK>(out, src, width, scale, table); return;
-        case 2: expand_fixed<2, DARK>(out, src, width, scale, table); return;
-        case 3: expand_fixed<3, DARK>(out, src, width, scale, table); return;
-        case 4: expand_fixed<4, DARK>(out, src, width, scale, table); return;
-        default: expand_fixed<0, DARK>(out, src, width, scale, table); return;
+        case 1:
+            expand_fixed<1, DARK>(out, src, width, scale, table);
+            return;
+        case 2:
+            expand_fixed<2, DARK>(out, src, width, scale, table);
+            return;
+        case 3:
+            expand_fixed<3, DARK>(out, src, width, scale, table);
+            return;
+        case 4:
+            expand_fixed<4, DARK>(out, src, width, scale, table);
+            return;
+        default:
+            expand_fixed<0, DARK>(out, src, width, scale, table);
+            return;
     }
 }
 
@@ -68,7 +78,7 @@ void expand_scaled(uint32_t* out, const uint32_t* src, int32_t width, int32_t sc
 // Screen rows [from, to) only, when given: out is then still the window
 // image's top row.
 void emu_compose(const uint32_t* top_row, ptrdiff_t stride, int32_t width, int32_t height,
-             int32_t scale, int32_t lines, float alpha, uint32_t* out, ptrdiff_t out_stride,
+                 int32_t scale, int32_t lines, float alpha, uint32_t* out, ptrdiff_t out_stride,
                  int32_t from, int32_t to) {
     if (!top_row || !out || width < 1 || height < 1 || scale < 1) return;
     if (to < 0 || to > height) to = height;

@@ -20,7 +20,7 @@
 // ---- The display ------------------------------------------------------
 
 struct HostDisplay {
-    int32_t refresh_rate;  // Hz of the display's current mode; 0 when unknown
+    int32_t refresh_rate;                   // Hz of the display's current mode; 0 when unknown
     int32_t desktop_width, desktop_height;  // the whole desktop
     int32_t work_width, work_height;        // what a maximised window gets
 };

@@ -91,9 +91,9 @@ void emu_set_frame_hook(EmuFrameHook hook, void* user) {
 
 void emu_frame_input() {
     if (!frame_hook) return;
-    for (int32_t code = 0; code < KEY_CODES; ++code) frame_input.keys[code] = keys_down[code].load();
+    for (int32_t code = 0; code < KEY_CODES; ++code)
+        frame_input.keys[code] = keys_down[code].load();
     frame_input.in_front = engine_in_front.load();
     frame_hook(++hooked_frames, &frame_input, frame_hook_user);
     frame_input_held.store(true);
 }
-

@@ -124,4 +124,3 @@ intptr_t win_dispatch(const WindowMessage* msg) {
     }
     return proc(msg->window, msg->message, msg->wparam, msg->lparam);
 }
-

@@ -28,11 +28,11 @@ enum EmuPresentFailure : uint32_t {
 
 // What the window manager was asked besides its record.
 enum EmuWindowEvent : uint32_t {
-    EMU_ARROW_CURSOR,   // the arrow cursor was set
-    EMU_QUIT_POSTED,    // a quit message was posted
-    EMU_ICON_LOAD,      // an icon load was attempted (size, name)
-    EMU_ICON_SET_SMALL, // the window was given its small icon (size, name)
-    EMU_ICON_SET_BIG,   // the window was given its big icon (size, name)
+    EMU_ARROW_CURSOR,    // the arrow cursor was set
+    EMU_QUIT_POSTED,     // a quit message was posted
+    EMU_ICON_LOAD,       // an icon load was attempted (size, name)
+    EMU_ICON_SET_SMALL,  // the window was given its small icon (size, name)
+    EMU_ICON_SET_BIG,    // the window was given its big icon (size, name)
 };
 
 struct EmuObserver {

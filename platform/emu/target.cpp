@@ -83,7 +83,8 @@ thread_local bool draw_open = false;
 thread_local bool frame_in_draw = false;
 
 PresentBrush make_brush(float red, float green, float blue, float alpha) {
-    PresentBrush b{emu_clamp01(red), emu_clamp01(green), emu_clamp01(blue), emu_clamp01(alpha), {}, {}, {}};
+    PresentBrush b{
+        emu_clamp01(red), emu_clamp01(green), emu_clamp01(blue), emu_clamp01(alpha), {}, {}, {}};
     for (uint32_t c = 0; c < 256; ++c) {
         b.red_out[c] = static_cast<uint8_t>(emu_blend_channel(c, b.red * 255.0f, b.alpha));
         b.green_out[c] = static_cast<uint8_t>(emu_blend_channel(c, b.green * 255.0f, b.alpha));
@@ -206,8 +207,7 @@ void settle_target(PresentTarget* t) {
     if (!t->owed) return;
     t->owed = false;
     emu_compose(t->screen.data(), t->screen_width, t->screen_width, t->screen_height, t->scale,
-                t->lines, t->line_alpha,
-                t->bits + static_cast<size_t>(t->height - 1) * t->width,
+                t->lines, t->line_alpha, t->bits + static_cast<size_t>(t->height - 1) * t->width,
                 -static_cast<ptrdiff_t>(t->width), 0, -1);
 }
 
@@ -228,8 +228,8 @@ bool take_stretch(RasterDeferral* self, const RasterStretch& st) {
     // rows changed, and when the copy still holds that picture (no other
     // stretch since) and has the same shape; otherwise every row is copied.
     const bool against = changed_rows_wanted && t->painted && !t->stretched &&
-                         t->screen.size() == pixels &&
-                         t->screen_width == st.src_width && t->screen_height == st.src_height;
+                         t->screen.size() == pixels && t->screen_width == st.src_width &&
+                         t->screen_height == st.src_height;
     if (t->screen.size() != pixels) t->screen.resize(pixels);
     t->row_changed.resize(static_cast<size_t>(st.src_height));
     t->rows_changed = 0;
@@ -360,8 +360,9 @@ void present_end_draw(PresentTarget* target) {
             changed = t->row_changed.data();
             count = 0;
         }
-        paint.picture = HostPicture{t->screen.data(), t->screen_width, t->screen_height,
-                                    t->screen_width, t->scale, alpha, changed, count};
+        paint.picture =
+            HostPicture{t->screen.data(), t->screen_width, t->screen_height, t->screen_width,
+                        t->scale,         alpha,           changed,          count};
         t->painted = true;
         t->painted_scale = t->scale;
         t->painted_alpha = alpha;
@@ -375,9 +376,9 @@ void present_end_draw(PresentTarget* target) {
 }
 
 GfxContext* present_get_dc(PresentInterop* interop) {
-    GfxContext* dc =
-        interop && interop->target && !emu_told_to_fail(EMU_FAIL_DC) ? interop->target->dc
-                                                                     : nullptr;
+    GfxContext* dc = interop && interop->target && !emu_told_to_fail(EMU_FAIL_DC)
+                         ? interop->target->dc
+                         : nullptr;
     emu_tell_present(0, "%s", dc ? "dc" : "dc failed");
     return dc;
 }

@@ -123,7 +123,8 @@ bool win_register_class(const WindowClass* cls) {
     std::lock_guard<std::mutex> hold(state.state_mutex);
     // One class; registering it again renews it (a window that exists keeps
     // the procedure it was made with).
-    if (state.window_class.registered && std::strcmp(state.window_class.name, cls->name) != 0) return false;
+    if (state.window_class.registered && std::strcmp(state.window_class.name, cls->name) != 0)
+        return false;
     state.window_class.registered = true;
     copy_text(state.window_class.name, sizeof state.window_class.name, cls->name);
     state.window_class.styles = cls->styles;
@@ -336,10 +337,9 @@ size_t emu_window_caption(char* out, size_t size) {
 // unassigned and show as the replacement character).
 void emu_caption_utf8(const char* text, char* out, size_t size) {
     static constexpr uint16_t HIGH[32] = {
-        0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
-        0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178,
+        0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178,
     };
     if (!out || size == 0) return;
     size_t n = 0;

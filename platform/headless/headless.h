@@ -111,5 +111,4 @@ size_t hl_present_log(char* out, size_t size);
 // of a bottom-up surface of surface_width x surface_height pixels, enlarged
 // by scale, scanlines of the given strength blended over rows k * scale.
 void hl_compose_window(const uint32_t* surface, int32_t surface_width, int32_t surface_height,
-                       int32_t width, int32_t height, int32_t scale, float strength,
-                       uint32_t* out);
+                       int32_t width, int32_t height, int32_t scale, float strength, uint32_t* out);

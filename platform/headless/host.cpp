@@ -79,8 +79,7 @@ bool build_window_image() {
     const size_t width = static_cast<size_t>(last_paint.width);
     window_image.resize(width * static_cast<size_t>(last_paint.height));
     if (last_paint.picture.scale > 0) {
-        emu_compose_picture(last_paint.picture, window_image.data(),
-                            static_cast<ptrdiff_t>(width));
+        emu_compose_picture(last_paint.picture, window_image.data(), static_cast<ptrdiff_t>(width));
         return true;
     }
     // Not a plain enlargement: the finished image, turned upright.
@@ -267,7 +266,6 @@ void hl_add_icon(const char* name, int32_t size) {
 void hl_request_close() { emu_post_close(); }
 void hl_request_display_change() { emu_post_display_change(); }
 
-
 const uint32_t* hl_window_image(int32_t* width, int32_t* height) {
     const bool ready = painted && build_window_image();
     if (width) *width = ready ? last_paint.width : 0;
@@ -310,8 +308,13 @@ void hl_compose_window(const uint32_t* surface, int32_t surface_width, int32_t s
     if (!surface || width < 1 || height < 1) return;
     // Picture row r sits at memory row surface_height - 1 - r.
     const HostPicture picture{surface + static_cast<size_t>(surface_height - 1) * surface_width,
-                              width, height, -static_cast<ptrdiff_t>(surface_width), scale,
-                              strength, nullptr, height};
+                              width,
+                              height,
+                              -static_cast<ptrdiff_t>(surface_width),
+                              scale,
+                              strength,
+                              nullptr,
+                              height};
     emu_compose_picture(picture, out, static_cast<ptrdiff_t>(width) * scale);
 }
 
@@ -372,6 +375,7 @@ void hl_audio_reset() {
 }
 
 const HostControls headless_controls{
-    "headless",      hl_reset,  hl_set_refresh_rate,     hl_set_key, hl_set_focus,
-    hl_set_frame_begin_hook, hl_window_image, hl_request_close, hl_last_paint,
+    "headless",      hl_reset,         hl_set_refresh_rate,
+    hl_set_key,      hl_set_focus,     hl_set_frame_begin_hook,
+    hl_window_image, hl_request_close, hl_last_paint,
 };

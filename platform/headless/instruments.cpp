@@ -41,9 +41,7 @@ bool on_present_call(void*, const char* entry, int32_t objects) {
     return present_log.size() < LOG_LIMIT;
 }
 
-bool on_present_fails(void*, EmuPresentFailure service) {
-    return (failures.load() & service) != 0;
-}
+bool on_present_fails(void*, EmuPresentFailure service) { return (failures.load() & service) != 0; }
 
 void icon_log_add(const char* what, int32_t size, const char* name) {
     char* log = window_counts.icon_log;
@@ -55,17 +53,21 @@ void icon_log_add(const char* what, int32_t size, const char* name) {
 void on_window_event(void*, EmuWindowEvent event, int32_t size, const char* name) {
     std::lock_guard<std::mutex> hold(log_mutex);
     switch (event) {
-    case EMU_ARROW_CURSOR: ++window_counts.arrow_cursor_sets; break;
-    case EMU_QUIT_POSTED: ++window_counts.quit_posted; break;
-    case EMU_ICON_LOAD:
-        ++window_counts.icon_loads;
-        icon_log_add("load", size, name);
-        break;
-    case EMU_ICON_SET_SMALL:
-    case EMU_ICON_SET_BIG:
-        ++window_counts.icons_set;
-        icon_log_add(event == EMU_ICON_SET_SMALL ? "set small" : "set big", size, name);
-        break;
+        case EMU_ARROW_CURSOR:
+            ++window_counts.arrow_cursor_sets;
+            break;
+        case EMU_QUIT_POSTED:
+            ++window_counts.quit_posted;
+            break;
+        case EMU_ICON_LOAD:
+            ++window_counts.icon_loads;
+            icon_log_add("load", size, name);
+            break;
+        case EMU_ICON_SET_SMALL:
+        case EMU_ICON_SET_BIG:
+            ++window_counts.icons_set;
+            icon_log_add(event == EMU_ICON_SET_SMALL ? "set small" : "set big", size, name);
+            break;
     }
 }
 

@@ -95,6 +95,6 @@ const uint32_t* window_image(int32_t* width, int32_t* height) {
 }  // namespace
 
 const HostControls null_controls{
-    "null",         reset,        set_refresh_rate, set_key,        set_focus,
-    set_frame_begin_hook, window_image, request_close,   last_paint_of,
+    "null",       reset,         set_refresh_rate, set_key, set_focus, set_frame_begin_hook,
+    window_image, request_close, last_paint_of,
 };

@@ -21,10 +21,26 @@ struct Block {
 
 // Clips a 1:1 block to both canvases; false when nothing is left.
 bool clip_block(const RasterCanvas& d, const RasterCanvas& s, Block* b) {
-    if (b->sx < 0) { b->x -= b->sx; b->w += b->sx; b->sx = 0; }
-    if (b->sy < 0) { b->y -= b->sy; b->h += b->sy; b->sy = 0; }
-    if (b->x < 0) { b->sx -= b->x; b->w += b->x; b->x = 0; }
-    if (b->y < 0) { b->sy -= b->y; b->h += b->y; b->y = 0; }
+    if (b->sx < 0) {
+        b->x -= b->sx;
+        b->w += b->sx;
+        b->sx = 0;
+    }
+    if (b->sy < 0) {
+        b->y -= b->sy;
+        b->h += b->sy;
+        b->sy = 0;
+    }
+    if (b->x < 0) {
+        b->sx -= b->x;
+        b->w += b->x;
+        b->x = 0;
+    }
+    if (b->y < 0) {
+        b->sy -= b->y;
+        b->h += b->y;
+        b->y = 0;
+    }
     b->w = std::min({b->w, int64_t(s.width) - b->sx, int64_t(d.width) - b->x});
     b->h = std::min({b->h, int64_t(s.height) - b->sy, int64_t(d.height) - b->y});
     return b->w > 0 && b->h > 0;
@@ -91,8 +107,8 @@ void sample_range(int64_t at, int64_t n, int64_t limit, int64_t from, int64_t m,
 // Writes destination pixels x + [lo, hi) of the row dst: w destination
 // pixels sample sw source pixels of the source row src from column sx.
 template <bool KEYED>
-void expand_row(uint32_t* dst, int64_t x, const uint32_t* src, int64_t sx, int64_t lo,
-                int64_t hi, int64_t w, int64_t sw, uint32_t key) {
+void expand_row(uint32_t* dst, int64_t x, const uint32_t* src, int64_t sx, int64_t lo, int64_t hi,
+                int64_t w, int64_t sw, uint32_t key) {
     if (w % sw == 0) {
         // Whole ratio: each source pixel becomes a run of k pixels; only the
         // first and last runs can be cut short by clipping.
@@ -130,7 +146,10 @@ void expand_row(uint32_t* dst, int64_t x, const uint32_t* src, int64_t sx, int64
         if (!KEYED || (p & 0xFFFFFFu) != key) dst[x + i] = p;
         q += step_q;
         r += step_r;
-        if (r >= den) { r -= den; ++q; }
+        if (r >= den) {
+            r -= den;
+            ++q;
+        }
     }
 }
 
@@ -165,8 +184,8 @@ void copy_scaled(const RasterCanvas& d, int64_t x, int64_t y, int64_t w, int64_t
 
 }  // namespace
 
-bool gfx_copy(GfxContext* dst, int32_t x, int32_t y, int32_t width, int32_t height,
-              GfxContext* src, int32_t sx, int32_t sy) {
+bool gfx_copy(GfxContext* dst, int32_t x, int32_t y, int32_t width, int32_t height, GfxContext* src,
+              int32_t sx, int32_t sy) {
     RasterCanvas d, s;
     if (!raster_canvas(dst, &d) || !raster_canvas(src, &s)) return false;
     copy_plain(d, s, Block{x, y, sx, sy, width, height});
@@ -174,8 +193,8 @@ bool gfx_copy(GfxContext* dst, int32_t x, int32_t y, int32_t width, int32_t heig
 }
 
 bool gfx_copy_keyed(GfxContext* dst, int32_t x, int32_t y, int32_t width, int32_t height,
-                    GfxContext* src, int32_t sx, int32_t sy, int32_t src_width,
-                    int32_t src_height, uint32_t key) {
+                    GfxContext* src, int32_t sx, int32_t sy, int32_t src_width, int32_t src_height,
+                    uint32_t key) {
     RasterCanvas d, s;
     if (!raster_canvas(dst, &d) || !raster_canvas(src, &s)) return false;
     const uint32_t pixel_key = raster_pixel_from_color(key);
@@ -188,15 +207,14 @@ bool gfx_copy_keyed(GfxContext* dst, int32_t x, int32_t y, int32_t width, int32_
 }
 
 bool gfx_stretch(GfxContext* dst, int32_t x, int32_t y, int32_t width, int32_t height,
-                 GfxContext* src, int32_t sx, int32_t sy, int32_t src_width,
-                 int32_t src_height) {
+                 GfxContext* src, int32_t sx, int32_t sy, int32_t src_width, int32_t src_height) {
     RasterCanvas s;
     if (!dst || !raster_canvas(src, &s)) return false;
     // A bitmap whose pixels are owed may take the stretch as a picture to
     // draw later.
     if (RasterDeferral* owner = dst->selected[RASTER_BITMAP]->deferral) {
-        const RasterStretch stretch{s.bits, s.width, s.height, x,  y,
-                                    width,  height,  sx,     sy, src_width, src_height};
+        const RasterStretch stretch{s.bits, s.width, s.height, x,         y,         width,
+                                    height, sx,      sy,       src_width, src_height};
         if (owner->offer_stretch(owner, stretch)) return true;
     }
     RasterCanvas d;

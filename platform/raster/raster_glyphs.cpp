@@ -119,7 +119,7 @@ constexpr int32_t CELL_ROWS = 16;
 constexpr int32_t FIRST_ROW = 3;     // cell row of design row 0
 constexpr int32_t FIRST_COLUMN = 1;  // cell column of design column 0
 constexpr int32_t DESIGN_WIDTH = 5;
-constexpr int32_t CAP_ROWS = 9;      // design rows above the baseline
+constexpr int32_t CAP_ROWS = 9;  // design rows above the baseline
 
 using Cell = std::array<uint8_t, CELL_ROWS>;
 

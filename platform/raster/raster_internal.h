@@ -55,8 +55,8 @@ struct GfxObject {
 
 struct GfxContext {
     GfxObject* selected[RASTER_KIND_COUNT];  // one object of every kind
-    uint32_t text_color;   // platform order, as set
-    uint32_t bk_color;     // platform order, as set
+    uint32_t text_color;                     // platform order, as set
+    uint32_t bk_color;                       // platform order, as set
     int32_t bk_mode;
     int32_t pos_x, pos_y;  // current position of move_to / line_to
 };

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr uint32_t COLOR_INVALID = 0xFFFFFFFFu;   // setter result for a null context
+constexpr uint32_t COLOR_INVALID = 0xFFFFFFFFu;          // setter result for a null context
 constexpr int64_t MAX_BITMAP_PIXELS = int64_t(1) << 28;  // 1 GiB of pixel memory
 
 constexpr GfxObject stock_object(RasterKind kind) {
@@ -61,8 +61,8 @@ constinit GfxObject g_system_font = stock_font();
 
 // By address, so that a stale handle is never read.
 bool is_stock(const GfxObject* o) {
-    return o == &g_empty_bitmap || o == &g_black_pen || o == &g_white_brush ||
-           o == &g_null_brush || o == &g_system_font;
+    return o == &g_empty_bitmap || o == &g_black_pen || o == &g_white_brush || o == &g_null_brush ||
+           o == &g_system_font;
 }
 
 struct Registry {
@@ -133,7 +133,8 @@ GfxObject* gfx_create_bitmap(int32_t width, int32_t height, uint32_t** bits) {
     if (width <= 0 || height <= 0 || int64_t(width) * height > MAX_BITMAP_PIXELS) return nullptr;
     // Zeroed by the system as it hands large blocks over: pages nobody
     // draws on are never touched.
-    auto* memory = static_cast<uint32_t*>(std::calloc(size_t(width) * size_t(height), sizeof(uint32_t)));
+    auto* memory =
+        static_cast<uint32_t*>(std::calloc(size_t(width) * size_t(height), sizeof(uint32_t)));
     if (!memory) return nullptr;
     GfxObject* o = raster_new_object(RASTER_BITMAP);
     if (!o) {

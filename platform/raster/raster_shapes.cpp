@@ -143,7 +143,8 @@ void draw_ellipse(const Tools& t, int64_t l, int64_t tp, int64_t r, int64_t b) {
 void stamp(const Tools& t, int64_t x, int64_t y) {
     const int64_t w = t.pen_width;
     const Ellipse disc{x - w / 2, y - w / 2, x - w / 2 + w, y - w / 2 + w};
-    const int64_t y0 = std::max<int64_t>(disc.t, 0), y1 = std::min<int64_t>(disc.b, t.canvas.height);
+    const int64_t y0 = std::max<int64_t>(disc.t, 0),
+                  y1 = std::min<int64_t>(disc.b, t.canvas.height);
     for (int64_t row = y0; row < y1; ++row) {
         int64_t x0, x1;
         if (disc.span(row, &x0, &x1)) raster_hspan(t.canvas, x0, x1, row, t.pen);
@@ -180,8 +181,7 @@ void draw_line(const Tools& t, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     k0 = std::max<int64_t>(k0, 0);
     k1 = std::min<int64_t>(k1, last);
     for (int64_t k = k0; k <= k1; ++k) {
-        const int64_t m =
-            major == 0 ? 0 : int64_t((2 * __int128(k) * minor + major) / (2 * major));
+        const int64_t m = major == 0 ? 0 : int64_t((2 * __int128(k) * minor + major) / (2 * major));
         const int64_t a = start + step * k, b = minor_start + minor_step * m;
         const int64_t px = x_major ? a : b, py = x_major ? b : a;
         if (thin) {
@@ -239,8 +239,7 @@ void fill_polygon(const Tools& t, const GfxPoint* p, int32_t n) {
 
 bool gfx_fill_rect(GfxContext* dc, const GfxRect* rect, GfxObject* brush) {
     RasterCanvas canvas;
-    if (!rect || !brush || brush->kind != RASTER_BRUSH || !raster_canvas(dc, &canvas))
-        return false;
+    if (!rect || !brush || brush->kind != RASTER_BRUSH || !raster_canvas(dc, &canvas)) return false;
     if (!brush->null_brush)
         raster_fill(canvas, rect->left, rect->top, rect->right, rect->bottom, brush->pixel);
     return true;

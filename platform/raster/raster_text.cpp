@@ -18,11 +18,11 @@
 namespace {
 
 constexpr int32_t CELL_W = 8, CELL_H = 16;
-constexpr int32_t BASELINE_ROW = 12;   // first cell row below the baseline
+constexpr int32_t BASELINE_ROW = 12;  // first cell row below the baseline
 constexpr int32_t UNDERLINE_ROW = 13;
-constexpr int32_t STRIKE_ROW = 8;      // middle of the lower-case letters
-constexpr int32_t SPACE_COLUMNS = 4;   // variable-pitch advance of a blank glyph
-constexpr int32_t MAX_CELL = 4096;     // larger requests are clamped
+constexpr int32_t STRIKE_ROW = 8;     // middle of the lower-case letters
+constexpr int32_t SPACE_COLUMNS = 4;  // variable-pitch advance of a blank glyph
+constexpr int32_t MAX_CELL = 4096;    // larger requests are clamped
 
 int32_t clamp_size(int64_t v) { return int32_t(std::clamp<int64_t>(v, 1, MAX_CELL)); }
 
@@ -46,7 +46,8 @@ Advance advance_of(const RasterFont& f, const uint8_t* glyph) {
         while (!(ink & (0x80u >> last))) --last;
         columns = last - first + 2;  // ink width and one blank column
     }
-    const int64_t pixels = std::max<int64_t>(1, (int64_t(columns) * f.cell_width + CELL_W / 2) / CELL_W);
+    const int64_t pixels =
+        std::max<int64_t>(1, (int64_t(columns) * f.cell_width + CELL_W / 2) / CELL_W);
     return Advance{first, pixels};
 }
 
@@ -58,8 +59,8 @@ void style_row(const RasterCanvas& c, const RasterFont& f, int64_t x0, int64_t x
     raster_fill(c, x0, top, x1, top + thickness, pixel);
 }
 
-void draw_glyph(const RasterCanvas& c, const RasterFont& f, const uint8_t* glyph,
-                const Advance& a, int64_t x, int64_t y, uint32_t pixel) {
+void draw_glyph(const RasterCanvas& c, const RasterFont& f, const uint8_t* glyph, const Advance& a,
+                int64_t x, int64_t y, uint32_t pixel) {
     const int64_t w = f.cell_width, h = f.cell_height;
     const int64_t baseline = int64_t(BASELINE_ROW) * h / CELL_H;
     const int64_t row0 = std::max<int64_t>(0, -y), row1 = std::min<int64_t>(h, c.height - y);

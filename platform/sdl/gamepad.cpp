@@ -22,9 +22,9 @@ constexpr int32_t PRESS = 16384;    // half the stick's travel
 constexpr int32_t RELEASE = 10923;  // a third
 
 enum Hold { UP, DOWN, LEFT, RIGHT, A, START, STICK_LEFT, STICK_RIGHT, STICK_UP, STICK_DOWN, HOLDS };
-constexpr int32_t HOLD_CODE[HOLDS] = {
-    WIN_VK_UP,    WIN_VK_DOWN, WIN_VK_LEFT,  WIN_VK_RIGHT, WIN_VK_SPACE,
-    WIN_VK_SPACE, WIN_VK_LEFT, WIN_VK_RIGHT, WIN_VK_UP,    WIN_VK_DOWN};
+constexpr int32_t HOLD_CODE[HOLDS] = {WIN_VK_UP,    WIN_VK_DOWN,  WIN_VK_LEFT, WIN_VK_RIGHT,
+                                      WIN_VK_SPACE, WIN_VK_SPACE, WIN_VK_LEFT, WIN_VK_RIGHT,
+                                      WIN_VK_UP,    WIN_VK_DOWN};
 
 struct Pad {
     SDL_GameController* controller;
@@ -74,21 +74,30 @@ void close_pad(SDL_JoystickID id) {
 
 int hold_of_button(uint8_t button) {
     switch (button) {
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: return UP;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return DOWN;
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return LEFT;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return RIGHT;
-        case SDL_CONTROLLER_BUTTON_A: return A;
-        case SDL_CONTROLLER_BUTTON_START: return START;
-        default: return -1;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return UP;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return DOWN;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return LEFT;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return RIGHT;
+        case SDL_CONTROLLER_BUTTON_A:
+            return A;
+        case SDL_CONTROLLER_BUTTON_START:
+            return START;
+        default:
+            return -1;
     }
 }
 
 // One direction of the stick with hysteresis.
 void stick(Pad& pad, int negative, int positive, int32_t value) {
     auto decide = [&](int which, int32_t travel) {
-        if (travel >= PRESS) set_hold(pad, which, true);
-        else if (travel < RELEASE) set_hold(pad, which, false);
+        if (travel >= PRESS)
+            set_hold(pad, which, true);
+        else if (travel < RELEASE)
+            set_hold(pad, which, false);
     };
     decide(negative, -value);
     decide(positive, value);

@@ -53,8 +53,8 @@ struct Texture {
         if (texture && width == w && height == h) return true;
         drop();
         // RGB888 is the pictures' own layout.
-        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                    w, h);
+        texture =
+            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
         if (!texture) return false;
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
         SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
@@ -97,8 +97,8 @@ SDL_Rect place_image(int32_t width, int32_t height, int* m) {
 // renderer needs the finished image instead.
 bool draw_picture(const HostPaint& paint) {
     const HostPicture& p = paint.picture;
-    if (p.scale < 1 || !p.top_row || p.stride < p.width ||
-        paint.width != p.width * p.scale || paint.height != p.height * p.scale)
+    if (p.scale < 1 || !p.top_row || p.stride < p.width || paint.width != p.width * p.scale ||
+        paint.height != p.height * p.scale)
         return false;
     const bool lined = p.scale > 1 && p.scanline_strength > 0.0f && p.height > 1;
     const int32_t window_rows = p.height * p.scale;
@@ -206,7 +206,7 @@ bool draw_into_window(const HostPaint& paint) {
     SDL_Rect to{0, 0, paint.width, paint.height};
     if (sdl_fullscreen()) {
         m = surface->w / paint.width < surface->h / paint.height ? surface->w / paint.width
-                                                                  : surface->h / paint.height;
+                                                                 : surface->h / paint.height;
         if (m < 1) m = 1;
         to = {(surface->w - m * paint.width) / 2, (surface->h - m * paint.height) / 2,
               m * paint.width, m * paint.height};
@@ -218,8 +218,8 @@ bool draw_into_window(const HostPaint& paint) {
         SDL_Rect all{0, 0, surface->w, surface->h};
         to = all;  // a window smaller than the picture: shown cut, as a blit clips
     }
-    if (xrgb && m == 1 && paint.picture.scale > 0 && paint.picture.top_row &&
-        to.w == paint.width && to.h == paint.height) {
+    if (xrgb && m == 1 && paint.picture.scale > 0 && paint.picture.top_row && to.w == paint.width &&
+        to.h == paint.height) {
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
         compose_into_window(surface, to, paint);
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
@@ -233,8 +233,9 @@ bool draw_into_window(const HostPaint& paint) {
                                                               SDL_PIXELFORMAT_RGB888);
         if (!upright) return false;
         for (int32_t r = 0; r < image.height; ++r)
-            std::memcpy(static_cast<uint8_t*>(upright->pixels) + static_cast<size_t>(r) * upright->pitch,
-                        image.top_row + r * image.stride, static_cast<size_t>(image.width) * 4);
+            std::memcpy(
+                static_cast<uint8_t*>(upright->pixels) + static_cast<size_t>(r) * upright->pitch,
+                image.top_row + r * image.stride, static_cast<size_t>(image.width) * 4);
         SDL_BlitScaled(upright, nullptr, surface, &to);
         SDL_FreeSurface(upright);
         shown.valid = false;
@@ -374,4 +375,3 @@ void host_present(const HostPaint& paint, bool) {
     last_present = now;
     presented = true;
 }
-

@@ -67,9 +67,9 @@ int on_x11_error(Display* display, XErrorEvent* error) {
     const bool lost = (error->error_code == BadWindow || error->error_code == BadDrawable) &&
                       error->resourceid == x11_window && x11_window != 0;
     if (lost) x11_window_gone = true;
-    if (lost || (x11_window_gone && (error->error_code == BadWindow ||
-                                      error->error_code == BadDrawable ||
-                                      error->error_code == BadMatch || error->error_code == BadGC)))
+    if (lost ||
+        (x11_window_gone && (error->error_code == BadWindow || error->error_code == BadDrawable ||
+                             error->error_code == BadMatch || error->error_code == BadGC)))
         return 0;
     return earlier_x11_handler ? earlier_x11_handler(display, error) : 0;
 }
@@ -220,8 +220,10 @@ void sdl_toggle_fullscreen() {
             SDL_RaiseWindow(window);
         }
     } else {
-        if (wayland) SDL_SetWindowFullscreen(window, 0);
-        else SDL_SetWindowBordered(window, SDL_TRUE);
+        if (wayland)
+            SDL_SetWindowFullscreen(window, 0);
+        else
+            SDL_SetWindowBordered(window, SDL_TRUE);
         SDL_SetWindowSize(window, placed.w, placed.h);
         move_to(placed.x, placed.y);
     }

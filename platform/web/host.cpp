@@ -175,14 +175,14 @@ void host_pump(uint32_t wait_ms) {
         const int32_t event = web_next_event(&code, &down);
         if (event == WEB_EVENT_NONE) break;
         switch (event) {
-        case WEB_EVENT_KEY:
-            emu_key(code, down != 0);
-            break;
-        case WEB_EVENT_FOCUS:
-            emu_set_focus(code != 0);
-            break;
-        default:
-            break;
+            case WEB_EVENT_KEY:
+                emu_key(code, down != 0);
+                break;
+            case WEB_EVENT_FOCUS:
+                emu_set_focus(code != 0);
+                break;
+            default:
+                break;
         }
     }
 }
@@ -214,11 +214,11 @@ bool present_picture(const HostPaint& paint) {
             count = r - first + 1;
         }
     }
-    const bool shown = web_present_picture(picture.top_row, picture.width, picture.height,
-                                           static_cast<int32_t>(picture.stride), picture.scale,
-                                           lines ? line_tables.full : nullptr, lines ? line_tables.edge : nullptr,
-                                           changed ? 1 : 0, first, count, paint.width,
-                                           paint.height) != 0;
+    const bool shown =
+        web_present_picture(picture.top_row, picture.width, picture.height,
+                            static_cast<int32_t>(picture.stride), picture.scale,
+                            lines ? line_tables.full : nullptr, lines ? line_tables.edge : nullptr,
+                            changed ? 1 : 0, first, count, paint.width, paint.height) != 0;
     picture_serial = shown ? paint.serial : 0;
     return shown;
 }
@@ -228,7 +228,8 @@ void present_image(const HostPaint& paint) {
     // page's size; any other paint as the emulation finished it.
     const HostPicture& picture = paint.picture;
     const int32_t scale = picture.scale >= 1 && picture.top_row
-                              ? web_picture_scale(picture.width, picture.height) : 0;
+                              ? web_picture_scale(picture.width, picture.height)
+                              : 0;
     if (scale >= 1 && scale != picture.scale) {
         HostPicture at = picture;
         at.scale = scale;

@@ -64,9 +64,9 @@ uint32_t wave_open(WaveDevice** device, const WaveFormat* format, WaveCallback c
     fmt.wBitsPerSample = format->bits_per_sample;
     fmt.cbSize = format->extra_size;
     HWAVEOUT handle = nullptr;
-    MMRESULT result = waveOutOpen(&handle, WAVE_MAPPER, &fmt,
-                                  reinterpret_cast<DWORD_PTR>(device_proc),
-                                  reinterpret_cast<DWORD_PTR>(slot), CALLBACK_FUNCTION);
+    MMRESULT result =
+        waveOutOpen(&handle, WAVE_MAPPER, &fmt, reinterpret_cast<DWORD_PTR>(device_proc),
+                    reinterpret_cast<DWORD_PTR>(slot), CALLBACK_FUNCTION);
     if (result != MMSYSERR_NOERROR) {
         slot->used = false;
         return result;

@@ -12,8 +12,8 @@ static PlatformFile* from_handle(HANDLE handle) {
 }
 
 PlatformFile* file_open_read(const char* path) {
-    return from_handle(CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+    return from_handle(
+        CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 PlatformFile* file_create_write(const char* path) {

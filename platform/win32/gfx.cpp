@@ -14,7 +14,8 @@ static GfxObject* from_obj(HGDIOBJ object) { return reinterpret_cast<GfxObject*>
 
 // The point and rectangle records share GDI's layout, so arrays pass as they are.
 static_assert(sizeof(GfxPoint) == sizeof(POINT) && offsetof(GfxPoint, y) == offsetof(POINT, y));
-static_assert(sizeof(GfxRect) == sizeof(RECT) && offsetof(GfxRect, bottom) == offsetof(RECT, bottom));
+static_assert(sizeof(GfxRect) == sizeof(RECT) &&
+              offsetof(GfxRect, bottom) == offsetof(RECT, bottom));
 
 GfxObject* gfx_create_bitmap(int32_t width, int32_t height, uint32_t** bits) {
     BITMAPINFO info{};
@@ -58,8 +59,8 @@ GfxObject* gfx_select(GfxContext* dc, GfxObject* object) {
 bool gfx_delete_object(GfxObject* object) { return DeleteObject(to_obj(object)) != 0; }
 bool gfx_delete_context(GfxContext* dc) { return DeleteDC(to_dc(dc)) != 0; }
 
-bool gfx_copy(GfxContext* dst, int32_t x, int32_t y, int32_t width, int32_t height,
-              GfxContext* src, int32_t sx, int32_t sy) {
+bool gfx_copy(GfxContext* dst, int32_t x, int32_t y, int32_t width, int32_t height, GfxContext* src,
+              int32_t sx, int32_t sy) {
     return BitBlt(to_dc(dst), x, y, width, height, to_dc(src), sx, sy, SRCCOPY) != 0;
 }
 
@@ -69,8 +70,8 @@ bool gfx_copy(GfxContext* dst, int32_t x, int32_t y, int32_t width, int32_t heig
 // unstretched keyed copy is therefore cut to the source bitmap first, moving
 // the destination with it, so that both copies clip alike.
 bool gfx_copy_keyed(GfxContext* dst, int32_t x, int32_t y, int32_t width, int32_t height,
-                    GfxContext* src, int32_t sx, int32_t sy, int32_t src_width,
-                    int32_t src_height, uint32_t key) {
+                    GfxContext* src, int32_t sx, int32_t sy, int32_t src_width, int32_t src_height,
+                    uint32_t key) {
     if (width == src_width && height == src_height) {
         BITMAP bm{};
         HGDIOBJ bitmap = GetCurrentObject(to_dc(src), OBJ_BITMAP);
@@ -96,10 +97,9 @@ bool gfx_copy_keyed(GfxContext* dst, int32_t x, int32_t y, int32_t width, int32_
 }
 
 bool gfx_stretch(GfxContext* dst, int32_t x, int32_t y, int32_t width, int32_t height,
-                 GfxContext* src, int32_t sx, int32_t sy, int32_t src_width,
-                 int32_t src_height) {
-    return StretchBlt(to_dc(dst), x, y, width, height, to_dc(src), sx, sy, src_width,
-                      src_height, SRCCOPY) != 0;
+                 GfxContext* src, int32_t sx, int32_t sy, int32_t src_width, int32_t src_height) {
+    return StretchBlt(to_dc(dst), x, y, width, height, to_dc(src), sx, sy, src_width, src_height,
+                      SRCCOPY) != 0;
 }
 
 GfxObject* gfx_create_pen(int32_t width, uint32_t color) {
@@ -134,16 +134,14 @@ bool gfx_polygon(GfxContext* dc, const GfxPoint* points, int32_t count) {
 GfxObject* gfx_create_font(const GfxFontDesc* d) {
     return from_obj(CreateFontA(d->height, d->width, d->escapement, d->orientation, d->weight,
                                 d->italic, d->underline, d->strike_out, d->charset,
-                                d->out_precision, d->clip_precision, d->quality,
-                                d->pitch_family, d->face));
+                                d->out_precision, d->clip_precision, d->quality, d->pitch_family,
+                                d->face));
 }
 
 uint32_t gfx_set_text_color(GfxContext* dc, uint32_t color) {
     return SetTextColor(to_dc(dc), color);
 }
-uint32_t gfx_set_bk_color(GfxContext* dc, uint32_t color) {
-    return SetBkColor(to_dc(dc), color);
-}
+uint32_t gfx_set_bk_color(GfxContext* dc, uint32_t color) { return SetBkColor(to_dc(dc), color); }
 // GFX_TRANSPARENT and GFX_OPAQUE have GDI's values.
 int32_t gfx_set_bk_mode(GfxContext* dc, int32_t mode) { return SetBkMode(to_dc(dc), mode); }
 

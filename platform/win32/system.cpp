@@ -27,8 +27,8 @@ static DWORD WINAPI thread_entry(LPVOID arg) {
 }
 
 bool sys_thread_start(void (*proc)()) {
-    HANDLE thread = CreateThread(nullptr, 0, thread_entry, reinterpret_cast<LPVOID>(proc), 0,
-                                 nullptr);
+    HANDLE thread =
+        CreateThread(nullptr, 0, thread_entry, reinterpret_cast<LPVOID>(proc), 0, nullptr);
     if (!thread) return false;
     CloseHandle(thread);  // the thread runs on; it is never joined
     return true;

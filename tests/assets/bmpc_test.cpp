@@ -169,8 +169,8 @@ TEST(PictureParse, ErrorsNameTheFileAndLine) {
         {"zero width", "bitmap 0 2\n", "e.txt:1:", "out of range"},
         // A header alone would otherwise make a 16384 x 16384 sheet.
         {"font cell past 64", "font 65 8\n", "e.txt:1:", "out of range 1..64"},
-        {"font cell of 1024", "font 1024 1024\n# = 0 000000\n. = 1 FFFFFF\n", "e.txt:1:",
-         "out of range 1..64"},
+        {"font cell of 1024", "font 1024 1024\n# = 0 000000\n. = 1 FFFFFF\n",
+         "e.txt:1:", "out of range 1..64"},
         {"bad palette line", "bitmap 2 1\n# = 0 00000\n", "e.txt:2:", "palette line"},
         {"colour with a prefix", "bitmap 2 1\n# = 0 0x1234\n", "e.txt:2:", "palette line"},
         {"signed index", "bitmap 2 1\n# = +0 000000\n", "e.txt:2:", "palette line"},

@@ -75,7 +75,8 @@ inline std::string tsan_options(const std::string& extra_path) {
     std::string combined = dir.path + "/tsan.supp";
     FILE* file = std::fopen(combined.c_str(), "w");
     if (!file) return options;
-    std::string text = (base_path.empty() ? "" : read_text(base_path)) + "\n" + read_text(extra_path);
+    std::string text =
+        (base_path.empty() ? "" : read_text(base_path)) + "\n" + read_text(extra_path);
     std::fputs(text.c_str(), file);
     std::fclose(file);
     return kept + "suppressions=" + combined;
@@ -89,8 +90,8 @@ inline ChildEnv test_env(ChildEnv env = {}) {
     if (!lsan.empty()) {
         std::string options = program("LSAN_OPTIONS");
         // The list of suppressions used would be lines on stderr of its own.
-        env.set.push_back({"LSAN_OPTIONS", (options.empty() ? "" : options + ":") + "suppressions=" + lsan +
-                                               ":print_suppressions=0"});
+        env.set.push_back({"LSAN_OPTIONS", (options.empty() ? "" : options + ":") +
+                                               "suppressions=" + lsan + ":print_suppressions=0"});
     }
     std::string tsan = program("QUILLAR_TSAN_SUPPRESSIONS");
     if (!tsan.empty()) env.set.push_back({"TSAN_OPTIONS", tsan_options(tsan)});
@@ -99,7 +100,7 @@ inline ChildEnv test_env(ChildEnv env = {}) {
 
 // One run of the demo with its own window title.
 class DemoRun {
-public:
+  public:
     bool start(const std::string& title, std::vector<std::string> extra, ChildEnv env = {}) {
         dir_ = make_temp_dir();
         title_ = title;
@@ -198,7 +199,7 @@ public:
         if (!dir_.empty() && !::testing::Test::HasFailure()) std::filesystem::remove_all(dir_);
     }
 
-private:
+  private:
     XSession x_;
     ChildProcess child_;
     std::string dir_;
@@ -209,21 +210,33 @@ private:
 // The states of one key over frames as letters: u up, p pressed, h held,
 // r released; '?' for anything else.
 inline std::string state_letters(const std::vector<std::vector<int>>& log, size_t from, size_t to,
-                          int column) {
+                                 int column) {
     std::string letters;
     for (size_t i = from; i < to && i < log.size(); ++i) {
         switch (log[i][column]) {
-            case 1: letters += 'u'; break;
-            case 6: letters += 'p'; break;
-            case 4: letters += 'h'; break;
-            case 9: letters += 'r'; break;
-            default: letters += '?'; break;
+            case 1:
+                letters += 'u';
+                break;
+            case 6:
+                letters += 'p';
+                break;
+            case 4:
+                letters += 'h';
+                break;
+            case 9:
+                letters += 'r';
+                break;
+            default:
+                letters += '?';
+                break;
         }
     }
     return letters;
 }
 
-inline bool all_up(const std::string& letters) { return letters.find_first_not_of('u') == std::string::npos; }
+inline bool all_up(const std::string& letters) {
+    return letters.find_first_not_of('u') == std::string::npos;
+}
 
 // One press seen whole: up, pressed, held at least min_held frames,
 // released, up again to the end.
@@ -240,7 +253,8 @@ inline bool one_press(const std::string& letters, size_t min_held) {
 // A colour under a scanline of the given opacity, rounded.
 inline uint32_t darkened(uint32_t c, float strength) {
     auto channel = [&](int shift) {
-        return static_cast<uint32_t>(std::lround(static_cast<float>(c >> shift & 0xFF) * (1.0f - strength)));
+        return static_cast<uint32_t>(
+            std::lround(static_cast<float>(c >> shift & 0xFF) * (1.0f - strength)));
     };
     return channel(16) << 16 | channel(8) << 8 | channel(0);
 }

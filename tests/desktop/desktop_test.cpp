@@ -34,7 +34,7 @@ namespace {
 using namespace desktop;
 
 class Desktop : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (program("QUILLAR_DEMO").empty()) GTEST_FAIL() << "QUILLAR_DEMO is not set";
         XSession x;
@@ -105,7 +105,7 @@ struct IconCase {
 const IconCase ICON_CASES[] = {
     {"GIRLHEAD", true, 32, 28},  // a 1-bit picture among the resources
     {"NOSUCHICON", false, 0, 0},
-    {"SFX00", false, 0, 0},      // a resource, but no bitmap
+    {"SFX00", false, 0, 0},  // a resource, but no bitmap
 };
 
 TEST_F(Desktop, IconRequestSetsTheIconFromAnEmbeddedBitmapOrNothing) {
@@ -146,7 +146,8 @@ bool read_png(const std::string& path, int* width, int* height, std::vector<uint
     *height = static_cast<int>(image.height);
     pixels->resize(static_cast<size_t>(image.width) * image.height);
     for (size_t i = 0; i < pixels->size(); ++i)
-        (*pixels)[i] = static_cast<uint32_t>(rgb[3 * i]) << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2];
+        (*pixels)[i] =
+            static_cast<uint32_t>(rgb[3 * i]) << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2];
     return true;
 }
 
@@ -177,7 +178,8 @@ TEST_F(Desktop, GameShowsTheRecordersWindowImageExactly) {
     const RendererCase renderers[] = {
         {"default renderer", {{{"SDL_AUDIODRIVER", "dummy"}}, {}}},
         {"software renderer",
-         {{{"SDL_AUDIODRIVER", "dummy"}, {"SDL_RENDER_DRIVER", "software"},
+         {{{"SDL_AUDIODRIVER", "dummy"},
+           {"SDL_RENDER_DRIVER", "software"},
            {"SDL_FRAMEBUFFER_ACCELERATION", "0"}},
           {}}},
     };
@@ -258,7 +260,8 @@ TEST_F(Desktop, GameShowsTheRecordersWindowImageExactly) {
             }
     }
     for (size_t i = 0; i < shots.size(); ++i) {
-        SCOPED_TRACE(::testing::Message() << "shot " << i << (shots[i].fullscreen ? " fullscreen" : ""));
+        SCOPED_TRACE(::testing::Message()
+                     << "shot " << i << (shots[i].fullscreen ? " fullscreen" : ""));
         EXPECT_NE(shots[i].frame, 0u) << "equals no frame of the recorder's run";
         EXPECT_TRUE(shots[i].border_black);
     }
@@ -278,22 +281,51 @@ struct CodeCase {
 };
 
 const CodeCase CODE_CASES[] = {
-    {"a", {0x41}},           {"z", {0x5A}},           {"0", {0x30}},
-    {"5", {0x35}},           {"space", {0x20}},       {"Return", {0x0D}},
-    {"Escape", {0x1B}},      {"Tab", {0x09}},         {"BackSpace", {0x08}},
-    {"Insert", {0x2D}},      {"Delete", {0x2E}},      {"Home", {0x24}},
-    {"End", {0x23}},         {"Prior", {0x21}},       {"Next", {0x22}},
-    {"Left", {0x25}},        {"Up", {0x26}},          {"Right", {0x27}},
-    {"Down", {0x28}},        {"F1", {0x70}},          {"F12", {0x7B}},
-    {"Shift_L", {0x10, 0xA0}},   {"Shift_R", {0x10, 0xA1}, {0xA0}},
-    {"Control_L", {0x11, 0xA2}}, {"Control_R", {0x11, 0xA3}, {0xA2}},
-    {"Alt_L", {0x12, 0xA4}},     {"Super_L", {0x5B}},
-    {"KP_Divide", {0x6F}},   {"KP_Multiply", {0x6A}}, {"KP_Subtract", {0x6D}},
-    {"KP_Add", {0x6B}},      {"KP_Enter", {0x0D}},    {"minus", {0xBD}},
-    {"equal", {0xBB}},       {"bracketleft", {0xDB}}, {"bracketright", {0xDD}},
-    {"backslash", {0xDC}},   {"semicolon", {0xBA}},   {"apostrophe", {0xDE}},
-    {"grave", {0xC0}},       {"comma", {0xBC}},       {"period", {0xBE}},
-    {"slash", {0xBF}},       {"Pause", {0x13}},       {"Print", {0x2C}},
+    {"a", {0x41}},
+    {"z", {0x5A}},
+    {"0", {0x30}},
+    {"5", {0x35}},
+    {"space", {0x20}},
+    {"Return", {0x0D}},
+    {"Escape", {0x1B}},
+    {"Tab", {0x09}},
+    {"BackSpace", {0x08}},
+    {"Insert", {0x2D}},
+    {"Delete", {0x2E}},
+    {"Home", {0x24}},
+    {"End", {0x23}},
+    {"Prior", {0x21}},
+    {"Next", {0x22}},
+    {"Left", {0x25}},
+    {"Up", {0x26}},
+    {"Right", {0x27}},
+    {"Down", {0x28}},
+    {"F1", {0x70}},
+    {"F12", {0x7B}},
+    {"Shift_L", {0x10, 0xA0}},
+    {"Shift_R", {0x10, 0xA1}, {0xA0}},
+    {"Control_L", {0x11, 0xA2}},
+    {"Control_R", {0x11, 0xA3}, {0xA2}},
+    {"Alt_L", {0x12, 0xA4}},
+    {"Super_L", {0x5B}},
+    {"KP_Divide", {0x6F}},
+    {"KP_Multiply", {0x6A}},
+    {"KP_Subtract", {0x6D}},
+    {"KP_Add", {0x6B}},
+    {"KP_Enter", {0x0D}},
+    {"minus", {0xBD}},
+    {"equal", {0xBB}},
+    {"bracketleft", {0xDB}},
+    {"bracketright", {0xDD}},
+    {"backslash", {0xDC}},
+    {"semicolon", {0xBA}},
+    {"apostrophe", {0xDE}},
+    {"grave", {0xC0}},
+    {"comma", {0xBC}},
+    {"period", {0xBE}},
+    {"slash", {0xBF}},
+    {"Pause", {0x13}},
+    {"Print", {0x2C}},
     {"Menu", {0x5D}},
 };
 
@@ -343,14 +375,17 @@ TEST_F(Desktop, StartIsQuietAndAMissingSoundDeviceIsOneLine) {
         {"sound device", {{{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", wav}}, {}}, 0},
         {"no sound device", {{{"SDL_AUDIODRIVER", "nosuchdriver"}}, {}}, 1},
         {"stale Wayland name",
-         {{{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", wav}, {"WAYLAND_DISPLAY", "wayland-9"}},
+         {{{"SDL_AUDIODRIVER", "disk"},
+           {"SDL_DISKAUDIOFILE", wav},
+           {"WAYLAND_DISPLAY", "wayland-9"}},
           {"XDG_RUNTIME_DIR"}},
          0},
     };
     for (const QuietCase& c : cases) {
         SCOPED_TRACE(c.name);
         DemoRun run;
-        ASSERT_TRUE(run.start(std::string("QUILLAR DESKTOP QUIET ") + c.name, {"--log-keys"}, c.env))
+        ASSERT_TRUE(
+            run.start(std::string("QUILLAR DESKTOP QUIET ") + c.name, {"--log-keys"}, c.env))
             << run.err();
         run.wait_frames(20);
         EXPECT_GE(run.frames_logged(), 20u) << "the game goes on";
@@ -394,7 +429,7 @@ TEST_F(Desktop, GameControllerActsAsArrowsAndSpace) {
     ASSERT_EQ(steps.count("left-up"), 1u) << "the script ran to its end";
     const std::vector<std::vector<int>> log = run.key_log();
     const PadCheck checks[] = {
-        {"right-down", "right-up", 2}, {"a-down", "a-up", 4}, {"stick-up", "stick-centre", 1},
+        {"right-down", "right-up", 2}, {"a-down", "a-up", 4},       {"stick-up", "stick-centre", 1},
         {"start-down", "start-up", 4}, {"left-down", "left-up", 0},
     };
     int worst = 0;
@@ -484,9 +519,13 @@ struct ReturnCase {
 TEST_F(Desktop, ReturnLetGoWhileAltIsHeldReadsUp) {
     const ReturnCase cases[] = {
         {"Return, then Alt, Return let go first",
-         {"keydown Return", "keydown alt", "keyup Return", "keyup alt"}, true, false},
+         {"keydown Return", "keydown alt", "keyup Return", "keyup alt"},
+         true,
+         false},
         {"Alt, then Return: the toggle",
-         {"keydown alt", "keydown Return", "keyup Return", "keyup alt"}, false, true},
+         {"keydown alt", "keydown Return", "keyup Return", "keyup alt"},
+         false,
+         true},
     };
     for (const ReturnCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -542,7 +581,8 @@ TEST_F(Desktop, WindowDestroyedOrStopSignalEndsCleanly) {
         std::string err = run.err();
         size_t no_audio = err.find("quillar-demo: no sound device");
         if (no_audio != std::string::npos) {
-            EXPECT_EQ(err.find("quillar-demo: no sound device", no_audio + 1), std::string::npos) << err;
+            EXPECT_EQ(err.find("quillar-demo: no sound device", no_audio + 1), std::string::npos)
+                << err;
         }
         EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err;
     }
@@ -596,8 +636,8 @@ TEST_F(Desktop, SpacePlaysTheEffectExactlyAsRendered) {
     std::string capture_path = dir + "/capture.raw";
     ChildEnv env;
     env.set = {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", capture_path}};
-    ASSERT_TRUE(run.start("QUILLAR DESKTOP AUDIO", {"--sfx", std::to_string(EFFECT), "--log-keys"},
-                          env))
+    ASSERT_TRUE(
+        run.start("QUILLAR DESKTOP AUDIO", {"--sfx", std::to_string(EFFECT), "--log-keys"}, env))
         << run.err();
     run.take_focus();
     run.wait_frames(5);

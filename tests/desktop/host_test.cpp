@@ -26,7 +26,7 @@ std::vector<Case> cases_of(const char* kind) {
 }
 
 class DesktopHost : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (program("QUILLAR_DEMO").empty()) GTEST_FAIL() << "QUILLAR_DEMO is not set";
         if (program("QUILLAR_HOST_CASES").empty()) GTEST_FAIL() << "QUILLAR_HOST_CASES is not set";
@@ -50,10 +50,11 @@ TEST_F(DesktopHost, KeysOverARun) {
         for (const host_table::Step& step : c.steps) {
             // A tap: both in one go, so the window gets them in one batch,
             // between two polls.
-            const char* keys = step.action == "down"  ? "keydown space"
-                               : step.action == "up"  ? "keyup space"
-                               : step.action == "tap" ? "keydown --delay 0 space keyup --delay 0 space"
-                                                      : nullptr;
+            const char* keys = step.action == "down" ? "keydown space"
+                               : step.action == "up" ? "keyup space"
+                               : step.action == "tap"
+                                   ? "keydown --delay 0 space keyup --delay 0 space"
+                                   : nullptr;
             if (keys) {
                 ASSERT_TRUE(xdotool(keys));
             }
@@ -115,7 +116,8 @@ TEST_F(DesktopHost, PictureWithScanlines) {
 TEST_F(DesktopHost, PictureThatChanges) {
     const ChildEnv renderers[] = {
         {{{"SDL_AUDIODRIVER", "dummy"}}, {}},
-        {{{"SDL_AUDIODRIVER", "dummy"}, {"SDL_RENDER_DRIVER", "software"},
+        {{{"SDL_AUDIODRIVER", "dummy"},
+          {"SDL_RENDER_DRIVER", "software"},
           {"SDL_FRAMEBUFFER_ACCELERATION", "0"}},
          {}},
     };
@@ -124,9 +126,11 @@ TEST_F(DesktopHost, PictureThatChanges) {
             SCOPED_TRACE(c.name + std::string(env.set.size() > 1 ? ", software renderer" : ""));
             const float strength = std::stof(c.fields.at(0));
             DemoRun run;
-            ASSERT_TRUE(run.start("QUILLAR HOST CHANGES", {"--scanlines", c.fields[0], "--changes"}, env))
+            ASSERT_TRUE(
+                run.start("QUILLAR HOST CHANGES", {"--scanlines", c.fields[0], "--changes"}, env))
                 << run.err();
-            for (int i = 0; i < 500 && read_text(run.out_path()).find("still ") == std::string::npos; ++i)
+            for (int i = 0;
+                 i < 500 && read_text(run.out_path()).find("still ") == std::string::npos; ++i)
                 pause_ms(10);
             pause_ms(300);
             std::vector<uint32_t> shot;

@@ -170,9 +170,12 @@ bool XSession::capture(unsigned long window, int* width, int* height,
     for (int y = 0; y < a.height; ++y)
         for (int x = 0; x < a.width; ++x) {
             unsigned long p = XGetPixel(image, x, y);
-            uint32_t r = static_cast<uint32_t>((p & image->red_mask) >> __builtin_ctzl(image->red_mask));
-            uint32_t g = static_cast<uint32_t>((p & image->green_mask) >> __builtin_ctzl(image->green_mask));
-            uint32_t b = static_cast<uint32_t>((p & image->blue_mask) >> __builtin_ctzl(image->blue_mask));
+            uint32_t r =
+                static_cast<uint32_t>((p & image->red_mask) >> __builtin_ctzl(image->red_mask));
+            uint32_t g =
+                static_cast<uint32_t>((p & image->green_mask) >> __builtin_ctzl(image->green_mask));
+            uint32_t b =
+                static_cast<uint32_t>((p & image->blue_mask) >> __builtin_ctzl(image->blue_mask));
             (*pixels)[static_cast<size_t>(y) * a.width + x] = r << 16 | g << 8 | b;
         }
     XDestroyImage(image);

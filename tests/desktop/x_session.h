@@ -9,17 +9,17 @@
 #include <vector>
 
 struct XWindowFacts {
-    std::string name;        // WM_NAME
-    std::string res_name;    // WM_CLASS, both parts
+    std::string name;      // WM_NAME
+    std::string res_name;  // WM_CLASS, both parts
     std::string res_class;
-    int x = 0, y = 0;        // client area's top-left on the screen
+    int x = 0, y = 0;  // client area's top-left on the screen
     int width = 0, height = 0;
     bool has_min = false, has_max = false;
     int min_width = 0, min_height = 0, max_width = 0, max_height = 0;
 };
 
 class XSession {
-public:
+  public:
     XSession();
     ~XSession();
     XSession(const XSession&) = delete;
@@ -51,6 +51,6 @@ public:
     // The window manager's close request: WM_PROTOCOLS / WM_DELETE_WINDOW.
     bool request_close(unsigned long window);
 
-private:
+  private:
     struct _XDisplay* display_ = nullptr;
 };

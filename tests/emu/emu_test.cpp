@@ -24,7 +24,7 @@ intptr_t record_proc(PlatformWindow*, uint32_t message, uintptr_t, intptr_t) {
 }
 
 class Emu : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         hl_reset();
         dispatched.clear();
@@ -34,8 +34,8 @@ protected:
     PlatformWindow* visible_window() {
         WindowClass cls{"EMUTEST", 0, record_proc, win_module_handle()};
         EXPECT_TRUE(win_register_class(&cls));
-        PlatformWindow* w = win_create("EMUTEST", "t", WIN_STYLE_OVERLAPPED, 0, 0, 100, 100,
-                                       win_module_handle());
+        PlatformWindow* w =
+            win_create("EMUTEST", "t", WIN_STYLE_OVERLAPPED, 0, 0, 100, 100, win_module_handle());
         EXPECT_NE(w, nullptr);
         win_set_style(w, win_get_style(w) | WIN_STYLE_VISIBLE);
         return w;
@@ -90,10 +90,10 @@ TEST_F(Emu, PressesAreCountedAndSidesHoldTheGenericCode) {
         std::vector<int32_t> held;  // every code down afterwards
     };
     const Step steps[] = {
-        {0x0D, true, {0x0D}},             // Enter
-        {0x0D, true, {0x0D}},             // the keypad's Enter, same code
-        {0x0D, false, {0x0D}},            // one of them up: still down
-        {0xA0, true, {0x0D, 0x10, 0xA0}}, // left Shift: Shift too
+        {0x0D, true, {0x0D}},              // Enter
+        {0x0D, true, {0x0D}},              // the keypad's Enter, same code
+        {0x0D, false, {0x0D}},             // one of them up: still down
+        {0xA0, true, {0x0D, 0x10, 0xA0}},  // left Shift: Shift too
         {0xA1, true, {0x0D, 0x10, 0xA0, 0xA1}},
         {0xA0, false, {0x0D, 0x10, 0xA1}},  // right Shift still holds Shift
         {0xA1, false, {0x0D}},
@@ -127,9 +127,9 @@ TEST_F(Emu, CaptionsTurnFromCodePage1252IntoUtf8) {
     const Row rows[] = {
         {"QUILLAR", 64, "QUILLAR"},
         {"caf\xE9", 64, "caf\xC3\xA9"},
-        {"\x80 5", 64, "\xE2\x82\xAC 5"},                // the euro sign
+        {"\x80 5", 64, "\xE2\x82\xAC 5"},  // the euro sign
         {"\x93quoted\x94", 64, "\xE2\x80\x9Cquoted\xE2\x80\x9D"},
-        {"\x81", 64, "\xEF\xBF\xBD"},                    // unassigned
+        {"\x81", 64, "\xEF\xBF\xBD"},  // unassigned
         {"\xFF", 64, "\xC3\xBF"},
         {"ab\xE9", 4, "ab"},  // no half character at the end
         {"", 1, ""},
@@ -151,9 +151,9 @@ struct Played {
 Played played;
 
 void on_done(WaveDevice*, uint32_t message, uintptr_t, uintptr_t block, uintptr_t) {
-    played.events.push_back("done " + std::to_string(message) + " " +
-                            std::to_string(static_cast<const WaveBlock*>(
-                                reinterpret_cast<void*>(block))->length));
+    played.events.push_back(
+        "done " + std::to_string(message) + " " +
+        std::to_string(static_cast<const WaveBlock*>(reinterpret_cast<void*>(block))->length));
 }
 
 // The observer sees each block whole before the device's callback gets it.

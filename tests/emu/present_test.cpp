@@ -56,8 +56,8 @@ void fill_screen(Bitmap& s, uint32_t seed) {
 // is its screen pixel; on row k * scale (k >= 1, scale > 1, strength > 0)
 // each channel c becomes c * (1 - a) + 0.5 truncated, a the strength,
 // halved in column 0.
-std::vector<uint32_t> reference_image(Bitmap& screen, int32_t width, int32_t height,
-                                      int32_t scale, float strength) {
+std::vector<uint32_t> reference_image(Bitmap& screen, int32_t width, int32_t height, int32_t scale,
+                                      float strength) {
     std::vector<uint32_t> out(static_cast<size_t>(width) * scale * height * scale);
     const float a = strength > 1.0f ? 1.0f : strength;
     for (int32_t y = 0; y < height * scale; ++y)
@@ -88,7 +88,7 @@ std::vector<uint32_t> upright(const HostImage& image) {
 
 // One emulated render target over a window, the way the engine opens it.
 class Paints : public ::testing::Test {
-protected:
+  protected:
     PresentFactory* factory = nullptr;
     PresentTarget* target = nullptr;
     PresentInterop* interop = nullptr;
@@ -105,8 +105,8 @@ protected:
     void open(int32_t w, int32_t h, float strength) {
         WindowClass cls{"PAINTTEST", 0, quiet_proc, win_module_handle()};
         win_register_class(&cls);
-        PlatformWindow* window = win_create("PAINTTEST", "t", WIN_STYLE_OVERLAPPED, 0, 0, 0, 0,
-                                            win_module_handle());
+        PlatformWindow* window =
+            win_create("PAINTTEST", "t", WIN_STYLE_OVERLAPPED, 0, 0, 0, 0, win_module_handle());
         ASSERT_NE(window, nullptr);
         factory = present_create_factory();
         target = present_create_target(factory, window, static_cast<uint32_t>(w),
@@ -165,19 +165,19 @@ struct ComposeCase {
 
 TEST_F(Paints, DeferredAndDrawnPaintsEqualTheRule) {
     const ComposeCase cases[] = {
-        {192, 320, 3, 1.0f, NEVER},       {192, 320, 3, 0.5f, NEVER},
-        {192, 320, 3, 0.0f, NEVER},       {192, 320, 2, 0.37f, AFTER_STRETCH},
-        {192, 320, 1, 1.0f, NEVER},       {7, 5, 6, 1.0f, HALF_WAY},
-        {7, 5, 6, 0.37f, NEVER},          {7, 5, 2, 0.0f, AFTER_LINES},
-        {1, 1, 3, 1.0f, NEVER},           {1, 1, 1, 0.37f, AFTER_STRETCH},
-        {13, 3, 6, 0.37f, HALF_WAY},      {13, 3, 3, 2.0f, NEVER},
-        {13, 3, 2, 1.0f, AFTER_LINES},    {3, 13, 1, 0.0f, NEVER},
-        {3, 13, 2, 0.5f, NEVER},          {192, 320, 6, 0.37f, AFTER_LINES},
+        {192, 320, 3, 1.0f, NEVER},    {192, 320, 3, 0.5f, NEVER},
+        {192, 320, 3, 0.0f, NEVER},    {192, 320, 2, 0.37f, AFTER_STRETCH},
+        {192, 320, 1, 1.0f, NEVER},    {7, 5, 6, 1.0f, HALF_WAY},
+        {7, 5, 6, 0.37f, NEVER},       {7, 5, 2, 0.0f, AFTER_LINES},
+        {1, 1, 3, 1.0f, NEVER},        {1, 1, 1, 0.37f, AFTER_STRETCH},
+        {13, 3, 6, 0.37f, HALF_WAY},   {13, 3, 3, 2.0f, NEVER},
+        {13, 3, 2, 1.0f, AFTER_LINES}, {3, 13, 1, 0.0f, NEVER},
+        {3, 13, 2, 0.5f, NEVER},       {192, 320, 6, 0.37f, AFTER_LINES},
     };
     for (const ComposeCase& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.screen_width << "x" << c.screen_height << " scale "
-                                          << c.scale << " strength " << c.strength << " touch "
-                                          << c.touch);
+        SCOPED_TRACE(::testing::Message()
+                     << c.screen_width << "x" << c.screen_height << " scale " << c.scale
+                     << " strength " << c.strength << " touch " << c.touch);
         hl_reset();
         const int32_t s = c.scale;
         // The engine's screen is the full window size; its top-left corner
@@ -190,8 +190,8 @@ TEST_F(Paints, DeferredAndDrawnPaintsEqualTheRule) {
         open(c.screen_width * s, c.screen_height * s, c.strength);
         present_begin_draw(target);
         GfxContext* dc = present_get_dc(interop);
-        ASSERT_TRUE(gfx_stretch(dc, 0, 0, width, height, screen.dc, 0, 0, c.screen_width,
-                                c.screen_height));
+        ASSERT_TRUE(
+            gfx_stretch(dc, 0, 0, width, height, screen.dc, 0, 0, c.screen_width, c.screen_height));
         if (c.touch == AFTER_STRETCH) touch();
         const int32_t half = c.screen_height / 2;
         draw_lines(s, c.screen_height, 1, half);
@@ -227,8 +227,8 @@ TEST_F(Paints, DeferredAndDrawnPaintsEqualTheRule) {
         ASSERT_NE(shown, nullptr);
         EXPECT_EQ(std::vector<uint32_t>(shown, shown + want.size()), want) << "headless window";
         std::vector<uint32_t> from_surface(want.size());
-        hl_compose_window(screen.bits, screen.width, screen.height, c.screen_width,
-                           c.screen_height, s, lined ? c.strength : 0.0f, from_surface.data());
+        hl_compose_window(screen.bits, screen.width, screen.height, c.screen_width, c.screen_height,
+                          s, lined ? c.strength : 0.0f, from_surface.data());
         EXPECT_EQ(from_surface, want) << "composed from the surface";
         close();
     }
@@ -237,8 +237,15 @@ TEST_F(Paints, DeferredAndDrawnPaintsEqualTheRule) {
 // Paints that are not a whole screen enlarged with its lines: drawn at once,
 // handed over as a finished image only, equal to the same calls drawn on a
 // target that was touched first (which draws everything at once).
-enum Odd { OFFSET_STRETCH, UNEVEN_STRETCH, PART_OF_SCREEN_WIDE, SOME_LINES, GREY_LINE, SLANTED_LINE,
-           NO_STRETCH };
+enum Odd {
+    OFFSET_STRETCH,
+    UNEVEN_STRETCH,
+    PART_OF_SCREEN_WIDE,
+    SOME_LINES,
+    GREY_LINE,
+    SLANTED_LINE,
+    NO_STRETCH
+};
 
 TEST_F(Paints, OtherPaintsAreDrawnAtOnceAndHandedOverFinished) {
     for (Odd odd : {OFFSET_STRETCH, UNEVEN_STRETCH, PART_OF_SCREEN_WIDE, SOME_LINES, GREY_LINE,
@@ -254,12 +261,18 @@ TEST_F(Paints, OtherPaintsAreDrawnAtOnceAndHandedOverFinished) {
             present_begin_draw(target);
             GfxContext* dc = eager ? touch() : present_get_dc(interop);
             switch (odd) {
-                case OFFSET_STRETCH: gfx_stretch(dc, 1, 0, 24, 30, screen.dc, 0, 0, 8, 10); break;
-                case UNEVEN_STRETCH: gfx_stretch(dc, 0, 0, 24, 30, screen.dc, 0, 0, 7, 10); break;
+                case OFFSET_STRETCH:
+                    gfx_stretch(dc, 1, 0, 24, 30, screen.dc, 0, 0, 8, 10);
+                    break;
+                case UNEVEN_STRETCH:
+                    gfx_stretch(dc, 0, 0, 24, 30, screen.dc, 0, 0, 7, 10);
+                    break;
                 case PART_OF_SCREEN_WIDE:
                     gfx_stretch(dc, 0, 0, 24, 30, screen.dc, 1, 0, 8, 10);
                     break;
-                default: gfx_stretch(dc, 0, 0, 24, 30, screen.dc, 0, 0, 8, 10); break;
+                default:
+                    gfx_stretch(dc, 0, 0, 24, 30, screen.dc, 0, 0, 8, 10);
+                    break;
             }
             if (odd == NO_STRETCH) {
                 // A later paint that draws nothing: the window keeps what the
@@ -335,13 +348,13 @@ TEST_F(Paints, APaintHoldsItsScreenUntilTheNext) {
 // paint before showed something else (no picture, another scale or
 // strength) or there was none.
 enum PaintStep {
-    SAME,          // the screen stretched again, unchanged
-    TWO_ROWS,      // rows 2 and 7 drawn anew, one of them with the same pixels
-    NOTHING,       // a paint that draws nothing: the window keeps the picture
-    SCALE_2,       // a larger screen at half the scale
-    NO_LINES,      // the screen without its scanlines
-    TOUCHED,       // the picture drawn on by another call: no plain picture
-    TWICE,         // two stretches in one paint, the second with rows changed
+    SAME,      // the screen stretched again, unchanged
+    TWO_ROWS,  // rows 2 and 7 drawn anew, one of them with the same pixels
+    NOTHING,   // a paint that draws nothing: the window keeps the picture
+    SCALE_2,   // a larger screen at half the scale
+    NO_LINES,  // the screen without its scanlines
+    TOUCHED,   // the picture drawn on by another call: no plain picture
+    TWICE,     // two stretches in one paint, the second with rows changed
 };
 
 TEST_F(Paints, APictureSaysWhichRowsChangedSinceThePaintBefore) {
@@ -360,8 +373,10 @@ TEST_F(Paints, APictureSaysWhichRowsChangedSinceThePaintBefore) {
         {"rows drawn anew", {{SAME, {ALL}}, {TWO_ROWS, {7}}, {SAME, {}}}},
         {"a paint that draws nothing", {{SAME, {ALL}}, {NOTHING, {}}, {TWO_ROWS, {7}}}},
         {"another scale and back", {{SAME, {ALL}}, {SCALE_2, {ALL}}, {SCALE_2, {}}, {SAME, {ALL}}}},
-        {"the lines dropped and back", {{SAME, {ALL}}, {NO_LINES, {ALL}}, {NO_LINES, {}}, {SAME, {ALL}}}},
-        {"a paint drawn at once between", {{SAME, {ALL}}, {TOUCHED, {}}, {SAME, {ALL}}, {SAME, {}}}},
+        {"the lines dropped and back",
+         {{SAME, {ALL}}, {NO_LINES, {ALL}}, {NO_LINES, {}}, {SAME, {ALL}}}},
+        {"a paint drawn at once between",
+         {{SAME, {ALL}}, {TOUCHED, {}}, {SAME, {ALL}}, {SAME, {}}}},
         {"two stretches in one paint", {{SAME, {ALL}}, {TWICE, {ALL}}, {SAME, {}}}},
         // A host that does not read the rows is told every row is new, and
         // no row is compared for it.
@@ -432,8 +447,8 @@ TEST(ComposeRows, BandsMakeTheWholeImage) {
         SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " scale " << c.scale);
         Bitmap screen(c.width, c.height);
         fill_screen(screen, 11);
-        const HostPicture picture{screen.row(0), c.width, c.height, -screen.width, c.scale,
-                                  c.strength, nullptr, c.height};
+        const HostPicture picture{screen.row(0), c.width,    c.height, -screen.width,
+                                  c.scale,       c.strength, nullptr,  c.height};
         const int32_t w = c.width * c.scale, h = c.height * c.scale;
         std::vector<uint32_t> whole(static_cast<size_t>(w) * h);
         emu_compose_picture(picture, whole.data(), w);

@@ -35,7 +35,8 @@ struct WindowImage {
 inline WindowImage window_image() {
     WindowImage image;
     const uint32_t* pixels = hl_window_image(&image.width, &image.height);
-    if (pixels) image.pixels.assign(pixels, pixels + static_cast<size_t>(image.width) * image.height);
+    if (pixels)
+        image.pixels.assign(pixels, pixels + static_cast<size_t>(image.width) * image.height);
     return image;
 }
 
@@ -48,7 +49,7 @@ inline HlWindowInfo window_info() {
 }  // namespace harness
 
 class EngineTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         hl_reset();
         harness::frame_body = nullptr;

@@ -98,16 +98,14 @@ TEST_F(EngineTest, AutomaticScale) {
         int32_t expected;
     };
     const Row rows[] = {
-        {1920, 1080, 192, 320, 0, 3},
-        {1280, 720, 192, 320, 0, 2},
-        {800, 600, 192, 320, 0, 1},
-        {1920, 1080, 192, 320, 5, 5},    // a set scale is kept, even past the desktop
-        {100, 100, 192, 320, 0, 1},      // desktop smaller than the margins
-        {1920, 1080, 1, 1, 0, 255},      // more than 8 bits allow
+        {1920, 1080, 192, 320, 0, 3}, {1280, 720, 192, 320, 0, 2}, {800, 600, 192, 320, 0, 1},
+        {1920, 1080, 192, 320, 5, 5},  // a set scale is kept, even past the desktop
+        {100, 100, 192, 320, 0, 1},    // desktop smaller than the margins
+        {1920, 1080, 1, 1, 0, 255},    // more than 8 bits allow
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << row.desktop_width << "x" << row.desktop_height
-                                        << " scale " << row.scale);
+        SCOPED_TRACE(testing::Message()
+                     << row.desktop_width << "x" << row.desktop_height << " scale " << row.scale);
         api->shutdown();
         hl_reset();
         hl_set_desktop(row.desktop_width, row.desktop_height);
@@ -128,14 +126,15 @@ TEST_F(EngineTest, AutomaticScale) {
 
 TEST_F(EngineTest, QuitMessageNeitherDispatchedNorEndsTheLoop) {
     portrait_screen();
-    hl_set_frame_end_hook([](uint32_t frame, void*) {
-        if (frame == 2) win_post_quit(0);
-    }, nullptr);
+    hl_set_frame_end_hook(
+        [](uint32_t frame, void*) {
+            if (frame == 2) win_post_quit(0);
+        },
+        nullptr);
     run_frames(6);
     EXPECT_EQ(hl_frames_run(), 6u);
     EXPECT_EQ(harness::window_info().quit_posted, 1);
 }
-
 
 // --- Pacing of the game thread ----------------------------------------------------
 

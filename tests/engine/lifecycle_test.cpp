@@ -41,10 +41,10 @@ TEST_F(EngineTest, EverySlotReachesItsOperation) {
         const void* slot;
         const void* operation;
     };
-#define SLOT(name, operation)                                             \
-    Row {                                                                 \
-        #name, reinterpret_cast<const void*>(api->name),                  \
-            reinterpret_cast<const void*>(&operation)                     \
+#define SLOT(name, operation)                              \
+    Row {                                                  \
+#name, reinterpret_cast < const void*>(api->name), \
+            reinterpret_cast < const void*>(&operation)    \
     }
     const Row rows[] = {
         SLOT(mem_alloc, mem_alloc),
@@ -316,7 +316,7 @@ TEST_F(EngineTest, ShutdownDestroysTheWindow) {
 
 // Whole-file load and save in a directory of the test's own.
 class FileTest : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         char pattern[] = "/tmp/quillar-engine-XXXXXX";

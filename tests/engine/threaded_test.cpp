@@ -25,7 +25,10 @@ TEST_F(EngineTest, PacingModeFollowsTheRefreshRate) {
     // A 60 Hz display at 60 frames a second and one of no rate are the host
     // table's pacing rows (tests/host); here the other rates.
     const Row rows[] = {
-        {144, 60, true}, {59, 60, true}, {1, 60, true}, {144, 144, false},
+        {144, 60, true},
+        {59, 60, true},
+        {1, 60, true},
+        {144, 144, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.refresh << " Hz, " << row.rate << " fps");
@@ -46,7 +49,7 @@ TEST_F(EngineTest, PacingModeFollowsTheRefreshRate) {
 }
 
 class ThreadedTest : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         hl_set_refresh_rate(144);
@@ -81,9 +84,11 @@ TEST_F(ThreadedTest, CloseWhileTheGameThreadSleeps) {
     // about 250 ms, in which the UI thread takes the close.
     api->cfg_frame_rate(4);
     portrait_screen();
-    hl_set_frame_end_hook([](uint32_t frame, void*) {
-        if (frame == 3) hl_request_close();
-    }, nullptr);
+    hl_set_frame_end_hook(
+        [](uint32_t frame, void*) {
+            if (frame == 3) hl_request_close();
+        },
+        nullptr);
     run([](uint32_t) { return 1; });
     EXPECT_EQ(hl_frames_run(), 3u);
     EXPECT_FALSE(thread_running.load());
@@ -152,10 +157,12 @@ TEST_F(ThreadedTest, LongCaptionsReachTheWindowWhole) {
 
 TEST_F(ThreadedTest, KeysArePolledOnTheGameThread) {
     portrait_screen();
-    hl_set_frame_begin_hook([](uint32_t frame, void*) {
-        if (frame == 2) hl_set_key(0x20, true);
-        if (frame == 4) hl_set_key(0x20, false);
-    }, nullptr);
+    hl_set_frame_begin_hook(
+        [](uint32_t frame, void*) {
+            if (frame == 2) hl_set_key(0x20, true);
+            if (frame == 4) hl_set_key(0x20, false);
+        },
+        nullptr);
     KeyState seen[6] = {};
     run([&](uint32_t frame) -> int32_t {
         seen[frame - 1] = api->key_state(0x20);

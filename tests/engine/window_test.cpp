@@ -47,9 +47,11 @@ TEST_F(EngineTest, WindowHasItsClassStylesAndCursor) {
 
 TEST_F(EngineTest, CloseRequestEndsTheLoopAndKeepsTheWindow) {
     portrait_screen();
-    hl_set_frame_end_hook([](uint32_t frame, void*) {
-        if (frame == 4) hl_request_close();
-    }, nullptr);
+    hl_set_frame_end_hook(
+        [](uint32_t frame, void*) {
+            if (frame == 4) hl_request_close();
+        },
+        nullptr);
     run([](uint32_t) { return 1; });
     // The close is taken before the next paint.
     EXPECT_EQ(hl_frames_run(), 4u);
@@ -59,12 +61,14 @@ TEST_F(EngineTest, CloseRequestEndsTheLoopAndKeepsTheWindow) {
 TEST_F(EngineTest, DisplayChangeOnlyRepaints) {
     portrait_screen();
     HlWindowInfo before{};
-    hl_set_frame_end_hook([](uint32_t frame, void* user) {
-        if (frame == 3) {
-            hl_window_info(static_cast<HlWindowInfo*>(user));
-            hl_request_display_change();
-        }
-    }, &before);
+    hl_set_frame_end_hook(
+        [](uint32_t frame, void* user) {
+            if (frame == 3) {
+                hl_window_info(static_cast<HlWindowInfo*>(user));
+                hl_request_display_change();
+            }
+        },
+        &before);
     run_frames(8);
     HlWindowInfo after = harness::window_info();
     EXPECT_EQ(hl_frames_run(), 8u);
@@ -247,16 +251,21 @@ struct SkippedPaints {
 TEST_F(EngineTest, PaintWithoutADrawingContextIsSkipped) {
     portrait_screen();
     SkippedPaints script;
-    hl_set_frame_end_hook([](uint32_t frame, void* user) {
-        // Inside paint 2, after its context was borrowed: from paint 3 on.
-        if (frame == static_cast<SkippedPaints*>(user)->fail_after_frame)
-            hl_fail_present(EMU_FAIL_DC);
-    }, &script);
-    hl_set_present_hook([](uint32_t last_frame, const uint32_t*, int32_t, int32_t, void* user) {
-        auto* s = static_cast<SkippedPaints*>(user);
-        if (last_frame != s->fail_after_frame) return;
-        if (++s->presents_of_that_frame == 1 + s->skipped_wanted) hl_fail_present(EMU_FAIL_NONE);
-    }, &script);
+    hl_set_frame_end_hook(
+        [](uint32_t frame, void* user) {
+            // Inside paint 2, after its context was borrowed: from paint 3 on.
+            if (frame == static_cast<SkippedPaints*>(user)->fail_after_frame)
+                hl_fail_present(EMU_FAIL_DC);
+        },
+        &script);
+    hl_set_present_hook(
+        [](uint32_t last_frame, const uint32_t*, int32_t, int32_t, void* user) {
+            auto* s = static_cast<SkippedPaints*>(user);
+            if (last_frame != s->fail_after_frame) return;
+            if (++s->presents_of_that_frame == 1 + s->skipped_wanted)
+                hl_fail_present(EMU_FAIL_NONE);
+        },
+        &script);
     // Should the skipped paints never reach the present hook, this ends the
     // failure anyway, so that the test fails instead of painting forever.
     std::atomic<bool> finished{false};

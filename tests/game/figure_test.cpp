@@ -25,7 +25,7 @@ Box black_box(const Canvas& c, int x_from = 0, int x_to = 192) {
 }
 
 class FigureFixture : public TextFixture {
-protected:
+  protected:
     void SetUp() override {
         TextFixture::SetUp();
         game_api.set_color_key(0xFFFFFF);
@@ -105,11 +105,23 @@ TEST(FigureBob, Values) {
     struct Case {
         uint32_t k;
         int bob;
-    } cases[] = {{0, 2}, {1, 1}, {3, 1}, {5, 0}, {6, 0}, {7, 0}, {9, -1}, {12, -1},
-                 {17, 0}, {18, 0}, {21, 1}, {24, 1}, {100, 0},
+    } cases[] = {{0, 2},
+                 {1, 1},
+                 {3, 1},
+                 {5, 0},
+                 {6, 0},
+                 {7, 0},
+                 {9, -1},
+                 {12, -1},
+                 {17, 0},
+                 {18, 0},
+                 {21, 1},
+                 {24, 1},
+                 {100, 0},
                  // Where k / 3.8 in single precision gives another bob than in
                  // double precision (double would give 0 for both).
-                 {27943, -1}, {29292, 1}};
+                 {27943, -1},
+                 {29292, 1}};
     for (const Case& c : cases) EXPECT_EQ(figure_bob(c.k), c.bob) << "k = " << c.k;
     // Only k = 0 reaches 2; the others stay within one pixel.
     for (uint32_t k = 1; k < 2000; ++k) {

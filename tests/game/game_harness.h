@@ -45,9 +45,9 @@ struct GameRun {
     uint32_t frames = 100;
     uint64_t seed = 1;
     int32_t refresh = 60;
-    std::set<uint32_t> keep;                          // frames whose screen is kept
-    std::function<void(uint32_t frame)> before;       // frame-begin hook: set keys here
-    std::function<void(uint32_t frame)> after;        // frame-end hook
+    std::set<uint32_t> keep;                     // frames whose screen is kept
+    std::function<void(uint32_t frame)> before;  // frame-begin hook: set keys here
+    std::function<void(uint32_t frame)> after;   // frame-end hook
     // Keep ran, hashes and sounds for every frame (long soaks turn this off, so the
     // run's own records do not grow).
     bool history = true;
@@ -57,8 +57,8 @@ struct GameRun {
 
     // Results.
     int status = -1;
-    std::vector<const Scene*> ran;     // by frame: the scene current when it began
-    std::vector<uint64_t> hashes;      // by frame: the screen's hash after it
+    std::vector<const Scene*> ran;  // by frame: the scene current when it began
+    std::vector<uint64_t> hashes;   // by frame: the screen's hash after it
     std::map<uint32_t, Screen> screens;
     std::vector<SoundCall> sounds;
     uint32_t frames_run = 0;
@@ -84,7 +84,7 @@ struct Autopilot {
     bool enabled = true;
     void before(uint32_t frame);
 
-private:
+  private:
     int32_t held = -1;
     uint32_t next_allowed = 0;
     bool play_ran_last = false;

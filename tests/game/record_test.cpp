@@ -84,7 +84,9 @@ std::string shell_quoted(const std::string& text) {
 // Runs the recorder in dir (so relative paths land there), after `prefix`.
 Outcome run_tool(const std::string& args, const fs::path& dir, const std::string& prefix = "") {
     const fs::path err = dir / "stderr.txt";
-    const std::string command = "cd " + dir.string() + " && " + prefix + std::string(QUILLAR_RECORD_BIN) + " " + args + " 2>" + err.string() + " >/dev/null";
+    const std::string command = "cd " + dir.string() + " && " + prefix +
+                                std::string(QUILLAR_RECORD_BIN) + " " + args + " 2>" +
+                                err.string() + " >/dev/null";
     // bash, for $'...' arguments holding raw bytes.
     const int raw = std::system(("bash -c " + shell_quoted(command)).c_str());
     std::ifstream in(err);
@@ -107,14 +109,16 @@ TEST(RecordCli, BadCommandLinesAreUsageErrors) {
         {"no frames", "", "--frames is required"},
         {"unknown option", "--frames 5 --colour red", "unknown option --colour"},
         {"missing value", "--frames", "--frames needs a value"},
-        {"bad number", "--frames 12x", "--frames takes a whole number from 1 to 4294967295, not '12x'"},
+        {"bad number", "--frames 12x",
+         "--frames takes a whole number from 1 to 4294967295, not '12x'"},
         {"zero frames", "--frames 0", "not '0'"},
         {"past 32 bits", "--frames 4294967296", "not '4294967296'"},
         {"hexadecimal", "--frames 0x28", "not '0x28'"},
         {"a plus sign", "--frames +5", "not '+5'"},
         {"negative seed", "--frames 5 --seed -3",
          "--seed takes a whole number from 0 to 18446744073709551615, not '-3'"},
-        {"seed past 64 bits", "--frames 5 --seed 18446744073709551616", "--seed takes a whole number"},
+        {"seed past 64 bits", "--frames 5 --seed 18446744073709551616",
+         "--seed takes a whole number"},
         {"refresh past 1000", "--frames 5 --refresh 1001", "from 0 to 1000, not '1001'"},
         {"bad desktop", "--frames 5 --desktop 1920by1080", "--desktop takes WIDTHxHEIGHT"},
         {"bad shots", "--frames 5 --shots 3,,4", "--shots takes frame numbers from 1 to 5"},
@@ -132,17 +136,21 @@ TEST(RecordCli, BadCommandLinesAreUsageErrors) {
         {"raw bytes shown escaped", "--frames $'1\\n2'", "not '1\\x0A2'"},
         {"a stray argument", "--frames 5 extra", "unexpected argument extra"},
         // No output takes the place of an input or of another output.
-        {"sound over the keys", "--frames 5 --keys " + (dir / "good.keys").string() + " --wav " +
-                                    (dir / "good.keys").string(),
+        {"sound over the keys",
+         "--frames 5 --keys " + (dir / "good.keys").string() + " --wav " +
+             (dir / "good.keys").string(),
          "is the keys file"},
-        {"sound over a shot", "--frames 5 --shots 2 --out " + dir.string() + " --wav " +
-                                  (dir / "frame-000002.png").string(),
+        {"sound over a shot",
+         "--frames 5 --shots 2 --out " + dir.string() + " --wav " +
+             (dir / "frame-000002.png").string(),
          "is one of the shots"},
-        {"sound over every shot", "--frames 5 --shots all --out " + dir.string() + " --wav " +
-                                      (dir / "x" / ".." / "frame-000005.png").string(),
+        {"sound over every shot",
+         "--frames 5 --shots all --out " + dir.string() + " --wav " +
+             (dir / "x" / ".." / "frame-000005.png").string(),
          "is one of the shots"},
-        {"a shot over the keys", "--frames 5 --shots 1 --out " + dir.string() + " --keys " +
-                                     (dir / "frame-000001.png").string(),
+        {"a shot over the keys",
+         "--frames 5 --shots 1 --out " + dir.string() + " --keys " +
+             (dir / "frame-000001.png").string(),
          "is one of the shots"},
     };
     std::ofstream(dir / "frame-000001.png") << "3 space tap\n";
@@ -157,9 +165,10 @@ TEST(RecordCli, BadCommandLinesAreUsageErrors) {
         EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << "one line";
     }
     // What differs from a shot is no shot: a frame that gets none, another name.
-    for (const std::string& wav : {std::string("frame-000003.png"), std::string("frame-000002.wav")}) {
-        const char* argv[] = {"quillar-record", "--frames", "5", "--shots", "2", "--out",
-                              dir.c_str(), "--wav", nullptr};
+    for (const std::string& wav :
+         {std::string("frame-000003.png"), std::string("frame-000002.wav")}) {
+        const char* argv[] = {"quillar-record", "--frames",  "5",     "--shots", "2",
+                              "--out",          dir.c_str(), "--wav", nullptr};
         const std::string path = (dir / wav).string();
         argv[8] = path.c_str();
         RecordOptions o;
@@ -171,8 +180,9 @@ TEST(RecordCli, BadCommandLinesAreUsageErrors) {
 TEST(RecordCli, KeysScriptParsing) {
     std::vector<KeyEvent> events;
     std::string error;
-    ASSERT_TRUE(record_parse_keys("5 up down\n# x\n3 0x41 tap\n\n7 focus lost  # why\n8 focus gained\n5 up up\n",
-                                  &events, &error))
+    ASSERT_TRUE(record_parse_keys(
+        "5 up down\n# x\n3 0x41 tap\n\n7 focus lost  # why\n8 focus gained\n5 up up\n", &events,
+        &error))
         << error;
     ASSERT_EQ(events.size(), 6u);
     EXPECT_EQ(events[0].frame, 3u);  // sorted by frame, file order within one
@@ -185,9 +195,11 @@ TEST(RecordCli, KeysScriptParsing) {
     EXPECT_EQ(events[3].kind, KeyEvent::KEY_UP_EVENT);
     EXPECT_EQ(events[4].kind, KeyEvent::FOCUS_LOST);
     EXPECT_EQ(events[5].kind, KeyEvent::FOCUS_GAINED);
-    for (const char* bad : {"0 space tap", "5 space", "5 enter tap", "5 space tap now", "x space tap",
-                            "5 focus away", "5 0x100 tap", "5 0xffffff41 tap", "5 0x00000041x tap"}) {
-        EXPECT_FALSE(record_parse_keys(std::string("1 up tap\n") + bad + "\n", &events, &error)) << bad;
+    for (const char* bad :
+         {"0 space tap", "5 space", "5 enter tap", "5 space tap now", "x space tap", "5 focus away",
+          "5 0x100 tap", "5 0xffffff41 tap", "5 0x00000041x tap"}) {
+        EXPECT_FALSE(record_parse_keys(std::string("1 up tap\n") + bad + "\n", &events, &error))
+            << bad;
         EXPECT_NE(error.find("line 2"), std::string::npos) << error;
     }
 }
@@ -200,9 +212,20 @@ TEST(RecordCli, KeysScriptMessagesNameTheCause) {
         std::string text;
         const char* message;
     } cases[] = {
-        {"a byte-order mark", "\xEF\xBB\xBF" "1 space tap\n", "keys line 1: a byte-order mark"},
-        {"UTF-16 with its mark", std::string("\xFF\xFE" "1\0 \0", 6), "is UTF-16"},
-        {"UTF-16 big-endian with its mark", std::string("\xFE\xFF\0" "1\0 ", 6), "is UTF-16"},
+        {"a byte-order mark",
+         "\xEF\xBB\xBF"
+         "1 space tap\n",
+         "keys line 1: a byte-order mark"},
+        {"UTF-16 with its mark",
+         std::string("\xFF\xFE"
+                     "1\0 \0",
+                     6),
+         "is UTF-16"},
+        {"UTF-16 big-endian with its mark",
+         std::string("\xFE\xFF\0"
+                     "1\0 ",
+                     6),
+         "is UTF-16"},
         {"UTF-16 without a mark", std::string("1\0 \0s\0", 6), "is UTF-16"},
         {"frame 0", "1 up tap\n0 space tap\n", "keys line 2: frame 0 (frames count from 1)"},
         {"frame 000", "000 space tap\n", "keys line 1: frame 000 (frames count from 1)"},
@@ -262,8 +285,9 @@ TEST(RecordCli, NumbersAreDecimal) {
     EXPECT_EQ(events[0].frame, 31u);
     EXPECT_EQ(events[1].frame, 32u);
     // A NUL inside a token refuses the line instead of cutting the token.
-    for (const std::string& line : {std::string("5\0 space tap\n", 13), std::string("5 space\0x tap\n", 14),
-                                    std::string("5 0x41\0 tap\n", 12), std::string("5 space tap\0\n", 13)}) {
+    for (const std::string& line :
+         {std::string("5\0 space tap\n", 13), std::string("5 space\0x tap\n", 14),
+          std::string("5 0x41\0 tap\n", 12), std::string("5 space tap\0\n", 13)}) {
         SCOPED_TRACE(line);
         EXPECT_FALSE(record_parse_keys("1 up tap\n" + line, &events, &error));
         EXPECT_NE(error.find("line 2: a NUL byte"), std::string::npos) << error;
@@ -287,7 +311,8 @@ TEST(RecordCli, ShotsAndSound) {
         SCOPED_TRACE(c.name);
         fs::remove_all(dir / "out");
         fs::create_directories(dir / "out");
-        const Outcome o = run_tool("--frames 60 " + c.args + " --out " + (dir / "out").string(), dir);
+        const Outcome o =
+            run_tool("--frames 60 " + c.args + " --out " + (dir / "out").string(), dir);
         ASSERT_EQ(o.status, 0) << o.err;
         for (const char* f : {"frame-000001.png", "frame-000031.png", "frame-000060.png"}) {
             Picture p;
@@ -369,16 +394,20 @@ TEST(RecordRun, FailedRunsSayWhy) {
         std::vector<std::string> left;  // what is in out/ afterwards
     } cases[] = {
         // The screen surface cannot be made that large: no frame runs.
-        {"no frame runs", "--frames 10 --desktop 12880x21504 --shots 5 --wav out/run.wav",
-         "no frame ran", {}},
+        {"no frame runs",
+         "--frames 10 --desktop 12880x21504 --shots 5 --wav out/run.wav",
+         "no frame ran",
+         {}},
         // A folder where frame 5 goes: frames 1-4 are written, no later one
         // is tried, and the sound of the failed run is not kept.
         {"a shot in the way", "--frames 30 --shots all --wav out/run.wav",
          "frame-000005.png: Is a directory", frames_named(1, 5)},
         {"sound to a full device", "--frames 30 --shots 2 --wav /dev/full",
          "cannot write /dev/full: No space left on device", frames_named(2, 2)},
-        {"sound into a missing folder", "--frames 3 --wav none/run.wav",
-         "cannot write none/run.wav: No such file", {}},
+        {"sound into a missing folder",
+         "--frames 3 --wav none/run.wav",
+         "cannot write none/run.wav: No such file",
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -512,8 +541,9 @@ TEST(RecordRun, ExhaustedMemoryIsOneLine) {
         for (uint32_t f = 1; keys.tellp() < (16 << 20) - 64; ++f) keys << f << " space tap\n";
     }
     fs::create_directories(dir / "out");
-    const Outcome o = run_tool("--frames 100 --keys big.keys --shots all --out out --wav out/run.wav",
-                               dir, "ulimit -v 80000; ");
+    const Outcome o =
+        run_tool("--frames 100 --keys big.keys --shots all --out out --wav out/run.wav", dir,
+                 "ulimit -v 80000; ");
     EXPECT_EQ(o.status, 1) << o.err;
     EXPECT_EQ(o.err, "quillar-record: out of memory\n");
     EXPECT_TRUE(fs::is_empty(dir / "out"));
@@ -524,8 +554,9 @@ TEST(RecordRun, LongestRunFitsInLittleMemory) {
     GTEST_SKIP() << "sanitizers need more address space than the limit";
 #endif
     const Scratch scratch_dir("memory");
-    const Outcome o = run_tool("--frames 4294967295 --shots 1 --out out --wav out/run.wav",
-                               scratch_dir, "ulimit -v 400000 && timeout --preserve-status -s TERM 2 ");
+    const Outcome o =
+        run_tool("--frames 4294967295 --shots 1 --out out --wav out/run.wav", scratch_dir,
+                 "ulimit -v 400000 && timeout --preserve-status -s TERM 2 ");
     EXPECT_EQ(o.status, 128 + SIGTERM) << o.err;
     EXPECT_NE(o.err.find("stopped by signal"), std::string::npos) << o.err;
     EXPECT_EQ(names_in(scratch_dir.dir / "out"),
@@ -543,7 +574,7 @@ const fs::path TABLE = SOURCE / "tests" / "game" / "frame_hashes.txt";
 // left alone until it collides, the house, the intro. Returns the taps.
 struct Scripted {
     std::vector<std::pair<uint32_t, std::string>> taps;
-    std::vector<uint32_t> boundaries;  // first and last frames of every visit
+    std::vector<uint32_t> boundaries;          // first and last frames of every visit
     std::map<std::string, uint32_t> pictures;  // a frame of each scene
     uint32_t frames = 0;
 };
@@ -573,8 +604,10 @@ Scripted play_documented_run() {
         entered_at = f;
         if (now == &IntroScene) {
             ++intro_visits;
-            if (intro_visits == 3) stop_at = f + 60;
-            else plan(f + 170, VK_SPACE, "space");
+            if (intro_visits == 3)
+                stop_at = f + 60;
+            else
+                plan(f + 170, VK_SPACE, "space");
             if (intro_visits == 1) out.pictures["intro"] = f + 140;
         } else if (now == &TitleScene) {
             if (play_visits == 0) {
@@ -605,7 +638,8 @@ Scripted play_documented_run() {
         }
     };
     r.run();
-    for (const auto& p : pilot.presses) out.taps.push_back({p.frame, p.key == VK_LEFT ? "left" : "right"});
+    for (const auto& p : pilot.presses)
+        out.taps.push_back({p.frame, p.key == VK_LEFT ? "left" : "right"});
     std::sort(out.taps.begin(), out.taps.end());
     out.frames = r.frames_run;
     for (uint32_t f = harness::FIRST_SCENE_FRAME; f < r.ran.size(); ++f) {
@@ -653,7 +687,9 @@ TEST(RecordStable, DocumentedRunMatchesTheFrameTable) {
             keys << "# A whole run of the game for quillar-record, seed 1:\n"
                     "# the intro, the blue theme, seven levels, the ending, the intro again,\n"
                     "# a second descent that ends in the house, and the intro once more.\n"
-                    "#   quillar-record --frames " << s.frames << " --keys docs/quillar-run.keys --shots LIST\n"
+                    "#   quillar-record --frames "
+                 << s.frames
+                 << " --keys docs/quillar-run.keys --shots LIST\n"
                     "# Each line: FRAME KEY ACTION (tap: down in FRAME, up in FRAME + 1).\n";
             for (const auto& [f, key] : s.taps) keys << f << ' ' << key << " tap\n";
         }
@@ -665,7 +701,8 @@ TEST(RecordStable, DocumentedRunMatchesTheFrameTable) {
                  "# (docs/quillar-run.keys, seed 1) at the first and last frame of every\n"
                  "# scene visit. Regenerate on purpose: QUILLAR_REGENERATE=1 test_game.\n"
               << "frames " << s.frames << "\n";
-        for (uint32_t f : s.boundaries) table << f << ' ' << std::hex << hashes.at(f) << std::dec << "\n";
+        for (uint32_t f : s.boundaries)
+            table << f << ' ' << std::hex << hashes.at(f) << std::dec << "\n";
         for (const auto& [scene, f] : s.pictures) {
             char name[32];
             std::snprintf(name, sizeof(name), "frame-%06u.png", f);

@@ -64,7 +64,8 @@ TEST(Runs, SevenLevelsToTheEndingAndBack) {
     const uint32_t ending = pf(4201);
     r.tap(ending + 100, VK_SPACE);  // during the reveal: ignored
     r.tap(ending + 161, VK_SPACE);
-    for (uint32_t f : {pf(100), ending + 50, ending + 170, ending + 171, ending + 172, ending + 300})
+    for (uint32_t f :
+         {pf(100), ending + 50, ending + 170, ending + 171, ending + 172, ending + 300})
         r.keep.insert(f);
     r.frames = ending + 300;
     r.run();

@@ -19,9 +19,9 @@ using harness::GameRun;
 using harness::Screen;
 using V = std::vector<int>;
 
-constexpr uint32_t INTRO = 31;         // the intro's first frame
-constexpr uint32_t WAIT = INTRO + 129; // first frame of the wait (reveal timer 0..128)
-constexpr uint32_t SPACE = 200;        // Space pressed in the wait
+constexpr uint32_t INTRO = 31;           // the intro's first frame
+constexpr uint32_t WAIT = INTRO + 129;   // first frame of the wait (reveal timer 0..128)
+constexpr uint32_t SPACE = 200;          // Space pressed in the wait
 constexpr uint32_t TITLE = SPACE + 264;  // sink 101 frames, rise 162 frames
 constexpr Color GREEN = 0x007000, BLUE = 0x424EF5, YELLOW = 0xEFF542;
 
@@ -41,8 +41,8 @@ TEST(WarmUp, ThirtyBlackFramesThenTheIntro) {
 TEST(Intro, RevealWaitAndPrompt) {
     GameRun r;
     r.frames = WAIT + 130;
-    for (uint32_t f : {INTRO, INTRO + 49u, WAIT - 1, WAIT, WAIT + 62, WAIT + 63, WAIT + 126,
-                       WAIT + 127})
+    for (uint32_t f :
+         {INTRO, INTRO + 49u, WAIT - 1, WAIT, WAIT + 62, WAIT + 63, WAIT + 126, WAIT + 127})
         r.keep.insert(f);
     r.run();
     ASSERT_EQ(r.status, 0);
@@ -64,8 +64,8 @@ TEST(Intro, RevealWaitAndPrompt) {
     struct Prompt {
         uint32_t frame;
         bool shown;
-    } prompts[] = {{WAIT - 1, false}, {WAIT, true}, {WAIT + 62, true}, {WAIT + 63, false},
-                   {WAIT + 126, false}, {WAIT + 127, true}};
+    } prompts[] = {{WAIT - 1, false},  {WAIT, true},        {WAIT + 62, true},
+                   {WAIT + 63, false}, {WAIT + 126, false}, {WAIT + 127, true}};
     for (const Prompt& p : prompts) {
         SCOPED_TRACE(p.frame);
         EXPECT_EQ(r.screens[p.frame].count(GREEN, 0, 240, 192, 272) > 0, p.shown);
@@ -124,14 +124,14 @@ TEST(Title, MenuKeysWrapAndRecolorAtOnce) {
         V music;
         Color background;
     } steps[] = {
-        {TITLE + 6, {VK_UP}, {2}, {}, YELLOW},    // 0 -> 2
-        {TITLE + 16, {VK_UP}, {2}, {}, BLUE},     // 2 -> 1
-        {TITLE + 26, {VK_DOWN}, {2}, {}, YELLOW}, // 1 -> 2
-        {TITLE + 36, {VK_DOWN}, {2}, {}, GREEN},  // 2 -> 0
-        {TITLE + 46, {VK_DOWN}, {2}, {}, BLUE},   // 0 -> 1
+        {TITLE + 6, {VK_UP}, {2}, {}, YELLOW},            // 0 -> 2
+        {TITLE + 16, {VK_UP}, {2}, {}, BLUE},             // 2 -> 1
+        {TITLE + 26, {VK_DOWN}, {2}, {}, YELLOW},         // 1 -> 2
+        {TITLE + 36, {VK_DOWN}, {2}, {}, GREEN},          // 2 -> 0
+        {TITLE + 46, {VK_DOWN}, {2}, {}, BLUE},           // 0 -> 1
         {TITLE + 56, {VK_UP, VK_SPACE}, {2}, {}, GREEN},  // only Up
         {TITLE + 66, {VK_SPACE}, {3}, {0}, GREEN},
-        {TITLE + 76, {VK_UP}, {}, {}, GREEN},     // leaving: ignored
+        {TITLE + 76, {VK_UP}, {}, {}, GREEN},  // leaving: ignored
         {TITLE + 86, {VK_DOWN}, {}, {}, GREEN},
     };
     for (const Step& s : steps) {
@@ -170,8 +170,11 @@ TEST(Title, HeadingBlinksEvery128Frames) {
     struct Case {
         uint32_t frame;
         bool lines_1_and_2;
-    } cases[] = {{TITLE, true}, {TITLE + 126, true}, {TITLE + 127, false},
-                 {TITLE + 254, false}, {TITLE + 255, true}};
+    } cases[] = {{TITLE, true},
+                 {TITLE + 126, true},
+                 {TITLE + 127, false},
+                 {TITLE + 254, false},
+                 {TITLE + 255, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.frame);
         const Screen& s = r.screens[c.frame];
@@ -228,7 +231,9 @@ TEST(Play, LeftAndRightWrap) {
         std::vector<int32_t> keys;
         int lane;
     } steps[] = {
-        {PLAY + 5, {VK_LEFT}, 2}, {PLAY + 10, {VK_RIGHT}, 0}, {PLAY + 15, {VK_RIGHT}, 1},
+        {PLAY + 5, {VK_LEFT}, 2},
+        {PLAY + 10, {VK_RIGHT}, 0},
+        {PLAY + 15, {VK_RIGHT}, 1},
         {PLAY + 20, {VK_LEFT, VK_RIGHT}, 0},  // only Left
     };
     std::map<uint32_t, int> lanes;
@@ -381,11 +386,20 @@ TEST(House, BobValues) {
     struct Case {
         uint32_t n;
         int bob;
-    } cases[] = {{1, -1}, {4, -1}, {5, 0}, {8, 0}, {10, 1}, {17, 1}, {20, 0}, {100, 1},
+    } cases[] = {{1, -1},
+                 {4, -1},
+                 {5, 0},
+                 {8, 0},
+                 {10, 1},
+                 {17, 1},
+                 {20, 0},
+                 {100, 1},
                  // Where n / 4.5 in single precision gives another bob than in
                  // double precision (0), and where adding pi/2 in single
                  // precision would (0).
-                 {42944, -1}, {46139, -1}, {37275, 1}};
+                 {42944, -1},
+                 {46139, -1},
+                 {37275, 1}};
     for (const Case& c : cases) EXPECT_EQ(house_bob(c.n), c.bob) << "n = " << c.n;
 }
 

@@ -56,8 +56,10 @@ struct Monkey {
         for (int k = 0; k < 5; ++k) {
             // Presses of a few frames, every 30 frames or so per key.
             const uint32_t roll = random() % 1000;
-            if (!down[k] && roll < 35) down[k] = true;
-            else if (down[k] && roll < 400) down[k] = false;
+            if (!down[k] && roll < 35)
+                down[k] = true;
+            else if (down[k] && roll < 400)
+                down[k] = false;
             hl_set_key(keys[k], down[k]);
         }
         if (focus_back == 0 && random() % 700 == 0) {

@@ -32,7 +32,7 @@ struct Canvas {
 };
 
 class TextFixture : public ::testing::Test {
-protected:
+  protected:
     static constexpr uint32_t BACKDROP = 0x808080;
 
     void SetUp() override {
@@ -76,7 +76,8 @@ protected:
         c.pixels.resize(192 * 320);
         for (int y = 0; y < 320; ++y)
             for (int x = 0; x < 192; ++x)
-                c.pixels[static_cast<size_t>(y) * 192 + x] = p[static_cast<size_t>(319 - y) * 192 + x] & 0xFFFFFF;
+                c.pixels[static_cast<size_t>(y) * 192 + x] =
+                    p[static_cast<size_t>(319 - y) * 192 + x] & 0xFFFFFF;
         return c;
     }
 

@@ -133,11 +133,11 @@ TEST_F(TextFixture, EveryGameLineIsDrawable) {
         GlyphString line;
         int max;
     } cases[] = {
-        {"prompt 1", LINE_PROMPT_1, 12}, {"prompt 2", LINE_PROMPT_2, 12},
+        {"prompt 1", LINE_PROMPT_1, 12},   {"prompt 2", LINE_PROMPT_2, 12},
         {"heading 1", LINE_HEADING_1, 12}, {"heading 2", LINE_HEADING_2, 12},
         {"heading 3", LINE_HEADING_3, 12}, {"menu 0", LINE_MENU[0], 8},
-        {"menu 1", LINE_MENU[1], 8}, {"menu 2", LINE_MENU[2], 8},
-        {"house 1", LINE_HOUSE_1, 12}, {"house 2", LINE_HOUSE_2, 12},
+        {"menu 1", LINE_MENU[1], 8},       {"menu 2", LINE_MENU[2], 8},
+        {"house 1", LINE_HOUSE_1, 12},     {"house 2", LINE_HOUSE_2, 12},
         {"ending", LINE_ENDING, 3},
     };
     for (const Case& k : cases) {

@@ -10,8 +10,8 @@ struct BmpSpec {
     int32_t width;
     int32_t height;
     uint16_t bpp;
-    std::vector<uint32_t> table;               // colour-table words, as stored
-    std::vector<std::vector<uint8_t>> rows;    // stored rows, first stored first
+    std::vector<uint32_t> table;             // colour-table words, as stored
+    std::vector<std::vector<uint8_t>> rows;  // stored rows, first stored first
 };
 
 inline void bmp_put16(std::vector<uint8_t>& out, size_t at, uint32_t v) {

@@ -18,7 +18,7 @@ using Lines = std::vector<std::string>;
 namespace {
 
 class GfxCalls : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         surface_store_open();
         image_store_open();
@@ -51,7 +51,8 @@ TEST_F(GfxCalls, SurfaceCreateBindsBitmapKeyAndDefaultFont) {
          0x10000FF,
          {"create_bitmap 4x3 bitmap1", "create_context", "select bitmap1", "bk_color FF0000",
           "bk_mode 1", "create_font font1", "select font1"}},
-        {"bit 25 alone is not a key", 0x2000000,
+        {"bit 25 alone is not a key",
+         0x2000000,
          {"create_bitmap 4x3 bitmap1", "create_context", "select bitmap1", "create_font font1",
           "select font1"}},
     };
@@ -210,26 +211,29 @@ TEST_F(GfxCalls, ShapesCreateSelectDrawRestoreAndDelete) {
           "delete pen1"}},
         {"filled circle: box around the centre, solid brush",
          [] { draw_circle(50, 60, 10, 2, 0x123456, 1); },
-         {"create_pen 2 563412 pen1", "create_brush 563412 brush1", "select pen1",
-          "select brush1", "ellipse 40 50 60 70 pen1 brush1", "select stock_brush",
-          "select stock_pen", "delete brush1", "delete pen1"}},
-        {"hollow circle", [] { draw_circle(5, 6, 3, 1, 0xFFFFFF, 0); },
+         {"create_pen 2 563412 pen1", "create_brush 563412 brush1", "select pen1", "select brush1",
+          "ellipse 40 50 60 70 pen1 brush1", "select stock_brush", "select stock_pen",
+          "delete brush1", "delete pen1"}},
+        {"hollow circle",
+         [] { draw_circle(5, 6, 3, 1, 0xFFFFFF, 0); },
          {"create_pen 1 FFFFFF pen1", "select pen1", "select null_brush",
           "ellipse 2 3 8 9 pen1 null_brush", "select stock_brush", "select stock_pen",
           "delete pen1"}},
-        {"line", [] { draw_line(1, 2, 3, 4, 5, 0xFF0000); },
+        {"line",
+         [] { draw_line(1, 2, 3, 4, 5, 0xFF0000); },
          {"create_pen 5 0000FF pen1", "select pen1", "move_to 1 2", "line_to 3 4 pen1",
           "select stock_pen", "delete pen1"}},
-        {"filled polygon", [&] { draw_polygon(square, tall, 3, 1, 0x00FF00, 1); },
-         {"create_pen 1 00FF00 pen1", "create_brush 00FF00 brush1", "select pen1",
-          "select brush1", "polygon 3 0,0 10,0 5,8 pen1 brush1", "select stock_brush",
-          "select stock_pen", "delete brush1", "delete pen1"}},
-        {"hollow polygon", [&] { draw_polygon(square, tall, 3, 2, 0x00FF00, 0); },
+        {"filled polygon",
+         [&] { draw_polygon(square, tall, 3, 1, 0x00FF00, 1); },
+         {"create_pen 1 00FF00 pen1", "create_brush 00FF00 brush1", "select pen1", "select brush1",
+          "polygon 3 0,0 10,0 5,8 pen1 brush1", "select stock_brush", "select stock_pen",
+          "delete brush1", "delete pen1"}},
+        {"hollow polygon",
+         [&] { draw_polygon(square, tall, 3, 2, 0x00FF00, 0); },
          {"create_pen 2 00FF00 pen1", "select pen1", "select null_brush",
           "polygon 3 0,0 10,0 5,8 pen1 null_brush", "select stock_brush", "select stock_pen",
           "delete pen1"}},
-        {"polygon of no points draws nothing", [&] { draw_polygon(square, tall, 0, 1, 0, 1); },
-         {}},
+        {"polygon of no points draws nothing", [&] { draw_polygon(square, tall, 0, 1, 0, 1); }, {}},
     };
     const SurfaceId target = surface_create(64, 64, 0);
     set_target(target);
@@ -268,8 +272,7 @@ TEST_F(GfxCalls, PolygonBufferOnlyAbove64Points) {
     EXPECT_EQ(after.last_alloc_size, 520u);
     EXPECT_EQ(after.frees, before.frees + 1);
     // Every point reaches the platform, paired from the two arrays.
-    EXPECT_EQ(spy_lines("polygon"),
-              (Lines{"polygon 65 0,0 1,2 2,4 3,6 ... 64,128 pen2 brush2"}));
+    EXPECT_EQ(spy_lines("polygon"), (Lines{"polygon 65 0,0 1,2 2,4 3,6 ... 64,128 pen2 brush2"}));
 }
 
 TEST_F(GfxCalls, TextOnUnkeyedTargetRestoresItsBackgroundMode) {
@@ -297,8 +300,7 @@ TEST_F(GfxCalls, NoValidTargetDrawsNothing) {
     const int32_t xs[] = {0, 1, 2};
     const int32_t ys[] = {0, 1, 0};
     const SurfaceId source = surface_create(8, 8, 0);
-    const std::vector<uint8_t> bmp =
-        make_bmp({2, 1, 1, {0x000000, 0xFFFFFF}, {{0x80}}});
+    const std::vector<uint8_t> bmp = make_bmp({2, 1, 1, {0x000000, 0xFFFFFF}, {{0x80}}});
     const ImageId image = image_load(bmp.data(), 0, 1);
     const SurfaceId gone = surface_create(8, 8, 0);
     surface_destroy(gone);
@@ -358,17 +360,23 @@ TEST_F(GfxCalls, ImageDrawsCopyFromTheRenderingOfTheFlipFlags) {
         uint32_t built;  // rendering that must exist afterwards
     };
     const Case cases[] = {
-        {"plain image, whole picture", [&] { draw_image(plain, 3, 4, 0); },
-         {"copy 3 4 2 2 from 0 0"}, 0},
-        {"flags 4 draw like 0", [&] { draw_image(plain, 3, 4, 4); }, {"copy 3 4 2 2 from 0 0"},
+        {"plain image, whole picture",
+         [&] { draw_image(plain, 3, 4, 0); },
+         {"copy 3 4 2 2 from 0 0"},
          0},
+        {"flags 4 draw like 0", [&] { draw_image(plain, 3, 4, 4); }, {"copy 3 4 2 2 from 0 0"}, 0},
         {"keyed image: equal sizes, key in platform order",
          [&] { draw_image(keyed, -1, 7, 0); },
-         {"copy_keyed -1 7 2 2 from 0 0 2 2 key FF0000"}, 0},
-        {"part of the mirrored picture", [&] { draw_image_part(plain, 9, 8, 1, 0, 1, 2, 1); },
-         {"copy 9 8 1 2 from 1 0"}, 1},
-        {"flags 6 draw like 2", [&] { draw_image_part(keyed, 0, 0, 0, 1, 2, 1, 6); },
-         {"copy_keyed 0 0 2 1 from 0 1 2 1 key FF0000"}, 2},
+         {"copy_keyed -1 7 2 2 from 0 0 2 2 key FF0000"},
+         0},
+        {"part of the mirrored picture",
+         [&] { draw_image_part(plain, 9, 8, 1, 0, 1, 2, 1); },
+         {"copy 9 8 1 2 from 1 0"},
+         1},
+        {"flags 6 draw like 2",
+         [&] { draw_image_part(keyed, 0, 0, 0, 1, 2, 1, 6); },
+         {"copy_keyed 0 0 2 1 from 0 1 2 1 key FF0000"},
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -392,14 +400,14 @@ TEST_F(GfxCalls, RenderingIsBuiltOnceAndReleasedByRefreshAndFree) {
     set_target(surface_create(8, 8, 0));
     draw_image(id, 0, 0, 3);
     draw_image(id, 0, 0, 3);
-    EXPECT_EQ(spy_lines("create_bitmap"), (Lines{"create_bitmap 8x8 bitmap2",
-                                                 "create_bitmap 3x2 bitmap3"}));
+    EXPECT_EQ(spy_lines("create_bitmap"),
+              (Lines{"create_bitmap 8x8 bitmap2", "create_bitmap 3x2 bitmap3"}));
 
     spy_clear_log();
     image_refresh(id);
-    EXPECT_EQ(spy_log(), (Lines{"delete_context", "delete bitmap1", "delete_context",
-                                "delete bitmap3", "create_context", "create_bitmap 3x2 bitmap4",
-                                "select bitmap4"}));
+    EXPECT_EQ(spy_log(),
+              (Lines{"delete_context", "delete bitmap1", "delete_context", "delete bitmap3",
+                     "create_context", "create_bitmap 3x2 bitmap4", "select bitmap4"}));
     EXPECT_FALSE(image_rendering_built(id, 3));
 
     spy_clear_log();
@@ -439,26 +447,91 @@ struct WaveCase {
 TEST_F(GfxCalls, WavedCopiesShiftEachBand) {
     const WaveCase cases[] = {
         {"wave off: one copy", 0, 4, 10000, 9, 0, 0, 10, 0, {"copy 10 20 8 10 from 0 0"}},
-        {"bands of 4 over 10 rows: three full bands", 1, 4, 0, 0, 0, 0, 10, 0,
+        {"bands of 4 over 10 rows: three full bands",
+         1,
+         4,
+         0,
+         0,
+         0,
+         0,
+         10,
+         0,
          {"copy 10 20 8 4 from 0 0", "copy 10 24 8 4 from 0 4", "copy 10 28 8 4 from 0 8"}},
-        {"counter 16, amplitude 5: sin 1.6 x 5 = 4.998 shifts by 4", 1, 5, 0, 5, 16, 0, 10, 0,
+        {"counter 16, amplitude 5: sin 1.6 x 5 = 4.998 shifts by 4",
+         1,
+         5,
+         0,
+         5,
+         16,
+         0,
+         10,
+         0,
          {"copy 14 20 8 5 from 0 0", "copy 14 25 8 5 from 0 5"}},
-        {"one radian a band, amplitude 10: 0, 8, 9", 1, 2, 10000, 10, 0, 0, 6, 0,
+        {"one radian a band, amplitude 10: 0, 8, 9",
+         1,
+         2,
+         10000,
+         10,
+         0,
+         0,
+         6,
+         0,
          {"copy 10 20 8 2 from 0 0", "copy 18 22 8 2 from 0 2", "copy 19 24 8 2 from 0 4"}},
-        {"negative shifts truncate toward zero: sin 4 x 10 = -7.57 gives -7", 1, 3, 40000, 10, 0,
-         0, 6, 0, {"copy 10 20 8 3 from 0 0", "copy 3 23 8 3 from 0 3"}},
-        {"keyed source: every band keyed", 1, 5, 0, 0, 0, 0, 10, SURFACE_KEYED | 0x0000FF,
+        {"negative shifts truncate toward zero: sin 4 x 10 = -7.57 gives -7",
+         1,
+         3,
+         40000,
+         10,
+         0,
+         0,
+         6,
+         0,
+         {"copy 10 20 8 3 from 0 0", "copy 3 23 8 3 from 0 3"}},
+        {"keyed source: every band keyed",
+         1,
+         5,
+         0,
+         0,
+         0,
+         0,
+         10,
+         SURFACE_KEYED | 0x0000FF,
          {"copy_keyed 10 20 8 5 from 0 0 8 5 key FF0000",
           "copy_keyed 10 25 8 5 from 0 5 8 5 key FF0000"}},
-        {"band height 0: one band of the whole copy, first band's shift", 1, 0, 10000, 5, 16, 0,
-         10, 0, {"copy 14 20 8 10 from 0 0"}},
+        {"band height 0: one band of the whole copy, first band's shift",
+         1,
+         0,
+         10000,
+         5,
+         16,
+         0,
+         10,
+         0,
+         {"copy 14 20 8 10 from 0 0"}},
         {"negative band height likewise", 1, -3, 0, 5, 16, 2, 7, 0, {"copy 14 20 8 7 from 0 2"}},
-        {"bands starting below the source are not copied", 1, 4, 0, 0, 0, 30, 30, 0,
+        {"bands starting below the source are not copied",
+         1,
+         4,
+         0,
+         0,
+         0,
+         30,
+         30,
+         0,
          {"copy 10 20 8 4 from 0 30", "copy 10 24 8 4 from 0 34", "copy 10 28 8 4 from 0 38"}},
         {"no rows: nothing copied", 1, 4, 0, 0, 0, 0, 0, 0, {}},
-        {"bands landing below the target are still copied", 1, 8, 0, 0, 0, 0, 40, 0,
+        {"bands landing below the target are still copied",
+         1,
+         8,
+         0,
+         0,
+         0,
+         0,
+         40,
+         0,
          {"copy 10 60 8 8 from 0 0", "copy 10 68 8 8 from 0 8", "copy 10 76 8 8 from 0 16",
-          "copy 10 84 8 8 from 0 24", "copy 10 92 8 8 from 0 32"}, 60},
+          "copy 10 84 8 8 from 0 24", "copy 10 92 8 8 from 0 32"},
+         60},
     };
     for (const WaveCase& c : cases) {
         SCOPED_TRACE(c.name);

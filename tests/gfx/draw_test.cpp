@@ -15,7 +15,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 class Drawing : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         surface_store_open();
         image_store_open();
@@ -51,8 +51,11 @@ TEST(ColorToPlatform, SwapsRedAndBlueAndDropsTheTopByte) {
         Color in;
         uint32_t out;
     };
-    const Case cases[] = {{0xFF0000, 0x0000FF}, {0x00FF00, 0x00FF00}, {0xFF0000FF, 0xFF0000},
-                          {0x123456, 0x563412}, {0xFFFFFFFF, 0xFFFFFF}};
+    const Case cases[] = {{0xFF0000, 0x0000FF},
+                          {0x00FF00, 0x00FF00},
+                          {0xFF0000FF, 0xFF0000},
+                          {0x123456, 0x563412},
+                          {0xFFFFFFFF, 0xFFFFFF}};
     for (const Case& c : cases) EXPECT_EQ(color_to_platform(c.in), c.out) << std::hex << c.in;
 }
 
@@ -85,7 +88,7 @@ TEST_F(Drawing, ShapesDrawInTheirColor) {
     struct Case {
         const char* name;
         void (*draw)();
-        int32_t inside_x, inside_y;  // a pixel the shape must colour
+        int32_t inside_x, inside_y;    // a pixel the shape must colour
         int32_t outside_x, outside_y;  // one it must leave
     };
     const Case cases[] = {

@@ -40,10 +40,14 @@ GfxObject null_brush_object{KIND_BRUSH, "null_brush", true, nullptr, 0};
 
 const char* kind_name(SpyKind kind) {
     switch (kind) {
-    case KIND_BITMAP: return "bitmap";
-    case KIND_PEN: return "pen";
-    case KIND_BRUSH: return "brush";
-    case KIND_FONT: return "font";
+        case KIND_BITMAP:
+            return "bitmap";
+        case KIND_PEN:
+            return "pen";
+        case KIND_BRUSH:
+            return "brush";
+        case KIND_FONT:
+            return "font";
     }
     return "?";
 }
@@ -91,9 +95,13 @@ void spy_fail_contexts(bool on) { fail_contexts = on; }
 SpyFont spy_last_font() { return last_font; }
 
 SpyContextState spy_context_state(GfxContext* dc) {
-    return SpyContextState{name_of(dc->selected[KIND_BITMAP]), name_of(dc->selected[KIND_PEN]),
-                           name_of(dc->selected[KIND_BRUSH]), name_of(dc->selected[KIND_FONT]),
-                           dc->bk_mode, dc->bk_color, dc->text_color};
+    return SpyContextState{name_of(dc->selected[KIND_BITMAP]),
+                           name_of(dc->selected[KIND_PEN]),
+                           name_of(dc->selected[KIND_BRUSH]),
+                           name_of(dc->selected[KIND_FONT]),
+                           dc->bk_mode,
+                           dc->bk_color,
+                           dc->text_color};
 }
 
 GfxObject* gfx_create_bitmap(int32_t width, int32_t height, uint32_t** bits) {
@@ -129,9 +137,11 @@ GfxContext* gfx_create_context() {
     }
     ++live_contexts;
     add("create_context");
-    return new GfxContext{{&stock_objects[0], &stock_objects[1], &stock_objects[2],
-                           &stock_objects[3]},
-                          GFX_OPAQUE, 0xFFFFFF, 0};
+    return new GfxContext{
+        {&stock_objects[0], &stock_objects[1], &stock_objects[2], &stock_objects[3]},
+        GFX_OPAQUE,
+        0xFFFFFF,
+        0};
 }
 
 GfxObject* gfx_select(GfxContext* dc, GfxObject* object) {
@@ -159,17 +169,16 @@ bool gfx_delete_context(GfxContext* dc) {
 
 bool gfx_copy(GfxContext*, int32_t x, int32_t y, int32_t width, int32_t height, GfxContext*,
               int32_t sx, int32_t sy) {
-    add("copy " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(width) +
-        " " + std::to_string(height) + " from " + std::to_string(sx) + " " + std::to_string(sy));
+    add("copy " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(width) + " " +
+        std::to_string(height) + " from " + std::to_string(sx) + " " + std::to_string(sy));
     return true;
 }
 
 bool gfx_copy_keyed(GfxContext*, int32_t x, int32_t y, int32_t width, int32_t height, GfxContext*,
                     int32_t sx, int32_t sy, int32_t src_width, int32_t src_height, uint32_t key) {
-    add("copy_keyed " + std::to_string(x) + " " + std::to_string(y) + " " +
-        std::to_string(width) + " " + std::to_string(height) + " from " + std::to_string(sx) +
-        " " + std::to_string(sy) + " " + std::to_string(src_width) + " " +
-        std::to_string(src_height) + " key " + hex(key));
+    add("copy_keyed " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(width) +
+        " " + std::to_string(height) + " from " + std::to_string(sx) + " " + std::to_string(sy) +
+        " " + std::to_string(src_width) + " " + std::to_string(src_height) + " key " + hex(key));
     return true;
 }
 

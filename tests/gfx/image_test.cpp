@@ -19,7 +19,7 @@ using Bytes = std::vector<uint8_t>;
 using Pixels = std::vector<uint32_t>;
 
 class ImageStore : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         surface_store_open();
         image_store_open();
@@ -46,7 +46,8 @@ Pixels rendering_top_down(ImageId id, uint32_t variant) {
     if (!raster_context_bitmap(image_rendering(id, variant), &bits, &w, &h)) return {};
     Pixels out;
     for (int32_t r = h - 1; r >= 0; --r) {
-        out.insert(out.end(), bits + static_cast<size_t>(r) * w, bits + static_cast<size_t>(r + 1) * w);
+        out.insert(out.end(), bits + static_cast<size_t>(r) * w,
+                   bits + static_cast<size_t>(r + 1) * w);
     }
     return out;
 }
@@ -58,20 +59,21 @@ Pixels surface_top_down(SurfaceId id) {
     const uint32_t* bits = surface_pixels(id);
     Pixels out;
     for (int32_t r = h - 1; r >= 0; --r) {
-        out.insert(out.end(), bits + static_cast<size_t>(r) * w, bits + static_cast<size_t>(r + 1) * w);
+        out.insert(out.end(), bits + static_cast<size_t>(r) * w,
+                   bits + static_cast<size_t>(r + 1) * w);
     }
     return out;
 }
 
 // The 1-bit 8 x 1 bitmap with the row byte 0xA0, written out byte by byte.
 const uint8_t ONE_BIT_8X1[] = {
-    'B', 'M', 66, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0,  // file header, pixels at 62
-    40, 0, 0, 0, 8, 0, 0, 0, 1, 0, 0, 0,             // info size, width 8, height 1
-    1, 0, 1, 0, 0, 0, 0, 0,                          // 1 plane, 1 bit, unencoded
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0x30, 0x20, 0x10, 0x00,                          // entry 0: 0x102030
-    0xFF, 0xEE, 0xDD, 0x00,                          // entry 1: 0xDDEEFF
-    0xA0, 0x00, 0x00, 0x00,                          // the row, padded to 4 bytes
+    'B',  'M',  66,   0,    0, 0, 0,    0,    0,    0,    62, 0, 0, 0,  // file header, pixels at 62
+    40,   0,    0,    0,    8, 0, 0,    0,    1,    0,    0,  0,  // info size, width 8, height 1
+    1,    0,    1,    0,    0, 0, 0,    0,                        // 1 plane, 1 bit, unencoded
+    0,    0,    0,    0,    0, 0, 0,    0,    0,    0,    0,  0, 0, 0,
+    0,    0,    0,    0,    0, 0, 0x30, 0x20, 0x10, 0x00,  // entry 0: 0x102030
+    0xFF, 0xEE, 0xDD, 0x00,                                // entry 1: 0xDDEEFF
+    0xA0, 0x00, 0x00, 0x00,                                // the row, padded to 4 bytes
 };
 
 TEST_F(ImageStore, OneBitRowIsReadMostSignificantBitFirst) {
@@ -87,9 +89,8 @@ TEST_F(ImageStore, OneBitRowIsReadMostSignificantBitFirst) {
     EXPECT_EQ(p->entries[0], 0x102030u);
     EXPECT_EQ(p->entries[1], 0xDDEEFFu);
     for (int i = 2; i < 16; ++i) EXPECT_EQ(p->entries[i], 0u) << i;
-    EXPECT_EQ(rendering_top_down(id, 0),
-              (Pixels{0xDDEEFF, 0x102030, 0xDDEEFF, 0x102030, 0x102030, 0x102030, 0x102030,
-                      0x102030}));
+    EXPECT_EQ(rendering_top_down(id, 0), (Pixels{0xDDEEFF, 0x102030, 0xDDEEFF, 0x102030, 0x102030,
+                                                 0x102030, 0x102030, 0x102030}));
 }
 
 struct IndexCase {
@@ -105,9 +106,16 @@ TEST_F(ImageStore, StoredRowsUnpackAndEnlarge) {
     const std::vector<uint32_t> sixteen = bmp_table16(grey_of);
     const IndexCase cases[] = {
         {"4 bits, 3 wide: stride 4, high nibble first",
-         {3, 2, 4, sixteen, {{0x12, 0x30}, {0x45, 0x6F}}}, 1, 3, 2, {1, 2, 3, 4, 5, 6}},
+         {3, 2, 4, sixteen, {{0x12, 0x30}, {0x45, 0x6F}}},
+         1,
+         3,
+         2,
+         {1, 2, 3, 4, 5, 6}},
         {"1 bit, 33 wide: stride 8",
-         {33, 2, 1, two, {{0x00, 0x00, 0x00, 0x00, 0x80}, {0x80}}}, 1, 33, 2,
+         {33, 2, 1, two, {{0x00, 0x00, 0x00, 0x00, 0x80}, {0x80}}},
+         1,
+         33,
+         2,
          [] {
              std::vector<uint8_t> v(66, 0);
              v[32] = 1;
@@ -115,14 +123,30 @@ TEST_F(ImageStore, StoredRowsUnpackAndEnlarge) {
              return v;
          }()},
         {"1 bit, bytes after the row's last pixel are skipped",
-         {3, 2, 1, two, {{0xBF, 0xFF, 0xFF, 0xFF}, {0x5F}}}, 1, 3, 2, {1, 0, 1, 0, 1, 0}},
-        {"scale 2 of a, b: a, a, b, b twice", {2, 1, 4, sixteen, {{0x37}}}, 2, 4, 2,
+         {3, 2, 1, two, {{0xBF, 0xFF, 0xFF, 0xFF}, {0x5F}}},
+         1,
+         3,
+         2,
+         {1, 0, 1, 0, 1, 0}},
+        {"scale 2 of a, b: a, a, b, b twice",
+         {2, 1, 4, sixteen, {{0x37}}},
+         2,
+         4,
+         2,
          {3, 3, 7, 7, 3, 3, 7, 7}},
-        {"scale 3: every pixel a 3 x 3 block", {2, 2, 1, two, {{0x80}, {0x40}}}, 3, 6, 6,
+        {"scale 3: every pixel a 3 x 3 block",
+         {2, 2, 1, two, {{0x80}, {0x40}}},
+         3,
+         6,
+         6,
          {1, 1, 1, 0, 0, 0, 1, 1, 1, 0, 0, 0, 1, 1, 1, 0, 0, 0,
           0, 0, 0, 1, 1, 1, 0, 0, 0, 1, 1, 1, 0, 0, 0, 1, 1, 1}},
         {"scale 257 acts as 1", {2, 1, 4, sixteen, {{0x37}}}, 257, 2, 1, {3, 7}},
-        {"only the low byte of scale counts", {2, 1, 4, sixteen, {{0x37}}}, 0xFFFFFF02, 4, 2,
+        {"only the low byte of scale counts",
+         {2, 1, 4, sixteen, {{0x37}}},
+         0xFFFFFF02,
+         4,
+         2,
          {3, 3, 7, 7, 3, 3, 7, 7}},
     };
     for (const IndexCase& c : cases) {
@@ -274,8 +298,9 @@ TEST_F(ImageStore, EmptyPicturesLoadAndDrawNothing) {
         image_store_close();
         image_store_open();
         const std::vector<uint32_t> table(c.bpp == 1 ? 2 : 16, 0xFFFFFF);
-        const Bytes data = make_bmp({c.width, c.height, static_cast<uint16_t>(c.bpp), table,
-                                     std::vector<std::vector<uint8_t>>(c.width > 0 ? 0 : c.height)});
+        const Bytes data =
+            make_bmp({c.width, c.height, static_cast<uint16_t>(c.bpp), table,
+                      std::vector<std::vector<uint8_t>>(c.width > 0 ? 0 : c.height)});
         const MemStats before = mem_stats();
         const ImageId id = image_load(data.data(), 0, c.scale);
         ASSERT_EQ(id, 0);
@@ -312,8 +337,7 @@ TEST_F(ImageStore, FourOrientations) {
     const ImageId id = image_load(data.data(), 0, 1);
     ASSERT_GE(id, 0);
     const uint32_t c1 = grey_of(1), c2 = grey_of(2), c3 = grey_of(3), c4 = grey_of(4);
-    const Pixels want[4] = {
-        {c1, c2, c3, c4}, {c2, c1, c4, c3}, {c3, c4, c1, c2}, {c4, c3, c2, c1}};
+    const Pixels want[4] = {{c1, c2, c3, c4}, {c2, c1, c4, c3}, {c3, c4, c1, c2}, {c4, c3, c2, c1}};
     EXPECT_TRUE(image_rendering_built(id, 0));
     for (uint32_t v = 1; v < 4; ++v) EXPECT_FALSE(image_rendering_built(id, v));
     const SurfaceId target = surface_create(2, 2, 0);
@@ -332,7 +356,8 @@ TEST_F(ImageStore, FourOrientations) {
 }
 
 TEST_F(ImageStore, WiderPictureMirrorsEachRow) {
-    const Bytes data = make_bmp({5, 2, 4, bmp_table16(grey_of), {{0x12, 0x34, 0x50}, {0x67, 0x89, 0xA0}}});
+    const Bytes data =
+        make_bmp({5, 2, 4, bmp_table16(grey_of), {{0x12, 0x34, 0x50}, {0x67, 0x89, 0xA0}}});
     const ImageId id = image_load(data.data(), 0, 1);
     ASSERT_GE(id, 0);
     auto g = grey_of;

@@ -34,9 +34,9 @@ TEST(PalRotate, DirectionAndFixedFirstEntry) {
         {"towards higher indexes", 1, {15, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}},
         {"lower, entry 0 fixed", 0x100, {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 1}},
         {"higher, entry 0 fixed", 0x101, {0, 15, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}},
-        {"other bits ignored", 0xFFFFFEFE,
-         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0}},
-        {"other bits ignored, both set", 0xFFFFFFFF,
+        {"other bits ignored", 0xFFFFFEFE, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0}},
+        {"other bits ignored, both set",
+         0xFFFFFFFF,
          {0, 15, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}},
     };
     for (const Case& c : cases) {
@@ -114,8 +114,7 @@ TEST(ColorMix, SinglePrecisionChannelsTruncated) {
         Color want;
     };
     const Case cases[] = {
-        {"t = 0 keeps the channels and drops the top byte", 0xAB123456, 0x00FFFFFF, 0.0f,
-         0x123456},
+        {"t = 0 keeps the channels and drops the top byte", 0xAB123456, 0x00FFFFFF, 0.0f, 0x123456},
         {"t = 1 gives the other colour", 0x00123456, 0xCD0A0B0C, 1.0f, 0x0A0B0C},
         {"black to white at one half: 127.5 truncated", 0x000000, 0xFFFFFF, 0.5f, 0x7F7F7F},
         {"3 towards 3 at t = 0.04: the float sum falls just below 3", 0x030303, 0x030303, 0.04f,
@@ -126,8 +125,7 @@ TEST(ColorMix, SinglePrecisionChannelsTruncated) {
         {"t above 1 clamps at 255", 0x000000, 0xFFFFFF, 2.0f, 0xFFFFFF},
         {"t below 0 clamps at 0", 0x000000, 0xFFFFFF, -1.0f, 0x000000},
         {"t above 1 clamps at 0 going down", 0xFFFFFF, 0x000000, 3.0f, 0x000000},
-        {"NaN gives black", 0x808080, 0xFFFFFF, std::numeric_limits<float>::quiet_NaN(),
-         0x000000},
+        {"NaN gives black", 0x808080, 0xFFFFFF, std::numeric_limits<float>::quiet_NaN(), 0x000000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

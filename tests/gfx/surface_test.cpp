@@ -11,7 +11,7 @@
 namespace {
 
 class SurfaceStore : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { surface_store_open(); }
     void TearDown() override { surface_store_close(); }
 };
@@ -57,8 +57,8 @@ TEST_F(SurfaceStore, OnlyBit24Keys) {
         Color key;
     };
     const Case cases[] = {
-        {0x10000FF, 1, 0x0000FF}, {0x2000000, 0, 0},        {0x30000FF, 1, 0x0000FF},
-        {0x1FFFFFF, 1, 0xFFFFFF}, {0x1000000, 1, 0},        {0x00FFFFFF, 0, 0},
+        {0x10000FF, 1, 0x0000FF}, {0x2000000, 0, 0},         {0x30000FF, 1, 0x0000FF},
+        {0x1FFFFFF, 1, 0xFFFFFF}, {0x1000000, 1, 0},         {0x00FFFFFF, 0, 0},
         {0xFEFFFFFF, 0, 0},       {0xFFFFFFFF, 1, 0xFFFFFF},
     };
     for (const Case& c : cases) {

@@ -18,9 +18,9 @@ struct Step {
 struct Case {
     std::string kind;  // keys, frames, window, picture, close, pacing
     std::string name;
-    std::vector<std::string> fields;  // after the name, trimmed
-    std::vector<Step> steps;          // keys and frames
-    std::string seen;                 // keys and frames
+    std::vector<std::string> fields;                           // after the name, trimmed
+    std::vector<Step> steps;                                   // keys and frames
+    std::string seen;                                          // keys and frames
     std::vector<std::pair<std::string, std::string>> seen_on;  // HOST=SEEN
 };
 
@@ -88,11 +88,16 @@ inline std::string seen_on(const Case& c, const std::string& host) {
 // A key state as its letter: u up, p pressed, h held, r released.
 inline char letter(int32_t state) {
     switch (state) {
-        case 1: return 'u';
-        case 6: return 'p';
-        case 4: return 'h';
-        case 9: return 'r';
-        default: return '?';
+        case 1:
+            return 'u';
+        case 6:
+            return 'p';
+        case 4:
+            return 'h';
+        case 9:
+            return 'r';
+        default:
+            return '?';
     }
 }
 

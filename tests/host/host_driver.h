@@ -23,7 +23,6 @@
 #include "testkit/changing_screen.h"
 #include "tests/host/host_cases.h"
 
-
 namespace host_driver {
 
 inline const HostControls* controls = nullptr;
@@ -295,7 +294,7 @@ inline void PrintTo(const HostControls* controls, std::ostream* out) { *out << c
 // The table's tests, for a driver to instantiate with its host's controls:
 // INSTANTIATE_TEST_SUITE_P(Name, HostTable, ::testing::Values(&CONTROLS)).
 class HostTable : public ::testing::TestWithParam<const HostControls*> {
-protected:
+  protected:
     void SetUp() override { host_driver::controls = GetParam(); }
 };
 

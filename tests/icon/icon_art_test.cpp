@@ -91,134 +91,44 @@ struct ClassifyCase {
 
 const ClassifyCase CLASSIFY_CASES[] = {
     {"enclosed_square",
-     {".......",
-      "..###..",
-      "..#.#..",
-      "..###..",
-      ".......",
-      "......."},
+     {".......", "..###..", "..#.#..", "..###..", ".......", "......."},
      BLACK_ON_WHITE,
-     {"###",
-      "#o#",
-      "###"}},
+     {"###", "#o#", "###"}},
     // A light pixel beside the hole, four-way, lets the outside in.
     {"four_way_gap_leaks",
-     {".....",
-      ".###.",
-      ".#...",
-      ".###.",
-      "....."},
+     {".....", ".###.", ".#...", ".###.", "....."},
      BLACK_ON_WHITE,
-     {"###",
-      "#..",
-      "###"}},
+     {"###", "#..", "###"}},
     // Light pixels that only touch corner to corner are not joined: the
     // bottom right corner is open diagonally and the inside stays enclosed.
     {"diagonal_gap_holds",
-     {"......",
-      ".####.",
-      ".#..#.",
-      ".#..#.",
-      ".###..",
-      "......"},
+     {"......", ".####.", ".#..#.", ".#..#.", ".###..", "......"},
      BLACK_ON_WHITE,
-     {"####",
-      "#oo#",
-      "#oo#",
-      "###."}},
+     {"####", "#oo#", "#oo#", "###."}},
     {"two_areas_one_open",
-     {"#######",
-      "#.#....",
-      "#######"},
+     {"#######", "#.#....", "#######"},
      BLACK_ON_WHITE,
-     {"#######",
-      "#o#....",
-      "#######"}},
+     {"#######", "#o#....", "#######"}},
     // Ink on the picture's edge still encloses; a light pixel on the edge is
     // outside however much ink surrounds it.
-    {"ink_on_the_edge",
-     {"####",
-      "#..#",
-      "####"},
-     BLACK_ON_WHITE,
-     {"####",
-      "#oo#",
-      "####"}},
-    {"open_to_the_left",
-     {"####",
-      "...#",
-      "####"},
-     BLACK_ON_WHITE,
-     {"####",
-      "...#",
-      "####"}},
-    {"open_to_the_right",
-     {"####",
-      "#...",
-      "####"},
-     BLACK_ON_WHITE,
-     {"####",
-      "#...",
-      "####"}},
-    {"open_at_the_top",
-     {"#.##",
-      "#..#",
-      "####"},
-     BLACK_ON_WHITE,
-     {"#.##",
-      "#..#",
-      "####"}},
-    {"open_at_the_bottom",
-     {"####",
-      "#..#",
-      "##.#"},
-     BLACK_ON_WHITE,
-     {"####",
-      "#..#",
-      "##.#"}},
+    {"ink_on_the_edge", {"####", "#..#", "####"}, BLACK_ON_WHITE, {"####", "#oo#", "####"}},
+    {"open_to_the_left", {"####", "...#", "####"}, BLACK_ON_WHITE, {"####", "...#", "####"}},
+    {"open_to_the_right", {"####", "#...", "####"}, BLACK_ON_WHITE, {"####", "#...", "####"}},
+    {"open_at_the_top", {"#.##", "#..#", "####"}, BLACK_ON_WHITE, {"#.##", "#..#", "####"}},
+    {"open_at_the_bottom", {"####", "#..#", "##.#"}, BLACK_ON_WHITE, {"####", "#..#", "##.#"}},
     // The colour makes a pixel ink, not its palette index.
     {"palette_swapped",
-     {".....",
-      ".###.",
-      ".#.#.",
-      ".###.",
-      "....."},
+     {".....", ".###.", ".#.#.", ".###.", "....."},
      "# = 1 000000\n. = 0 FFFFFF\n",
-     {"###",
-      "#o#",
-      "###"}},
-    {"coloured_palette",
-     {"....",
-      ".##.",
-      "...."},
-     "# = 1 1020A0\n. = 0 EFF542\n",
-     {"##"}},
+     {"###", "#o#", "###"}},
+    {"coloured_palette", {"....", ".##.", "...."}, "# = 1 1020A0\n. = 0 EFF542\n", {"##"}},
     // Cropped to what is not outside, wherever that sits in the picture.
     {"crop_off_centre",
-     {"........",
-      "........",
-      "......#.",
-      "...###..",
-      "...#.#..",
-      "...###..",
-      "........"},
+     {"........", "........", "......#.", "...###..", "...#.#..", "...###..", "........"},
      BLACK_ON_WHITE,
-     {"...#",
-      "###.",
-      "#o#.",
-      "###."}},
-    {"all_ink",
-     {"###",
-      "###"},
-     BLACK_ON_WHITE,
-     {"###",
-      "###"}},
-    {"no_ink",
-     {"....",
-      "....",
-      "...."},
-     BLACK_ON_WHITE,
-     {}},
+     {"...#", "###.", "#o#.", "###."}},
+    {"all_ink", {"###", "###"}, BLACK_ON_WHITE, {"###", "###"}},
+    {"no_ink", {"....", "....", "...."}, BLACK_ON_WHITE, {}},
 };
 
 void PrintTo(const ClassifyCase& c, std::ostream* os) { *os << c.name; }
@@ -237,7 +147,9 @@ TEST_P(HeadClassify, GivesTheExpectedGrid) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, HeadClassify, testing::ValuesIn(CLASSIFY_CASES),
-                         [](const testing::TestParamInfo<ClassifyCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<ClassifyCase>& info) {
+                             return info.param.name;
+                         });
 
 // The shipped head: its face is closed only four-way (the chin's corners
 // touch the outside diagonally), so it must come out as an enclosed area
@@ -274,50 +186,17 @@ struct NarrowCase {
 const NarrowCase NARROW_CASES[] = {
     {"fits_exactly", {"#o#", "###"}, 3, 2, {"#o#", "###"}},
     {"fits_with_room", {"#o#", "###"}, 40, 40, {"#o#", "###"}},
-    {"repeated_row_goes",
-     {".##.",
-      "#oo#",
-      "#oo#",
-      "####"},
-     4, 3,
-     {".##.",
-      "#oo#",
-      "####"}},
-    {"repeated_column_goes",
-     {".#oo#",
-      "##oo#",
-      ".####"},
-     4, 3,
-     {".#o#",
-      "##o#",
-      ".###"}},
+    {"repeated_row_goes", {".##.", "#oo#", "#oo#", "####"}, 4, 3, {".##.", "#oo#", "####"}},
+    {"repeated_column_goes", {".#oo#", "##oo#", ".####"}, 4, 3, {".#o#", "##o#", ".###"}},
     // Of two runs of equal rows, the longer loses a row first, though the
     // shorter lies nearer the middle.
     {"longest_run_first",
-     {"###",
-      "###",
-      "###",
-      "#o#",
-      "#o#",
-      ".#.",
-      "#.."},
-     3, 6,
-     {"###",
-      "###",
-      "#o#",
-      "#o#",
-      ".#.",
-      "#.."}},
+     {"###", "###", "###", "#o#", "#o#", ".#.", "#.."},
+     3,
+     6,
+     {"###", "###", "#o#", "#o#", ".#.", "#.."}},
     // Both repeats go before any line that differs from its neighbours.
-    {"repeats_of_both_axes",
-     {"#.##",
-      "#o##",
-      "#o##",
-      "#..."},
-     3, 3,
-     {"#.#",
-      "#o#",
-      "#.."}},
+    {"repeats_of_both_axes", {"#.##", "#o##", "#o##", "#..."}, 3, 3, {"#.#", "#o#", "#.."}},
 };
 
 void PrintTo(const NarrowCase& c, std::ostream* os) { *os << c.name; }
@@ -332,7 +211,9 @@ TEST_P(HeadNarrow, TakesOutTheCheapestLines) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Grids, HeadNarrow, testing::ValuesIn(NARROW_CASES),
-                         [](const testing::TestParamInfo<NarrowCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<NarrowCase>& info) {
+                             return info.param.name;
+                         });
 
 // A change between ink and an enclosed area (an eye) weighs more than a
 // change of outline, so the row with the eye survives even though, counted
@@ -484,9 +365,7 @@ TEST(IconDraw, SquareCornersTransparentCentreOpaqueManyColors) {
 // drawn at every layout's scale: each cell is a scale x scale block of its
 // colour, the whole head is centred, and outside cells show the square.
 TEST(IconDraw, HeadPixelsAreSquareBlocksOfTheScale) {
-    const HeadGrid grid = grid_from({"#o#o#",
-                                     "o.#.o",
-                                     "#o.o#"});
+    const HeadGrid grid = grid_from({"#o#o#", "o.#.o", "#o.o#"});
     for (int size : DESKTOP_SIZES) {
         SCOPED_TRACE(size);
         const IconLayout& layout = *icon_layout(size);

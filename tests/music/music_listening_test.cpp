@@ -59,7 +59,8 @@ TEST(Loudness, KWeightedAsTheRecommendationReadsIt) {
         double lo, hi;
     } cases[] = {
         {"997 Hz full scale, both channels", sine(997, 1, 1, 1), -0.05, 0.05},
-        {"half scale in one channel", sine(997, 0.5, 0, 1), db(0.5) - 3.01 - 0.05, db(0.5) - 3.01 + 0.05},
+        {"half scale in one channel", sine(997, 0.5, 0, 1), db(0.5) - 3.01 - 0.05,
+         db(0.5) - 3.01 + 0.05},
         {"20 Hz is cut", sine(20, 1, 1, 1), -200, full - 10},
         {"10 kHz is lifted", sine(10000, 1, 1, 1), full + 3.1, full + 3.5},
         {"silence", silence(0.5), -200, -200},
@@ -82,10 +83,12 @@ TEST(DeadAir, LongestRunUnderTheFloor) {
         double longest, at;
     } cases[] = {
         {"the longer of two silences",
-         join({sine(440, 0.5, 0.5, 0.5), silence(0.3), sine(440, 0.5, 0.5, 0.2), silence(0.1)}), 0.3, 0.5},
-        {"a tone at -50 dBFS is dead air", join({sine(440, 0.5, 0.5, 0.2), sine(440, 0.0045, 0.0045, 0.4)}), 0.4,
-         0.2},
-        {"a tone at -40 dBFS is not", join({sine(440, 0.5, 0.5, 0.2), sine(440, 0.014, 0.014, 0.4)}), 0.0, 0.0},
+         join({sine(440, 0.5, 0.5, 0.5), silence(0.3), sine(440, 0.5, 0.5, 0.2), silence(0.1)}),
+         0.3, 0.5},
+        {"a tone at -50 dBFS is dead air",
+         join({sine(440, 0.5, 0.5, 0.2), sine(440, 0.0045, 0.0045, 0.4)}), 0.4, 0.2},
+        {"a tone at -40 dBFS is not",
+         join({sine(440, 0.5, 0.5, 0.2), sine(440, 0.014, 0.014, 0.4)}), 0.0, 0.0},
         {"one channel carries it", sine(440, 0, 0.1, 0.5), 0.0, 0.0},
     };
     for (const auto& c : cases) {
@@ -133,7 +136,8 @@ TEST(AcCoupling, PeaksAboutTheMovingMean) {
         std::vector<int16_t> frames;
         double from_s, lo, hi;
     } cases[] = {
-        {"a tone over an offset keeps its own peak", plus(sine(440, 0.5, 0.5, 2), offset(0.3, 2)), 1.0, 0.49, 0.51},
+        {"a tone over an offset keeps its own peak", plus(sine(440, 0.5, 0.5, 2), offset(0.3, 2)),
+         1.0, 0.49, 0.51},
         {"an offset alone fades", offset(0.3, 2), 1.0, 0.0, 0.01},
         {"from its first sample the step passes", offset(0.3, 2), 0.0, 0.29, 0.31},
         {"one channel is enough", sine(997, 0, 0.7, 1), 0.5, 0.69, 0.71},
@@ -154,8 +158,10 @@ TEST(Openings, TheFirstFiftyMilliseconds) {
         double peak;
     } cases[] = {
         {"a downbeat at once", join({sine(440, 0.4, 0.1, 0.05), silence(0.5)}), 0.4},
-        {"a downbeat 60 ms late is no opening", join({silence(0.06), sine(440, 0.8, 0.8, 0.2)}), 0.0},
-        {"a quiet start under a late hit", join({sine(440, 0.1, 0.1, 0.06), sine(440, 0.9, 0.9, 0.2)}), 0.1},
+        {"a downbeat 60 ms late is no opening", join({silence(0.06), sine(440, 0.8, 0.8, 0.2)}),
+         0.0},
+        {"a quiet start under a late hit",
+         join({sine(440, 0.1, 0.1, 0.06), sine(440, 0.9, 0.9, 0.2)}), 0.1},
         {"shorter than 50 ms", sine(440, 0.3, 0.3, 0.01), 0.3},
     };
     for (const auto& c : cases) {
@@ -168,11 +174,12 @@ TEST(Momentary, TheQuietestWindowAndWhereItIs) {
     double at = -1;
     // A second at full scale and half a second 20 dB down: the quietest
     // 400 ms lie wholly in the quiet part.
-    EXPECT_NEAR(quietest_momentary_lufs(join({sine(997, 1, 1, 1), sine(997, 0.1, 0.1, 0.5)}), &at), db(0.1),
-                0.1);
+    EXPECT_NEAR(quietest_momentary_lufs(join({sine(997, 1, 1, 1), sine(997, 0.1, 0.1, 0.5)}), &at),
+                db(0.1), 0.1);
     EXPECT_NEAR(at, 1.0, 0.101);
     // A gap of 200 ms is never a whole window: it is averaged with music.
-    const double gap = quietest_momentary_lufs(join({sine(997, 1, 1, 1), silence(0.2), sine(997, 1, 1, 1)}));
+    const double gap =
+        quietest_momentary_lufs(join({sine(997, 1, 1, 1), silence(0.2), sine(997, 1, 1, 1)}));
     EXPECT_NEAR(gap, 10 * std::log10(0.5), 0.2);
     // A steady tone reads the same everywhere.
     EXPECT_NEAR(quietest_momentary_lufs(sine(997, 0.5, 0.5, 2)), db(0.5), 0.05);
@@ -189,7 +196,8 @@ TEST(Momentary, WhereABlipWouldReachTheClamp) {
         {"loud all through", sine(440, 0.8, 0.8, 0.6), 1.0},
         {"room all through", sine(440, 0.5, 0.5, 0.6), 0.0},
         {"one channel loud", sine(440, 0.0, 0.8, 0.6), 1.0},
-        {"loud for the first half", join({sine(440, 0.8, 0.8, 0.3), sine(440, 0.5, 0.5, 0.3)}), 0.5},
+        {"loud for the first half", join({sine(440, 0.8, 0.8, 0.3), sine(440, 0.5, 0.5, 0.3)}),
+         0.5},
         {"shorter than a window", sine(440, 0.8, 0.8, 0.03), 0.0},
     };
     for (const auto& c : cases) {
@@ -231,7 +239,9 @@ TEST(Melody, StepsReadRoundTheLoop) {
     } cases[] = {
         {"a pedal has no steps", {{440, 2}, {0, 2}, {440, 2}, {0, 2}}, {}},
         {"A C E C, and back to A", {{440, 2}, {523, 2}, {659, 2}, {523, 2}}, {3, 4, -4, -3}},
-        {"repeats and rests leave the line as it is", {{440, 2}, {440, 2}, {0, 1}, {494, 2}, {0, 3}}, {2, -2}},
+        {"repeats and rests leave the line as it is",
+         {{440, 2}, {440, 2}, {0, 1}, {494, 2}, {0, 3}},
+         {2, -2}},
         {"a loop that ends where it starts", {{440, 2}, {494, 2}, {440, 2}}, {2, -2}},
     };
     for (const auto& c : cases) {
@@ -373,7 +383,8 @@ TEST(Levels, ClimbFromLevelTwoToTheClimax) {
         } else {
             EXPECT_GE(rise, 0.5);
         }
-        const double ca = music_measure(a).signal.centroid_hz, cb = music_measure(b).signal.centroid_hz;
+        const double ca = music_measure(a).signal.centroid_hz,
+                     cb = music_measure(b).signal.centroid_hz;
         EXPECT_GE(cb, ca);
     }
 }
@@ -457,7 +468,8 @@ TEST(LevelTwo, TheFrontierReadsTheStoredLevel) {
     EXPECT_LE(f[1].worst, MUSIC_DC_LIMIT);
     EXPECT_LE(f[1].ac_peak, MUSIC_AC_PEAK_LIMIT);
     EXPECT_GT(f[2].lufs, f[1].lufs);
-    EXPECT_LT(std::min(f[2].tonal_left, f[2].tonal_right), std::min(f[1].tonal_left, f[1].tonal_right));
+    EXPECT_LT(std::min(f[2].tonal_left, f[2].tonal_right),
+              std::min(f[1].tonal_left, f[1].tonal_right));
 }
 
 TEST(LevelTwo, TheTuneOverTheBrushesAndTheBassUnderIt) {
@@ -539,7 +551,9 @@ std::vector<Held> held(const uint8_t* b, int k) {
     long at = 0;
     for (int i = 0; i < track_count(t, k) && s[i].duration; ++i) {
         const uint16_t f = note_freq(s[i]);
-        if (f) out.push_back({at, at + s[i].duration, static_cast<int>(std::lround(12 * std::log2(f / 440.0)))});
+        if (f)
+            out.push_back(
+                {at, at + s[i].duration, static_cast<int>(std::lround(12 * std::log2(f / 440.0)))});
         at += s[i].duration;
     }
     return out;
@@ -567,7 +581,8 @@ TEST(Title, PedalsMeetNoChordASemitoneAway) {
                 for (const Held& y : c)
                     if (x.from < y.to && y.from < x.to) {
                         const int interval = ((x.semitone - y.semitone) % 12 + 12) % 12;
-                        EXPECT_TRUE(interval != 1 && interval != 11) << "at unit " << std::max(x.from, y.from);
+                        EXPECT_TRUE(interval != 1 && interval != 11)
+                            << "at unit " << std::max(x.from, y.from);
                     }
         }
     }

@@ -70,10 +70,18 @@ TEST(SignalStats, SpikesClampsAndOffset) {
     } cases[] = {
         {"silence", {0, 0, 0, 0}, 0, 0, 0.0},
         {"one sample 0.6 FS above both neighbours", {0, 0, 19661, 0, 0}, 1, 0, 19661 / 5.0 / 32767},
-        {"one sample 0.6 FS below both neighbours", {0, 0, -19661, 0, 0}, 1, 0, -19661 / 5.0 / 32767},
+        {"one sample 0.6 FS below both neighbours",
+         {0, 0, -19661, 0, 0},
+         1,
+         0,
+         -19661 / 5.0 / 32767},
         {"a sample just at 0.5 FS is no spike", {0, half - 1, 0}, 0, 0, (half - 1) / 3.0 / 32767},
         {"a step is no spike", {0, 0, 26000, 26000, 26000}, 0, 0, 78000 / 5.0 / 32767},
-        {"a jump that does not come back is no spike", {0, 20000, 5000, 5000}, 0, 0, 30000 / 4.0 / 32767},
+        {"a jump that does not come back is no spike",
+         {0, 20000, 5000, 5000},
+         0,
+         0,
+         30000 / 4.0 / 32767},
         {"clamped samples either way", {31128, 31128, 0, -31128, -31128}, 0, 4, 0.0},
     };
     for (const auto& c : cases) {
@@ -90,8 +98,8 @@ TEST(SignalStats, LoudnessLeavesTheOffsetOutAndCentroidFindsTheTone) {
     // RMS is 0.25 / sqrt 2 (-15.05 dBFS) whatever the offset.
     std::vector<int> mono;
     for (int i = 0; i < SAMPLE_RATE / 2; ++i)
-        mono.push_back(static_cast<int>(std::lround(
-            32767 * (0.1 + 0.25 * std::sin(2 * M_PI * 1000.0 * i / SAMPLE_RATE)))));
+        mono.push_back(static_cast<int>(
+            std::lround(32767 * (0.1 + 0.25 * std::sin(2 * M_PI * 1000.0 * i / SAMPLE_RATE)))));
     const SignalStats s = signal_stats(stereo(mono));
     EXPECT_NEAR(s.ac_rms_db, 20 * std::log10(0.25 / std::sqrt(2.0)), 0.01);
     EXPECT_NEAR(s.dc, 0.1, 1e-3);
@@ -114,15 +122,29 @@ TEST(TrackShape, OnsetsLoopsAndPitchRange) {
         double lowest;
     } cases[] = {
         {"rests and new pitches are onsets, a repeated pitch is a tie",
-         {{0, WAVE_SQUARE_HALF, {{440, 2}, {440, 2}, {0, 2}, {440, 2}, {220, 2}}}}, 10, true, 3 / 1.0, 220},
+         {{0, WAVE_SQUARE_HALF, {{440, 2}, {440, 2}, {0, 2}, {440, 2}, {220, 2}}}},
+         10,
+         true,
+         3 / 1.0,
+         220},
         {"a loop that ends on the pitch it starts with ties across the loop",
-         {{0, WAVE_SAW, {{440, 5}, {330, 2}, {440, 3}}}}, 10, true, 2 / 1.0, 330},
+         {{0, WAVE_SAW, {{440, 5}, {330, 2}, {440, 3}}}},
+         10,
+         true,
+         2 / 1.0,
+         330},
         {"a shorter channel counts once per repeat; noise has no pitch",
-         {{0, WAVE_TRIANGLE, {{110, 10}, {0, 10}}}, {1, WAVE_NOISE, {{30, 1}, {0, 4}}}}, 20, true,
-         (1 + 4) / 2.0, 110},
+         {{0, WAVE_TRIANGLE, {{110, 10}, {0, 10}}}, {1, WAVE_NOISE, {{30, 1}, {0, 4}}}},
+         20,
+         true,
+         (1 + 4) / 2.0,
+         110},
         {"loops that are no multiples of each other",
-         {{0, WAVE_SINE, {{100, 2}, {0, 2}}}, {1, WAVE_SINE, {{200, 3}, {0, 3}}}}, 6, false,
-         (1.5 + 1) / 0.6, 100},
+         {{0, WAVE_SINE, {{100, 2}, {0, 2}}}, {1, WAVE_SINE, {{200, 3}, {0, 3}}}},
+         6,
+         false,
+         (1.5 + 1) / 0.6,
+         100},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -166,12 +188,12 @@ struct Level {
     int tonic;  // semitones above A
 };
 const Level LEVELS[] = {
-    {1, 12, 0, 1, 2, 0, 0},      // A minor
-    {8, 48, 4, 2, 1, 0, 2},      // B minor
-    {10, 416, 52, 1, 0, 2, 3},   // C minor
-    {3, 32, 0, 5, 6, 0, 5},      // D minor
-    {2, 368, 0, 5, 0, 4, 7},     // E minor
-    {4, 40, 10, 2, 1, 0, 9},     // F# minor
+    {1, 12, 0, 1, 2, 0, 0},     // A minor
+    {8, 48, 4, 2, 1, 0, 2},     // B minor
+    {10, 416, 52, 1, 0, 2, 3},  // C minor
+    {3, 32, 0, 5, 6, 0, 5},     // D minor
+    {2, 368, 0, 5, 0, 4, 7},    // E minor
+    {4, 40, 10, 2, 1, 0, 9},    // F# minor
 };
 constexpr int ENDING_TRACK = 7, TITLE_TRACK = 6, RISE_TRACK = 5;
 constexpr int ENDING_TONIC = 0;  // A major
@@ -185,9 +207,10 @@ TEST(ComposedTracks, CleanSignal) {
         // an offset small enough to leave the raw render its headroom.
         EXPECT_LE(std::fabs(f.signal.dc), MUSIC_DC_LIMIT);
         EXPECT_LE(f.signal.ac_peak, MUSIC_AC_PEAK_LIMIT);
-        EXPECT_EQ(f.signal.spikes, 0) << "first at "
-                                      << (f.signal.spike_at.empty() ? 0.0 : f.signal.spike_at[0] / double(SAMPLE_RATE))
-                                      << " s";
+        EXPECT_EQ(f.signal.spikes, 0)
+            << "first at "
+            << (f.signal.spike_at.empty() ? 0.0 : f.signal.spike_at[0] / double(SAMPLE_RATE))
+            << " s";
         EXPECT_EQ(f.signal.clamps, 0);
         // The loudest raw sample stays under the output's clamp (the coupled
         // peak above bounds what is heard; the DC what that leaves).
@@ -337,8 +360,10 @@ Heard heard_between(int n, int drums, double from, double to) {
             for (auto [f, d] : s[k]) {
                 const double end = t + d * unit;
                 if (f && end > from && t < to) {
-                    if (waves[k] != WAVE_NOISE) out.pitches.insert(pitch_class(f));
-                    else if (k == drums && f != previous && t >= loops_end && t >= from) out.drum_restart = true;
+                    if (waves[k] != WAVE_NOISE)
+                        out.pitches.insert(pitch_class(f));
+                    else if (k == drums && f != previous && t >= loops_end && t >= from)
+                        out.drum_restart = true;
                 }
                 previous = f;
                 t = end;
@@ -376,7 +401,8 @@ TEST(ComposedTracks, TheLeadRestsWhenTheLevelChanges) {
             for (auto [f, d] : lead) {
                 const double end = t + d * unit;
                 if (f) {
-                    EXPECT_FALSE(t < CUT_LATEST && end > CUT_EARLIEST) << f << " Hz from " << t << " s to " << end;
+                    EXPECT_FALSE(t < CUT_LATEST && end > CUT_EARLIEST)
+                        << f << " Hz from " << t << " s to " << end;
                 }
                 t = end;
             }
@@ -411,7 +437,8 @@ TEST(ComposedTracks, SineNotesEndNearAZeroCrossing) {
                 voice_render(&v, &out, 1, unit);
                 const bool now_rest = note_freq(v.stream[v.pos]) == 0;
                 if (was_note && now_rest) {
-                    EXPECT_LE(std::fabs(out), 0.05f) << "at " << double(i) / SAMPLE_RATE << " s: " << out;
+                    EXPECT_LE(std::fabs(out), 0.05f)
+                        << "at " << double(i) / SAMPLE_RATE << " s: " << out;
                     ++checked;
                 }
             }
@@ -482,7 +509,8 @@ TEST(ComposedTracks, AGroovePerLevelAndABassCellPerLevel) {
         grooves.push_back(bar3);
         fills.push_back(bar4);
         std::set<double> cell;
-        for (long at : bar_onsets(s[l.bass], l.lead_in, l.bar_units, 0)) cell.insert(double(at) / l.bar_units);
+        for (long at : bar_onsets(s[l.bass], l.lead_in, l.bar_units, 0))
+            cell.insert(double(at) / l.bar_units);
         for (const std::set<double>& other : cells) EXPECT_NE(cell, other);
         cells.push_back(cell);
     }
@@ -491,7 +519,8 @@ TEST(ComposedTracks, AGroovePerLevelAndABassCellPerLevel) {
 // --- quillar-music --------------------------------------------------------------
 
 int run(const std::string& args, const std::string& out_file) {
-    const std::string cmd = std::string(QUILLAR_MUSIC_PATH) + " " + args + " > " + out_file + " 2>&1";
+    const std::string cmd =
+        std::string(QUILLAR_MUSIC_PATH) + " " + args + " > " + out_file + " 2>&1";
     const int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -522,14 +551,15 @@ struct ScratchCleanup : ::testing::Environment {
             std::remove(scratch(n).c_str());
     }
 };
-::testing::Environment* const scratch_cleanup = ::testing::AddGlobalTestEnvironment(new ScratchCleanup);
+::testing::Environment* const scratch_cleanup =
+    ::testing::AddGlobalTestEnvironment(new ScratchCleanup);
 
 TEST(QuillarMusic, StatsPrintALinePerTrack) {
     const std::string out = scratch("stats.txt");
     ASSERT_EQ(run("--stats", out), 0);
     const std::string text = read_text(out);
-    for (const char* name : {"BGM01", "BGM02", "BGM03", "BGM04", "BGM05", "BGM06", "BGM07", "BGM08",
-                             "BGM09", "BGM0A"})
+    for (const char* name :
+         {"BGM01", "BGM02", "BGM03", "BGM04", "BGM05", "BGM06", "BGM07", "BGM08", "BGM09", "BGM0A"})
         EXPECT_NE(text.find(std::string("\n") + name + " "), std::string::npos) << name;
     // Every track's loudness line as well.
     for (const char* name : {"BGM01", "BGM06", "BGM0A"})
@@ -613,8 +643,9 @@ TEST(QuillarMusic, ScheduleNeverTakesTheUsersFile) {
         std::fputs("old sound", f);
         std::fclose(f);
         const std::string limit = std::string(c.name) == "a full disk" ? "ulimit -f 1024; " : "";
-        const int raw = std::system(("sh -c \"trap '' XFSZ; " + limit + "exec " + QUILLAR_MUSIC_PATH +
-                                     " " + c.command + "\" > " + out + " 2>&1").c_str());
+        const int raw = std::system(("sh -c \"trap '' XFSZ; " + limit + "exec " +
+                                     QUILLAR_MUSIC_PATH + " " + c.command + "\" > " + out + " 2>&1")
+                                        .c_str());
         EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, c.status) << read_text(out);
         const std::string kept = read_text(old);
         if (c.old_kept)
@@ -626,7 +657,8 @@ TEST(QuillarMusic, ScheduleNeverTakesTheUsersFile) {
         EXPECT_TRUE(S_ISLNK(st.st_mode));
         // Nothing else is left in the folder: no temporary file.
         const std::string names = dir + "/names";
-        std::system(("ls -A " + dir + " | grep -v '^names$' | grep -v '^out.txt$' > " + names).c_str());
+        std::system(
+            ("ls -A " + dir + " | grep -v '^names$' | grep -v '^out.txt$' > " + names).c_str());
         EXPECT_EQ(read_text(names), "link.wav\nold.wav\n");
     }
     std::system(("rm -rf " + dir).c_str());
@@ -679,7 +711,8 @@ TEST(QuillarMusic, ScheduleIsTheGameInOrder) {
     // not silent, and every track requested lies in the file.
     std::vector<uint32_t> level_starts;
     for (const MusicCue& c : cues)
-        if (std::string(c.moment).rfind("level", 0) == 0 || std::string(c.moment).rfind("ending reveal", 0) == 0)
+        if (std::string(c.moment).rfind("level", 0) == 0 ||
+            std::string(c.moment).rfind("ending reveal", 0) == 0)
             level_starts.push_back(c.frame);
     ASSERT_EQ(level_starts.size(), 8u);
     for (size_t i = 1; i < level_starts.size(); ++i)
@@ -689,7 +722,8 @@ TEST(QuillarMusic, ScheduleIsTheGameInOrder) {
         SCOPED_TRACE(c.moment);
         const size_t from = (c.frame + 12) * (SAMPLE_RATE / 60);
         ASSERT_LT(from + SAMPLE_RATE / 2, audio.size() / 2);
-        const std::vector<int16_t> part(audio.begin() + 2 * from, audio.begin() + 2 * (from + SAMPLE_RATE / 2));
+        const std::vector<int16_t> part(audio.begin() + 2 * from,
+                                        audio.begin() + 2 * (from + SAMPLE_RATE / 2));
         EXPECT_GT(signal_stats(part).ac_rms_db, -40);
     }
     // Clean over the whole run, the level changes included, where the old

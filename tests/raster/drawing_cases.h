@@ -58,8 +58,8 @@ inline bool pixel_memory(std::string* detail) {
     gfx_fill_rect(c.dc, &top_left, red);
     gfx_delete_object(red);
     char got[64];
-    std::snprintf(got, sizeof got, "memory %06x %06x %06x %06x", c.bits[0], c.bits[1],
-                  c.bits[2], c.bits[3]);
+    std::snprintf(got, sizeof got, "memory %06x %06x %06x %06x", c.bits[0], c.bits[1], c.bits[2],
+                  c.bits[3]);
     *detail = got;
     return c.bits[3] == 0x00FF0000 && c.bits[0] == 0 &&
            reinterpret_cast<const uint8_t*>(&c.bits[3])[2] == 0xFF;
@@ -162,8 +162,8 @@ inline bool text_settings_start_as_the_system_does(std::string* detail) {
     const uint32_t bk = gfx_set_bk_color(c.dc, 0x00123456);
     const uint32_t text = gfx_set_text_color(c.dc, 0x00FFFFFF);
     char got[80];
-    std::snprintf(got, sizeof got, "mode %d then %d, background %06x, text %06x", mode,
-                  mode_back, bk, text);
+    std::snprintf(got, sizeof got, "mode %d then %d, background %06x, text %06x", mode, mode_back,
+                  bk, text);
     *detail = got;
     return mode == GFX_OPAQUE && mode_back == GFX_TRANSPARENT && bk == 0x00FFFFFF && text == 0;
 }
@@ -227,9 +227,11 @@ inline const Case CASES[] = {
     {"keyed copy: destination beyond the target is dropped", copy_row<true, 2, 0, 9, 9, 1, 2>},
     {"keyed copy: the key's pixels left out, the others copied", keyed_copy_leaves_the_key_out},
     {"stretch: whole-ratio enlargement gives solid blocks", stretch_gives_solid_blocks},
-    {"rectangle: outline in the pen, null brush leaves the inside", rectangle_outline_with_null_brush},
+    {"rectangle: outline in the pen, null brush leaves the inside",
+     rectangle_outline_with_null_brush},
     {"polygon: even-odd leaves the star's centre, fills its points", polygon_fills_by_even_odd},
-    {"text settings: opaque, white background, black text at first", text_settings_start_as_the_system_does},
+    {"text settings: opaque, white background, black text at first",
+     text_settings_start_as_the_system_does},
     {"text: glyphs of the default font drawn", text_reaches_the_pixels},
     {"clear: every drawn pixel reads 0", clear_leaves_nothing_drawn},
 };

@@ -45,82 +45,95 @@ void font_text(TestCanvas& c, int32_t x, int32_t y, int32_t height, uint32_t ita
 }
 
 const DrawCase DRAWS[] = {
-    {"copy", [](TestCanvas& c, const Source& s, int32_t x, int32_t y) {
-         gfx_copy(c.dc, x, y, 20, 12, s.canvas.dc, 0, 0);
-     }},
-    {"copy within the bitmap", [](TestCanvas& c, const Source& s, int32_t x, int32_t y) {
+    {"copy", [](TestCanvas& c, const Source& s, int32_t x,
+                int32_t y) { gfx_copy(c.dc, x, y, 20, 12, s.canvas.dc, 0, 0); }},
+    {"copy within the bitmap",
+     [](TestCanvas& c, const Source& s, int32_t x, int32_t y) {
          gfx_copy(c.dc, 0, 0, 20, 12, s.canvas.dc, 0, 0);
          gfx_copy(c.dc, x, y, 20, 12, c.dc, 0, 0);
      }},
-    {"keyed copy", [](TestCanvas& c, const Source& s, int32_t x, int32_t y) {
+    {"keyed copy",
+     [](TestCanvas& c, const Source& s, int32_t x, int32_t y) {
          gfx_copy_keyed(c.dc, x, y, 20, 12, s.canvas.dc, 0, 0, 20, 12, INK);
      }},
-    {"keyed enlarged copy", [](TestCanvas& c, const Source& s, int32_t x, int32_t y) {
+    {"keyed enlarged copy",
+     [](TestCanvas& c, const Source& s, int32_t x, int32_t y) {
          gfx_copy_keyed(c.dc, x, y, 40, 36, s.canvas.dc, 0, 0, 20, 12, INK);
      }},
-    {"stretch, whole ratio", [](TestCanvas& c, const Source& s, int32_t x, int32_t y) {
+    {"stretch, whole ratio",
+     [](TestCanvas& c, const Source& s, int32_t x, int32_t y) {
          gfx_stretch(c.dc, x, y, 60, 36, s.canvas.dc, 0, 0, 20, 12);
      }},
-    {"stretch, uneven ratio", [](TestCanvas& c, const Source& s, int32_t x, int32_t y) {
+    {"stretch, uneven ratio",
+     [](TestCanvas& c, const Source& s, int32_t x, int32_t y) {
          gfx_stretch(c.dc, x, y, 33, 17, s.canvas.dc, 1, 1, 19, 11);
      }},
-    {"stretch, same size", [](TestCanvas& c, const Source& s, int32_t x, int32_t y) {
+    {"stretch, same size",
+     [](TestCanvas& c, const Source& s, int32_t x, int32_t y) {
          gfx_stretch(c.dc, x, y, 20, 12, s.canvas.dc, 0, 0, 20, 12);
      }},
-    {"fill rect", [](TestCanvas& c, const Source&, int32_t x, int32_t y) {
+    {"fill rect",
+     [](TestCanvas& c, const Source&, int32_t x, int32_t y) {
          GfxObject* brush = gfx_create_brush(INK);
          const GfxRect r{x, y, x + 17, y + 9};
          gfx_fill_rect(c.dc, &r, brush);
          gfx_delete_object(brush);
      }},
-    {"rectangle, wide pen and brush", [](TestCanvas& c, const Source&, int32_t x, int32_t y) {
+    {"rectangle, wide pen and brush",
+     [](TestCanvas& c, const Source&, int32_t x, int32_t y) {
          TestTools t(c.dc, 3, INK, 0x00102030);
          gfx_rectangle(c.dc, x, y, x + 25, y + 14);
      }},
-    {"rectangle, outline only", [](TestCanvas& c, const Source&, int32_t x, int32_t y) {
+    {"rectangle, outline only",
+     [](TestCanvas& c, const Source&, int32_t x, int32_t y) {
          TestTools t(c.dc, 1, INK, -1);
          gfx_rectangle(c.dc, x + 25, y + 14, x, y);  // inverted box
      }},
-    {"ellipse", [](TestCanvas& c, const Source&, int32_t x, int32_t y) {
+    {"ellipse",
+     [](TestCanvas& c, const Source&, int32_t x, int32_t y) {
          TestTools t(c.dc, 2, INK, 0x00102030);
          gfx_ellipse(c.dc, x, y, x + 31, y + 19);
      }},
-    {"circle, outline only", [](TestCanvas& c, const Source&, int32_t x, int32_t y) {
+    {"circle, outline only",
+     [](TestCanvas& c, const Source&, int32_t x, int32_t y) {
          TestTools t(c.dc, 1, INK, -1);
          gfx_ellipse(c.dc, x, y, x + 16, y + 16);
      }},
-    {"thin lines", [](TestCanvas& c, const Source&, int32_t x, int32_t y) {
+    {"thin lines",
+     [](TestCanvas& c, const Source&, int32_t x, int32_t y) {
          TestTools t(c.dc, 1, INK, -1);
          gfx_move_to(c.dc, x, y);
          gfx_line_to(c.dc, x + 40, y + 7);
          gfx_line_to(c.dc, x + 3, y + 30);
          gfx_line_to(c.dc, x, y);
      }},
-    {"wide line", [](TestCanvas& c, const Source&, int32_t x, int32_t y) {
+    {"wide line",
+     [](TestCanvas& c, const Source&, int32_t x, int32_t y) {
          TestTools t(c.dc, 5, INK, -1);
          gfx_move_to(c.dc, x + 30, y + 20);
          gfx_line_to(c.dc, x, y);
      }},
-    {"polygon", [](TestCanvas& c, const Source&, int32_t x, int32_t y) {
+    {"polygon",
+     [](TestCanvas& c, const Source&, int32_t x, int32_t y) {
          TestTools t(c.dc, 1, INK, 0x00102030);
-         const GfxPoint star[] = {{x + 10, y}, {x + 16, y + 19}, {x, y + 7}, {x + 20, y + 7},
-                                  {x + 4, y + 19}};
+         const GfxPoint star[] = {
+             {x + 10, y}, {x + 16, y + 19}, {x, y + 7}, {x + 20, y + 7}, {x + 4, y + 19}};
          gfx_polygon(c.dc, star, 5);
      }},
-    {"polygon, wide outline only", [](TestCanvas& c, const Source&, int32_t x, int32_t y) {
+    {"polygon, wide outline only",
+     [](TestCanvas& c, const Source&, int32_t x, int32_t y) {
          TestTools t(c.dc, 4, INK, -1);
          const GfxPoint tri[] = {{x, y}, {x + 30, y + 5}, {x + 8, y + 25}};
          gfx_polygon(c.dc, tri, 3);
      }},
-    {"text, opaque", [](TestCanvas& c, const Source&, int32_t x, int32_t y) {
-         font_text(c, x, y, 16, 0, 0, GFX_OPAQUE, 1);
-     }},
-    {"text, transparent italic underlined", [](TestCanvas& c, const Source&, int32_t x, int32_t y) {
+    {"text, opaque", [](TestCanvas& c, const Source&, int32_t x,
+                        int32_t y) { font_text(c, x, y, 16, 0, 0, GFX_OPAQUE, 1); }},
+    {"text, transparent italic underlined",
+     [](TestCanvas& c, const Source&, int32_t x, int32_t y) {
          font_text(c, x, y, 24, 1, 1, GFX_TRANSPARENT, 1);
      }},
-    {"text, variable pitch", [](TestCanvas& c, const Source&, int32_t x, int32_t y) {
-         font_text(c, x, y, 32, 0, 0, GFX_TRANSPARENT, 2);
-     }},
+    {"text, variable pitch", [](TestCanvas& c, const Source&, int32_t x,
+                                int32_t y) { font_text(c, x, y, 32, 0, 0, GFX_TRANSPARENT, 2); }},
 };
 
 // Where each call is made: inside, and running off every edge and corner.
@@ -130,9 +143,12 @@ struct Place {
 };
 
 const Place PLACES[] = {
-    {"inside", 30, 20},       {"off the top left", -7, -5},
-    {"off the top right", W - 9, -4}, {"off the bottom left", -6, H - 7},
-    {"off the bottom right", W - 12, H - 7}, {"off the left", -11, 25},
+    {"inside", 30, 20},
+    {"off the top left", -7, -5},
+    {"off the top right", W - 9, -4},
+    {"off the bottom left", -6, H - 7},
+    {"off the bottom right", W - 12, H - 7},
+    {"off the left", -11, 25},
     {"off the bottom", 40, H - 10},
 };
 
@@ -174,9 +190,12 @@ TEST(RasterClear, FullWidthAndSinglePixelBoxes) {
         GfxRect rect;
     };
     const Box boxes[] = {
-        {"whole bitmap", {-5, -5, W + 5, H + 5}}, {"full-width band", {-1, 10, W, 13}},
-        {"top row", {0, 0, W, 1}},                {"bottom row", {0, H - 1, W, H}},
-        {"one pixel at the origin", {0, 0, 1, 1}}, {"one pixel at the far corner", {W - 1, H - 1, W, H}},
+        {"whole bitmap", {-5, -5, W + 5, H + 5}},
+        {"full-width band", {-1, 10, W, 13}},
+        {"top row", {0, 0, W, 1}},
+        {"bottom row", {0, H - 1, W, H}},
+        {"one pixel at the origin", {0, 0, 1, 1}},
+        {"one pixel at the far corner", {W - 1, H - 1, W, H}},
     };
     GfxObject* brush = gfx_create_brush(INK);
     for (const Box& b : boxes) {

@@ -12,7 +12,8 @@ constexpr uint32_t BACKGROUND = 0x00202020;
 // A source whose every pixel is distinct: 0x00yyxx plus a marker.
 void fill_pattern(TestCanvas& c) {
     for (int32_t y = 0; y < c.height; ++y)
-        for (int32_t x = 0; x < c.width; ++x) c.at(x, y) = 0x00800000u | uint32_t(y << 8) | uint32_t(x);
+        for (int32_t x = 0; x < c.width; ++x)
+            c.at(x, y) = 0x00800000u | uint32_t(y << 8) | uint32_t(x);
 }
 
 // What a copy must give, one destination pixel at a time: the source pixel
@@ -127,7 +128,8 @@ TEST(RasterCopy, CopyWithinOneBitmapReadsBeforeItWrites) {
     struct Case {
         int32_t dx, dy;
     };
-    for (const Case c : {Case{0, 1}, Case{0, -1}, Case{1, 0}, Case{-1, 0}, Case{2, 2}, Case{-2, -1}}) {
+    for (const Case c :
+         {Case{0, 1}, Case{0, -1}, Case{1, 0}, Case{-1, 0}, Case{2, 2}, Case{-2, -1}}) {
         for (bool keyed : {false, true}) {
             SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy << (keyed ? " keyed" : ""));
             TestCanvas self(8, 8), original(8, 8), want(8, 8);
@@ -199,7 +201,8 @@ TEST(RasterStretch, KeyedCopyOfDifferentSizesStretchesAndKeys) {
         fill_pattern(src);
         const uint32_t key = src.at(1, 1);
         src.at(3, 2) = key;
-        gfx_copy_keyed(got.dc, b.x, b.y, b.w, b.h, src.dc, b.sx, b.sy, b.sw, b.sh, platform_color(key));
+        gfx_copy_keyed(got.dc, b.x, b.y, b.w, b.h, src.dc, b.sx, b.sy, b.sw, b.sh,
+                       platform_color(key));
         reference_copy(want, b.x, b.y, b.w, b.h, src, b.sx, b.sy, b.sw, b.sh, true, key);
         expect_same(got, want);
     }

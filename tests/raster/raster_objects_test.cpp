@@ -43,7 +43,8 @@ TEST(RasterBitmap, RefusesEmptyAndHugeSizes) {
     struct Case {
         int32_t w, h;
     };
-    for (const Case c : {Case{0, 5}, Case{5, 0}, Case{-1, 5}, Case{5, -3}, Case{1 << 20, 1 << 20}}) {
+    for (const Case c :
+         {Case{0, 5}, Case{5, 0}, Case{-1, 5}, Case{5, -3}, Case{1 << 20, 1 << 20}}) {
         uint32_t* bits = reinterpret_cast<uint32_t*>(&bits);
         EXPECT_EQ(gfx_create_bitmap(c.w, c.h, &bits), nullptr) << c.w << "x" << c.h;
         EXPECT_EQ(bits, nullptr);
@@ -55,11 +56,10 @@ TEST(RasterColor, PlatformOrderBecomesPixelOrder) {
         uint32_t platform, pixel;
     };
     const Case cases[] = {
-        {0x000000FF, 0x00FF0000},  // red
-        {0x0000FF00, 0x0000FF00},  // green
-        {0x00FF0000, 0x000000FF},  // blue
-        {0x00123456, 0x00563412},
-        {0xFF123456, 0x00563412},  // the top byte is dropped
+        {0x000000FF, 0x00FF0000},                            // red
+        {0x0000FF00, 0x0000FF00},                            // green
+        {0x00FF0000, 0x000000FF},                            // blue
+        {0x00123456, 0x00563412}, {0xFF123456, 0x00563412},  // the top byte is dropped
     };
     for (const Case& c : cases) {
         TestCanvas canvas(2, 2);
@@ -108,7 +108,8 @@ TEST(RasterSelect, ReturnsThePreviousObjectOfTheSameKind) {
     EXPECT_EQ(gfx_select(dc, nullptr), nullptr);
 
     EXPECT_TRUE(gfx_delete_context(dc));
-    for (GfxObject* o : {bmp1, bmp2, pen1, pen2, brush1, font1, font2}) EXPECT_TRUE(gfx_delete_object(o));
+    for (GfxObject* o : {bmp1, bmp2, pen1, pen2, brush1, font1, font2})
+        EXPECT_TRUE(gfx_delete_object(o));
 }
 
 TEST(RasterSelect, ABitmapLivesInOneContextAtATime) {

@@ -57,8 +57,8 @@ TEST(RasterFillRect, FillsLeftTopInclusiveRightBottomExclusive) {
         gfx_delete_object(brush);
         for (int32_t y = 0; y < 16; ++y)
             for (int32_t x = 0; x < 20; ++x) {
-                const bool in = x >= c.want.left && x < c.want.right && y >= c.want.top &&
-                                y < c.want.bottom;
+                const bool in =
+                    x >= c.want.left && x < c.want.right && y >= c.want.top && y < c.want.bottom;
                 ASSERT_EQ(canvas.at(x, y), in ? BRUSH : BG) << x << "," << y;
             }
     }
@@ -149,8 +149,10 @@ TEST(RasterEllipse, InscribedSymmetricWithPenRingAndBrushInside) {
         // Mirror symmetric about both axes of the box.
         for (int32_t y = t; y < b; ++y)
             for (int32_t x = l; x < r; ++x) {
-                ASSERT_EQ(canvas.at(x, y), canvas.at(l + r - 1 - x, y)) << x << "," << y << "\n" << pic;
-                ASSERT_EQ(canvas.at(x, y), canvas.at(x, t + b - 1 - y)) << x << "," << y << "\n" << pic;
+                ASSERT_EQ(canvas.at(x, y), canvas.at(l + r - 1 - x, y)) << x << "," << y << "\n"
+                                                                        << pic;
+                ASSERT_EQ(canvas.at(x, y), canvas.at(x, t + b - 1 - y)) << x << "," << y << "\n"
+                                                                        << pic;
             }
         // Across the middle row: a pen run about as long as the pen is wide
         // (one more where a flat curve turns fast), then the inside.
@@ -174,8 +176,8 @@ TEST(RasterLine, OnePixelLinesLeaveOutTheirEndPoint) {
         int32_t x0, y0, x1, y1;
     };
     const Case cases[] = {
-        {"right", 2, 3, 12, 3},    {"left", 12, 3, 2, 3},     {"down", 4, 1, 4, 11},
-        {"up", 4, 11, 4, 1},       {"diagonal", 1, 1, 9, 9},  {"shallow", 1, 2, 14, 6},
+        {"right", 2, 3, 12, 3},      {"left", 12, 3, 2, 3},    {"down", 4, 1, 4, 11},
+        {"up", 4, 11, 4, 1},         {"diagonal", 1, 1, 9, 9}, {"shallow", 1, 2, 14, 6},
         {"steep back", 9, 11, 6, 0}, {"one step", 5, 5, 6, 5},
     };
     for (const Case& c : cases) {
@@ -274,7 +276,7 @@ TEST(RasterPolygon, EvenOddFillLeavesAPentagramsCentreEmpty) {
         EXPECT_TRUE(gfx_polygon(canvas.dc, star.data(), int32_t(star.size())));
     }
     const std::string pic = canvas.picture(BG, PEN);
-    EXPECT_EQ(canvas.at(20, 20), BG) << pic;  // covered twice: outside
+    EXPECT_EQ(canvas.at(20, 20), BG) << pic;    // covered twice: outside
     EXPECT_EQ(canvas.at(20, 8), BRUSH) << pic;  // in the top point
     EXPECT_EQ(canvas.at(star[0].x, star[0].y), PEN) << pic;
     EXPECT_EQ(canvas.at(0, 0), BG);
@@ -292,8 +294,11 @@ TEST(RasterPolygon, FillSamplesPixelCentresAndTheOutlineClosesTheShape) {
             const bool on_outline = (x >= 2 && x <= 10 && (y == 2 || y == 8)) ||
                                     (y >= 2 && y <= 8 && (x == 2 || x == 10));
             const bool inside = x > 2 && x < 10 && y > 2 && y < 8;
-            ASSERT_EQ(canvas.at(x, y), on_outline ? PEN : inside ? BRUSH : BG)
-                << x << "," << y << "\n" << canvas.picture(BG, PEN);
+            ASSERT_EQ(canvas.at(x, y), on_outline ? PEN
+                                       : inside   ? BRUSH
+                                                  : BG)
+                << x << "," << y << "\n"
+                << canvas.picture(BG, PEN);
         }
 }
 
@@ -377,42 +382,51 @@ struct ClipCase {
 };
 
 void tools_and(GfxContext* dc, int32_t pen_width, int64_t brush, const std::function<void()>& f) {
-    TestTools tools(dc, pen_width, platform_color(PEN), brush < 0 ? NO_BRUSH : platform_color(uint32_t(brush)));
+    TestTools tools(dc, pen_width, platform_color(PEN),
+                    brush < 0 ? NO_BRUSH : platform_color(uint32_t(brush)));
     f();
 }
 
 TEST(RasterClip, EveryCallClipsAtAllFourEdges) {
     const ClipCase cases[] = {
-        {"fill rect", [](GfxContext* dc, int32_t dx, int32_t dy) {
+        {"fill rect",
+         [](GfxContext* dc, int32_t dx, int32_t dy) {
              GfxObject* brush = gfx_create_brush(platform_color(BRUSH));
              const GfxRect r{dx + 2, dy + 3, dx + 14, dy + 11};
              gfx_fill_rect(dc, &r, brush);
              gfx_delete_object(brush);
          }},
-        {"rectangle", [](GfxContext* dc, int32_t dx, int32_t dy) {
+        {"rectangle",
+         [](GfxContext* dc, int32_t dx, int32_t dy) {
              tools_and(dc, 2, BRUSH, [&] { gfx_rectangle(dc, dx + 1, dy + 2, dx + 15, dy + 12); });
          }},
-        {"ellipse", [](GfxContext* dc, int32_t dx, int32_t dy) {
+        {"ellipse",
+         [](GfxContext* dc, int32_t dx, int32_t dy) {
              tools_and(dc, 2, BRUSH, [&] { gfx_ellipse(dc, dx + 1, dy + 2, dx + 16, dy + 13); });
          }},
-        {"thin line", [](GfxContext* dc, int32_t dx, int32_t dy) {
+        {"thin line",
+         [](GfxContext* dc, int32_t dx, int32_t dy) {
              tools_and(dc, 1, NO_BRUSH, [&] {
                  gfx_move_to(dc, dx - 30, dy + 1);
                  gfx_line_to(dc, dx + 40, dy + 12);
                  gfx_line_to(dc, dx + 3, dy - 25);
              });
          }},
-        {"wide line", [](GfxContext* dc, int32_t dx, int32_t dy) {
+        {"wide line",
+         [](GfxContext* dc, int32_t dx, int32_t dy) {
              tools_and(dc, 4, NO_BRUSH, [&] {
                  gfx_move_to(dc, dx + 1, dy + 14);
                  gfx_line_to(dc, dx + 15, dy);
              });
          }},
-        {"polygon", [](GfxContext* dc, int32_t dx, int32_t dy) {
-             const GfxPoint p[] = {{dx + 8, dy - 4}, {dx + 19, dy + 14}, {dx - 3, dy + 9}, {dx + 12, dy + 2}};
+        {"polygon",
+         [](GfxContext* dc, int32_t dx, int32_t dy) {
+             const GfxPoint p[] = {
+                 {dx + 8, dy - 4}, {dx + 19, dy + 14}, {dx - 3, dy + 9}, {dx + 12, dy + 2}};
              tools_and(dc, 2, BRUSH, [&] { gfx_polygon(dc, p, 4); });
          }},
-        {"opaque italic text", [](GfxContext* dc, int32_t dx, int32_t dy) {
+        {"opaque italic text",
+         [](GfxContext* dc, int32_t dx, int32_t dy) {
              GfxFontDesc fd{};
              fd.height = 20;
              fd.italic = 1;
@@ -425,7 +439,8 @@ TEST(RasterClip, EveryCallClipsAtAllFourEdges) {
              gfx_select(dc, old);
              gfx_delete_object(font);
          }},
-        {"copy", [](GfxContext* dc, int32_t dx, int32_t dy) {
+        {"copy",
+         [](GfxContext* dc, int32_t dx, int32_t dy) {
              TestCanvas src(12, 9, BRUSH);
              src.at(0, 0) = PEN;
              src.at(11, 8) = PEN;
@@ -439,8 +454,8 @@ TEST(RasterClip, EveryCallClipsAtAllFourEdges) {
         const char* edge;
         int32_t dx, dy;
     };
-    const Offset offsets[] = {{"inside", 0, 0}, {"left", -7, 0}, {"right", 8, 0},
-                              {"top", 0, -6}, {"bottom", 0, 6}, {"corner", -9, 7}};
+    const Offset offsets[] = {{"inside", 0, 0}, {"left", -7, 0},  {"right", 8, 0},
+                              {"top", 0, -6},   {"bottom", 0, 6}, {"corner", -9, 7}};
     for (const ClipCase& c : cases)
         for (const Offset& o : offsets) {
             SCOPED_TRACE(testing::Message() << c.name << " across the " << o.edge << " edge");

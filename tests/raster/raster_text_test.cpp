@@ -109,7 +109,8 @@ TEST(RasterText, UnderlineAndStrikeOutAreRowsAcrossTheAdvance) {
 TEST(RasterText, ItalicShearsTheTopRightOfTheBaseline) {
     FontStyle slanted;
     slanted.italic = true;
-    TextCanvas upright(16, 16, FontStyle{}, GFX_TRANSPARENT), italic(16, 16, slanted, GFX_TRANSPARENT);
+    TextCanvas upright(16, 16, FontStyle{}, GFX_TRANSPARENT),
+        italic(16, 16, slanted, GFX_TRANSPARENT);
     upright.text(2, 0, "|");
     italic.text(2, 0, "|");
     // The bar in its top row and in its bottom row: upright they are in the
@@ -123,8 +124,7 @@ TEST(RasterText, ItalicShearsTheTopRightOfTheBaseline) {
     ASSERT_TRUE(upright.ink_box(BG, &box));
     const int32_t top = box.top, bottom = box.bottom - 1;
     EXPECT_EQ(first_ink(upright, top), first_ink(upright, bottom));
-    EXPECT_GT(first_ink(italic, top), first_ink(italic, bottom) + 1)
-        << italic.picture(BG, INK);
+    EXPECT_GT(first_ink(italic, top), first_ink(italic, bottom) + 1) << italic.picture(BG, INK);
     EXPECT_EQ(italic.count(INK), upright.count(INK));
 }
 
@@ -160,12 +160,9 @@ TEST(RasterText, FontSizesScaleTheCell) {
         int32_t cell_w, cell_h;
     };
     const Case cases[] = {
-        {"default", 0, 0, 8, 16},
-        {"natural", 16, 8, 8, 16},
-        {"double", 32, 0, 16, 32},
-        {"negative height", -32, 0, 16, 32},
-        {"narrow", 24, 6, 6, 24},
-        {"negative width", 16, -12, 12, 16},
+        {"default", 0, 0, 8, 16},  {"natural", 16, 8, 8, 16},
+        {"double", 32, 0, 16, 32}, {"negative height", -32, 0, 16, 32},
+        {"narrow", 24, 6, 6, 24},  {"negative width", 16, -12, 12, 16},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -19,9 +19,8 @@ TEST(ResourceFind, NamesMatchWithoutCaseAndOnlyWhole) {
     ASSERT_NE(head, nullptr);
     ASSERT_GT(head_size, 0u);
     const NameCase cases[] = {
-        {"GIRLHEAD", true}, {"girlhead", true}, {"GirlHead", true},
-        {"GIRLHEA", false}, {"GIRLHEADS", false}, {"GIRLHEAD ", false},
-        {"", false},        {"NO_SUCH_RESOURCE", false},
+        {"GIRLHEAD", true},   {"girlhead", true},   {"GirlHead", true}, {"GIRLHEA", false},
+        {"GIRLHEADS", false}, {"GIRLHEAD ", false}, {"", false},        {"NO_SUCH_RESOURCE", false},
     };
     for (const NameCase& c : cases) {
         SCOPED_TRACE(c.name);

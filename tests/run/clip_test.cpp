@@ -27,7 +27,8 @@ namespace {
 struct Scratch {
     fs::path dir;
     explicit Scratch(const std::string& name)
-        : dir(fs::path(testing::TempDir()) / ("quillar-run-" + name + "-" + std::to_string(getpid()))) {
+        : dir(fs::path(testing::TempDir()) /
+              ("quillar-run-" + name + "-" + std::to_string(getpid()))) {
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -48,7 +49,9 @@ std::string read_file(const std::string& path) {
     return text.str();
 }
 
-void write_file(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void write_file(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 // Runs a command line through the shell: its exit status, its standard
 // output in *out.
@@ -66,7 +69,8 @@ int shell(const std::string& command, std::string* out = nullptr) {
 
 int record(const std::string& args, std::string* err = nullptr) {
     Scratch errors("stderr");
-    const int status = shell(std::string(QUILLAR_RECORD_BIN) + " " + args + " 2>" + (errors / "err"));
+    const int status =
+        shell(std::string(QUILLAR_RECORD_BIN) + " " + args + " 2>" + (errors / "err"));
     if (err) *err = read_file(errors / "err");
     return status;
 }
@@ -79,7 +83,8 @@ GameRun documented_run(uint32_t end) {
     run.version = run_version();
     run.end_frame = end;
     std::string error;
-    EXPECT_TRUE(keys_parse(read_file(QUILLAR_SOURCE_DIR "/docs/quillar-run.keys"), &run.events, &error));
+    EXPECT_TRUE(
+        keys_parse(read_file(QUILLAR_SOURCE_DIR "/docs/quillar-run.keys"), &run.events, &error));
     while (!run.events.empty() && run.events.back().frame > end) run.events.pop_back();
     return run;
 }
@@ -113,8 +118,8 @@ TEST(RunRecord, ARunReplaysItsKeysScriptsFramesAndSoundFromItsFileAndItsLink) {
     write_file(s / "keys", keys_script(run));
     write_file(s / "run", run_to_text(run));
     const std::string shots = " --shots 300,600,760 --window --desktop 640x720";
-    ASSERT_EQ(record("--frames 760 --seed 1 --keys " + (s / "keys") + shots + " --out " + (s / "keys.out") +
-                     " --wav " + (s / "keys.wav")),
+    ASSERT_EQ(record("--frames 760 --seed 1 --keys " + (s / "keys") + shots + " --out " +
+                     (s / "keys.out") + " --wav " + (s / "keys.wav")),
               0);
     // Without --frames, a run is recorded to its end and one second more.
     const struct {
@@ -127,10 +132,14 @@ TEST(RunRecord, ARunReplaysItsKeysScriptsFramesAndSoundFromItsFileAndItsLink) {
         SCOPED_TRACE(form.name);
         const std::string out = s / form.name;
         std::string err;
-        ASSERT_EQ(record("--run " + quoted(form.run) + shots + " --out " + out + " --wav " + out + ".wav", &err), 0)
+        ASSERT_EQ(
+            record("--run " + quoted(form.run) + shots + " --out " + out + " --wav " + out + ".wav",
+                   &err),
+            0)
             << err;
         for (uint32_t frame : {300u, 600u, 760u})
-            EXPECT_EQ(read_file(shot(s, form.name, frame)), read_file(shot(s, "keys.out", frame))) << frame;
+            EXPECT_EQ(read_file(shot(s, form.name, frame)), read_file(shot(s, "keys.out", frame)))
+                << frame;
         const std::string wav = read_file(out + ".wav");
         EXPECT_GT(wav.size(), 760u * 3200 * 4 / 2);
         EXPECT_EQ(wav, read_file(s / "keys.wav"));
@@ -167,10 +176,13 @@ TEST(RunRecord, ARunThatCannotBeReplayedIsRefusedInOneLine) {
         {"a keys script is no run", "--run " + (s / "keys"), "not a run"},
         {"a damaged link", "--run '#run=eNpjfH92dWe6qzIj42fdgBOM'", "link"},
         {"no such file", "--run " + (s / "missing"), "cannot read run file"},
-        {"--run with --keys", "--run " + (s / "other") + " --keys " + (s / "keys"), "cannot be given with --run"},
+        {"--run with --keys", "--run " + (s / "other") + " --keys " + (s / "keys"),
+         "cannot be given with --run"},
         {"a video of no known kind", "--frames 5 --video " + (s / "clip.avi"), ".mp4 or .webm"},
-        {"a clip over its run", "--run " + (s / "good") + " --gif " + (s / "good"), "is the run file"},
-        {"a video over the WAV", "--frames 5 --wav " + (s / "a.mp4") + " --video " + (s / "a.mp4"), "also --wav"},
+        {"a clip over its run", "--run " + (s / "good") + " --gif " + (s / "good"),
+         "is the run file"},
+        {"a video over the WAV", "--frames 5 --wav " + (s / "a.mp4") + " --video " + (s / "a.mp4"),
+         "also --wav"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -186,8 +198,11 @@ TEST(RunRecord, ARunThatCannotBeReplayedIsRefusedInOneLine) {
 // or a PNG.
 std::string decoded_rgb(const std::string& file, int64_t frame) {
     std::string out;
-    const std::string select = frame < 0 ? "" : " -vf " + quoted("select=eq(n\\," + std::to_string(frame) + ")");
-    shell("ffmpeg -v error -i " + quoted(file) + select + " -frames:v 1 -f rawvideo -pix_fmt rgb24 -", &out);
+    const std::string select =
+        frame < 0 ? "" : " -vf " + quoted("select=eq(n\\," + std::to_string(frame) + ")");
+    shell(
+        "ffmpeg -v error -i " + quoted(file) + select + " -frames:v 1 -f rawvideo -pix_fmt rgb24 -",
+        &out);
     return out;
 }
 
@@ -222,14 +237,16 @@ TEST(RunRecord, AVideoClipDecodesToTheRunsFramesAndItsSound) {
         SCOPED_TRACE(kind);
         const std::string clip = s / (std::string("clip.") + kind);
         std::string err;
-        ASSERT_EQ(record("--run " + (s / "run") + " --desktop 640x720 --window --shots 1,300,600 --out " +
-                             (s / "shots") + " --wav " + (s / "run.wav") + " --video " + clip,
-                         &err),
-                  0)
+        ASSERT_EQ(
+            record("--run " + (s / "run") + " --desktop 640x720 --window --shots 1,300,600 --out " +
+                       (s / "shots") + " --wav " + (s / "run.wav") + " --video " + clip,
+                   &err),
+            0)
             << err;
         std::string probe;
         ASSERT_EQ(shell("ffprobe -v error -count_frames -select_streams v -show_entries "
-                        "stream=nb_read_frames,width,height:format=duration -of default=nw=1 " + clip,
+                        "stream=nb_read_frames,width,height:format=duration -of default=nw=1 " +
+                            clip,
                         &probe),
                   0);
         EXPECT_NE(probe.find("nb_read_frames=600\n"), std::string::npos) << probe;
@@ -254,7 +271,10 @@ TEST(RunRecord, AVideoClipDecodesToTheRunsFramesAndItsSound) {
         EXPECT_GT(energy / sound.size(), 100.0);  // the music, not silence
         // A clip that cannot be written is one line, and leaves the rest.
         std::string err2;
-        EXPECT_EQ(record("--run " + (s / "run") + " --frames 30 --video " + (s / "no/such/folder/") + "c." + kind, &err2), 1);
+        EXPECT_EQ(record("--run " + (s / "run") + " --frames 30 --video " +
+                             (s / "no/such/folder/") + "c." + kind,
+                         &err2),
+                  1);
         EXPECT_NE(err2.find("cannot write"), std::string::npos) << err2;
         EXPECT_EQ(std::count(err2.begin(), err2.end(), '\n'), 1) << err2;
     }
@@ -266,8 +286,8 @@ TEST(RunRecord, AGifShowsTheRunsFramesExactlyAtItsTimes) {
     write_file(s / "run", run_to_text(run));
     constexpr uint32_t FRAMES = 600;
     std::string err;
-    ASSERT_EQ(record("--run " + (s / "run") + " --desktop 640x720 --window --shots all --out " + (s / "shots") +
-                         " --gif " + (s / "clip.gif"),
+    ASSERT_EQ(record("--run " + (s / "run") + " --desktop 640x720 --window --shots all --out " +
+                         (s / "shots") + " --gif " + (s / "clip.gif"),
                      &err),
               0)
         << err;
@@ -288,7 +308,8 @@ TEST(RunRecord, AGifShowsTheRunsFramesExactlyAtItsTimes) {
             for (int x = 0; x < d.Width; ++x) {
                 const GifColorType c = map->Colors[image.RasterBits[y * d.Width + x]];
                 canvas[static_cast<size_t>(d.Top + y) * 384 + d.Left + x] =
-                    static_cast<uint32_t>(c.Red) << 16 | static_cast<uint32_t>(c.Green) << 8 | c.Blue;
+                    static_cast<uint32_t>(c.Red) << 16 | static_cast<uint32_t>(c.Green) << 8 |
+                    c.Blue;
             }
         GraphicsControlBlock control{};
         ASSERT_EQ(DGifSavedExtensionToGCB(gif, i, &control), GIF_OK);
@@ -299,7 +320,8 @@ TEST(RunRecord, AGifShowsTheRunsFramesExactlyAtItsTimes) {
             int32_t w = 0, h = 0;
             const std::vector<uint32_t> expected = load_png(shot(s, "shots", frame), &w, &h);
             ASSERT_EQ(w * h, 384 * 640) << frame;
-            ASSERT_TRUE(expected == canvas) << "GIF frame " << i << " at " << t << "/100 s, run frame " << frame;
+            ASSERT_TRUE(expected == canvas)
+                << "GIF frame " << i << " at " << t << "/100 s, run frame " << frame;
         }
         tick += static_cast<uint32_t>(control.DelayTime);
     }

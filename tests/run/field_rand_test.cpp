@@ -8,12 +8,13 @@
 #include "platform/web/glibc_rand.h"
 
 TEST(FieldRand, ThePagesGeneratorDrawsTheLinuxHostsNumbers) {
-    for (unsigned seed : {0u, 1u, 2u, 42u, 127773u, 0x7fffffffu, 0x80000000u, 0xfffffffeu, 0xffffffffu,
-                          1799047922u}) {
+    for (unsigned seed : {0u, 1u, 2u, 42u, 127773u, 0x7fffffffu, 0x80000000u, 0xfffffffeu,
+                          0xffffffffu, 1799047922u}) {
         SCOPED_TRACE(seed);
         std::srand(seed);
         GlibcRand generator;
         glibc_rand_seed(&generator, seed);
-        for (int i = 0; i < 20000; ++i) ASSERT_EQ(glibc_rand_next(&generator), std::rand()) << "draw " << i;
+        for (int i = 0; i < 20000; ++i)
+            ASSERT_EQ(glibc_rand_next(&generator), std::rand()) << "draw " << i;
     }
 }

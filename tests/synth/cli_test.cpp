@@ -34,7 +34,8 @@ bool exists(const std::string& path) {
 
 std::vector<uint8_t> read_all(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>());
 }
 
 // A path of this process's own: ctest runs the cases in parallel processes.
@@ -81,7 +82,8 @@ TEST(SynthCli, UsageErrorsExitTwoAndWriteNothing) {
         SCOPED_TRACE(c.args);
         std::remove(out.c_str());
         const int raw = std::system(("bash -c \"" + std::string(QUILLAR_SYNTH_PATH) + " " + c.args +
-                                     "\" > /dev/null 2> " + err).c_str());
+                                     "\" > /dev/null 2> " + err)
+                                        .c_str());
         EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 2);
         EXPECT_FALSE(exists(out));
         const std::vector<uint8_t> bytes = read_all(err);
@@ -198,8 +200,8 @@ TEST(SynthCli, LongestRenderFitsInLittleMemory) {
 #endif
     const std::string out = temp_path("longest.wav");
     const std::string command = "ulimit -v 400000 && timeout --preserve-status -s TERM 1 " +
-                                std::string(QUILLAR_SYNTH_PATH) + " --music 6 --blocks 65535 --out " +
-                                out + " 2> /dev/null";
+                                std::string(QUILLAR_SYNTH_PATH) +
+                                " --music 6 --blocks 65535 --out " + out + " 2> /dev/null";
     const int raw = std::system(("bash -c '" + command + "'").c_str());
     EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 128 + SIGTERM);
     EXPECT_FALSE(exists(out));
@@ -257,13 +259,14 @@ TEST(SynthCli, SpecialTargets) {
         {"a FIFO nobody opens, stopped by SIGTERM",
          "timeout -k 3 --preserve-status -s TERM 1 " + synth + " --sfx 1 --blocks 2 --out " + dir +
              "/fifo",
-         128 + SIGTERM, "",
-         nullptr},
+         128 + SIGTERM, "", nullptr},
         {"a FIFO nobody reads, stopped by SIGINT",
-         "(exec 3<> " + dir + "/fifo; sleep 5) & sleep 0.2; timeout -k 3 --preserve-status -s INT 1 " +
-             synth + " --sfx 1 --blocks 400 --out " + dir + "/fifo",
+         "(exec 3<> " + dir +
+             "/fifo; sleep 5) & sleep 0.2; timeout -k 3 --preserve-status -s INT 1 " + synth +
+             " --sfx 1 --blocks 400 --out " + dir + "/fifo",
          128 + SIGINT, "", nullptr},
-        {"a name of 255 bytes", synth + " --sfx 1 --blocks 2 --out " + long_name, 0, long_name, nullptr},
+        {"a name of 255 bytes", synth + " --sfx 1 --blocks 2 --out " + long_name, 0, long_name,
+         nullptr},
         {"a name with a newline, in the message",
          synth + " --sfx 1 --out $'" + dir + "/no\\nfolder/x.wav'", 1, "", "no\\x0Afolder/x.wav"},
     };

@@ -27,12 +27,10 @@ void callback(WaveDevice*, uint32_t message, uintptr_t instance, uintptr_t param
     log_.done.push_back(param1);
 }
 
-WaveFormat stereo16(uint32_t rate) {
-    return {WAVE_FORMAT_PCM, 2, rate, rate * 4, 4, 16, 0};
-}
+WaveFormat stereo16(uint32_t rate) { return {WAVE_FORMAT_PCM, 2, rate, rate * 4, 4, 16, 0}; }
 
 class HeadlessAudio : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         hl_audio_reset();
         log_ = Log();

@@ -80,10 +80,12 @@ std::string lanes_against_reference(int count) {
             ref_voice_render(&r[k], want.data(), n, units[k], 1.0f, noise.data());
             for (int i = 0; i < n; ++i)
                 if (std::memcmp(&got[k][i], &want[i], sizeof(float)) != 0)
-                    return std::string(LANE_VOICE_CASES[k].name) + ": sample " + std::to_string(done + i);
-            const bool same_state = v[k].elapsed == r[k].elapsed && v[k].phase == r[k].phase &&
-                                    v[k].pos == r[k].pos && v[k].last == r[k].last &&
-                                    (v[k].stream == silent_stream) == (r[k].stream != streams[k].data());
+                    return std::string(LANE_VOICE_CASES[k].name) + ": sample " +
+                           std::to_string(done + i);
+            const bool same_state =
+                v[k].elapsed == r[k].elapsed && v[k].phase == r[k].phase && v[k].pos == r[k].pos &&
+                v[k].last == r[k].last &&
+                (v[k].stream == silent_stream) == (r[k].stream != streams[k].data());
             if (!same_state) return at + std::to_string(done + n) + ": the voice's state";
         }
         done += n;

@@ -21,8 +21,7 @@ TEST(Lanes, BestPathInUseAtStart) {
     __builtin_cpu_init();
     EXPECT_EQ(lane_path_available(LANE_PATH_AVX2), __builtin_cpu_supports("avx2") != 0);
 #endif
-    const LanePath best =
-        lane_path_available(LANE_PATH_AVX2) ? LANE_PATH_AVX2 : LANE_PATH_BASELINE;
+    const LanePath best = lane_path_available(LANE_PATH_AVX2) ? LANE_PATH_AVX2 : LANE_PATH_BASELINE;
     EXPECT_EQ(lane_path_current(), best);
     EXPECT_TRUE(lane_path_available(LANE_PATH_BASELINE));
     EXPECT_FALSE(lane_path_use(LANE_PATHS));
@@ -42,8 +41,7 @@ TEST(Lanes, SideBySideAsEachAlone) {
 
 int16_t convert_as_defined(float x) {
     const float limited = x > 0.0f ? (x < 1.0f ? x : 1.0f) : (x > -1.0f ? x : -1.0f);
-    return static_cast<int16_t>(
-        static_cast<float>(static_cast<double>(limited * 0.95f) * 32767.0));
+    return static_cast<int16_t>(static_cast<float>(static_cast<double>(limited * 0.95f) * 32767.0));
 }
 
 TEST(Lanes, ConversionAsDefined) {

@@ -21,10 +21,17 @@ TEST(Conversion, ClampAndScale) {
         float clamped;
         int16_t sample;
     } cases[] = {
-        {1.0f, 0.95f, 31128},      {1.5f, 0.95f, 31128},   {100.0f, 0.95f, 31128},
-        {0.5f, 0.475f, 15564},     {0.25f, 0.2375f, 7782}, {0.0f, 0.0f, 0},
-        {-0.5f, -0.475f, -15564},  {-1.0f, -0.95f, -31128}, {-7.0f, -0.95f, -31128},
-        {1e-9f, 1e-9f * 0.95f, 0}, {-0.00001f, -0.00001f * 0.95f, 0},
+        {1.0f, 0.95f, 31128},
+        {1.5f, 0.95f, 31128},
+        {100.0f, 0.95f, 31128},
+        {0.5f, 0.475f, 15564},
+        {0.25f, 0.2375f, 7782},
+        {0.0f, 0.0f, 0},
+        {-0.5f, -0.475f, -15564},
+        {-1.0f, -0.95f, -31128},
+        {-7.0f, -0.95f, -31128},
+        {1e-9f, 1e-9f * 0.95f, 0},
+        {-0.00001f, -0.00001f * 0.95f, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);
@@ -34,7 +41,7 @@ TEST(Conversion, ClampAndScale) {
 }
 
 class Echo : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(echo_init(&echo, 192000.0f)); }
     void TearDown() override { echo_free(&echo); }
     EchoUnit echo;

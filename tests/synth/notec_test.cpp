@@ -64,8 +64,14 @@ TEST(Notec, CompilesTheNotation) {
     TrackBuilder t(25);
     t.channel(0, 4, 60, 30, 20,
               {{440, 4}, {262, 4}, {185, 2}, {932, 1}, {800, 3}, {0, 5}, {0, 6}, {0, 7}});
-    t.channel(2, 7, 100, 50, 0, {{220, 10}, {659, 1}, {659, 1}, {220, 10}, {659, 1}, {659, 1},
-                                 {0, 0}});  // the tail record, then the terminator
+    t.channel(2, 7, 100, 50, 0,
+              {{220, 10},
+               {659, 1},
+               {659, 1},
+               {220, 10},
+               {659, 1},
+               {659, 1},
+               {0, 0}});  // the tail record, then the terminator
     t.channel(3, 6, 4, 50, 20, {});
     EXPECT_EQ(r.out, t.bytes());
 }
@@ -96,11 +102,12 @@ TEST(Notec, NoteNamesFollowEqualTemperament) {
     const struct {
         const char* note;
         uint16_t hz;
-    } cases[] = {{"A4", 440}, {"A0", 28},  {"C0", 16},  {"C8", 4186}, {"E6", 1319},
+    } cases[] = {{"A4", 440}, {"A0", 28},   {"C0", 16},   {"C8", 4186}, {"E6", 1319},
                  {"B5", 988}, {"Db4", 277}, {"C#4", 277}, {"Cb4", 247}, {"B#3", 262}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.note);
-        const Result r = compile("pitch", std::string("unit 3\nchannel 0 sine\n") + c.note + ":1\n");
+        const Result r =
+            compile("pitch", std::string("unit 3\nchannel 0 sine\n") + c.note + ":1\n");
         ASSERT_EQ(r.status, 0) << r.err;
         ASSERT_EQ(r.out.size(), 97u + 6);
         EXPECT_EQ(r.out[97] | (r.out[98] << 8), c.hz);
@@ -128,8 +135,7 @@ TEST(Notec, ErrorsNameFileAndLine) {
         {"too_many_tail", "unit 3\nchannel 0 sine\nC4:1 tail 65534\n", 3, "too many records"},
         // The count holds the notes, the terminator and the tail: 65535 at most.
         {"too_many_repeated", "unit 3\nchannel 0 sine\n[ C4:1 ]x65535\n", 3, "too many records"},
-        {"too_many_notes", "unit 3\nchannel 0 sine\n[ C4:1 ]x65534\nC4:1\n", 4,
-         "too many records"},
+        {"too_many_notes", "unit 3\nchannel 0 sine\n[ C4:1 ]x65534\nC4:1\n", 4, "too many records"},
         {"too_many_after_tail", "unit 3\nchannel 0 sine\nC4:1 tail 65533\nC4:1\n", 4,
          "too many records"},
         {"too_many_tails", "unit 3\nchannel 0 sine\nC4:1 tail 60000\ntail 5534\n", 4,
@@ -168,7 +174,8 @@ TEST(Notec, ErrorsNameFileAndLine) {
         const Result r = compile(c.name, c.source);
         EXPECT_NE(r.status, 0);
         EXPECT_FALSE(r.wrote);
-        const std::string where = temp_dir() + "/" + c.name + ".qnt:" + std::to_string(c.line) + ":";
+        const std::string where =
+            temp_dir() + "/" + c.name + ".qnt:" + std::to_string(c.line) + ":";
         EXPECT_NE(r.err.find(where), std::string::npos) << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
@@ -305,7 +312,7 @@ TEST(Notec, CheckProvesResourcesWellFormed) {
     TrackBuilder silent(40);                           // every count 0
     TrackBuilder tail(3);
     tail.channel(2, 7, 100, 50, 0, {{440, 1}});
-    std::vector<uint8_t> tailed = tail.bytes();        // a zero record after the terminator
+    std::vector<uint8_t> tailed = tail.bytes();  // a zero record after the terminator
     tailed[65 + 4] = 3;
     tailed.insert(tailed.end(), 3, 0);
     const struct {
@@ -328,8 +335,10 @@ TEST(Notec, CheckProvesResourcesWellFormed) {
         SCOPED_TRACE(c.name);
         const std::string path = temp_dir() + "/check.bin";
         std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<long>(c.bytes.size()));
-        const Invocation r = notec(std::string("--check ") + (c.as_effect ? "--effect " : "") + path);
+            .write(reinterpret_cast<const char*>(c.bytes.data()),
+                   static_cast<long>(c.bytes.size()));
+        const Invocation r =
+            notec(std::string("--check ") + (c.as_effect ? "--effect " : "") + path);
         if (!c.problem) {
             EXPECT_EQ(r.status, 0) << r.err;
         } else {

@@ -58,12 +58,12 @@ TEST(NoteDecoding, GainsSendsAndTimeUnits) {
 std::vector<uint8_t> mixed_track() {
     TrackBuilder t(40);
     t.channel(0, 7, 100, 0, 70, {{440, 4}, {0, 2}});
-    t.channel(1, 0, 0, 0, 0, {}, false);          // count 0
+    t.channel(1, 0, 0, 0, 0, {}, false);  // count 0
     t.channel(2, 4, 60, 100, 20, {{220, 8}});
-    t.channel(3, 1, 4, 50, 20, {});               // only a terminator
-    t.channel(4, 0, 0, 0, 0, {}, false);          // count 0
+    t.channel(3, 1, 4, 50, 20, {});       // only a terminator
+    t.channel(4, 0, 0, 0, 0, {}, false);  // count 0
     t.channel(5, 3, 5, 25, 0, {{1000, 1}, {2000, 1}, {0, 1}});
-    t.channel(6, 2, 30, 75, 10, {}, false);       // count 0 after the notes
+    t.channel(6, 2, 30, 75, 10, {}, false);  // count 0 after the notes
     return t.bytes();
 }
 
@@ -82,14 +82,10 @@ TEST(NoteDecoding, ChannelSetups) {
         float gain, pan, send;
     };
     const Expect cases[] = {
-        {0, 97, 7, 1.0f, -1.0f, 0.7f},
-        {1, -1, 0, 0.0f, -1.0f, 0.0f},
-        {2, 97 + 3 * 3, 4, 0.6f, 1.0f, 0.2f},
-        {3, -1, 1, 0.04f, 0.0f, 0.2f},
-        {4, -1, 0, 0.0f, -1.0f, 0.0f},
-        {5, 97 + 3 * 6, 3, 0.05f, -0.5f, 0.0f},
-        {6, -1, 2, 0.3f, 0.5f, 0.1f},
-        {15, -1, 0, 0.0f, -1.0f, 0.0f},
+        {0, 97, 7, 1.0f, -1.0f, 0.7f},        {1, -1, 0, 0.0f, -1.0f, 0.0f},
+        {2, 97 + 3 * 3, 4, 0.6f, 1.0f, 0.2f}, {3, -1, 1, 0.04f, 0.0f, 0.2f},
+        {4, -1, 0, 0.0f, -1.0f, 0.0f},        {5, 97 + 3 * 6, 3, 0.05f, -0.5f, 0.0f},
+        {6, -1, 2, 0.3f, 0.5f, 0.1f},         {15, -1, 0, 0.0f, -1.0f, 0.0f},
     };
     for (const Expect& e : cases) {
         SCOPED_TRACE(e.k);
@@ -114,7 +110,8 @@ TEST(NoteDecoding, StoredTrackStreamStarts) {
     track_decode(reinterpret_cast<const MusicTrack*>(bytes.data()), &box);
     const long starts[3] = {97, 151, 166};
     for (int k = 0; k < 3; ++k)
-        EXPECT_EQ(reinterpret_cast<const uint8_t*>(box.channels[k].stream), bytes.data() + starts[k]);
+        EXPECT_EQ(reinterpret_cast<const uint8_t*>(box.channels[k].stream),
+                  bytes.data() + starts[k]);
     for (int k = 3; k < 16; ++k) EXPECT_EQ(box.channels[k].stream, nullptr);
     EXPECT_EQ(box.channels[2].send_level, 0.5f);
     EXPECT_EQ(box.channels[0].gain, 0.6f);

@@ -50,7 +50,7 @@ void expect_same_voice(const NoteRecord* stream, uint8_t waveform, int loop, flo
 }
 
 class ReferenceVoice : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::srand(11);
         noise_fill();
@@ -92,7 +92,8 @@ TEST_F(ReferenceVoice, EdgeStreamsEveryWaveform) {
                 SCOPED_TRACE(std::string(lane_path_name(path)) + ": " + c.name + ", waveform " +
                              std::to_string(w));
                 const std::vector<NoteRecord> s = note_stream(c.notes);
-                expect_same_voice(s.data(), w, c.loop, note_time_unit(c.unit), c.pitch, 200000, calls);
+                expect_same_voice(s.data(), w, c.loop, note_time_unit(c.unit), c.pitch, 200000,
+                                  calls);
                 if (HasFatalFailure()) return;
             }
         }
@@ -117,10 +118,10 @@ TEST_F(ReferenceVoice, EveryStoredChannel) {
                 if (!c.stream) continue;
                 SCOPED_TRACE(std::string(lane_path_name(path)) + ": " + name + " channel " +
                              std::to_string(k));
-                for (const std::vector<int>& calls : {std::vector<int>{BLOCK_FRAMES},
-                                                      std::vector<int>{5000, 1, 11383}}) {
-                    expect_same_voice(c.stream, c.waveform, effect ? 0 : 1, note_time_unit(b[0]), 1.0f,
-                                      40L * BLOCK_FRAMES, calls);
+                for (const std::vector<int>& calls :
+                     {std::vector<int>{BLOCK_FRAMES}, std::vector<int>{5000, 1, 11383}}) {
+                    expect_same_voice(c.stream, c.waveform, effect ? 0 : 1, note_time_unit(b[0]),
+                                      1.0f, 40L * BLOCK_FRAMES, calls);
                     if (HasFatalFailure()) return;
                 }
             }
@@ -217,8 +218,7 @@ using ReferenceMix = SynthTest;
 
 TEST_F(ReferenceMix, BlocksMatchSampleForSample) {
     std::vector<MixCase> cases;
-    for (int t = 0; t <= 10; ++t)
-        cases.push_back({"track alone", 1, {{0, 'm', t}}, 12});
+    for (int t = 0; t <= 10; ++t) cases.push_back({"track alone", 1, {{0, 'm', t}}, 12});
     for (int e = 0; e <= 3; ++e)
         cases.push_back({"track and effect", 3, {{0, 'm', 2 + e}, {0, 's', e}}, 8});
     cases.push_back({"effect alone", 9, {{0, 's', 1}}, 4});
@@ -249,9 +249,9 @@ TEST_F(ReferenceMix, BlocksMatchSampleForSample) {
             ASSERT_EQ(got.size(), want.size());
             size_t first = 0;
             while (first < got.size() && got[first] == want[first]) ++first;
-            EXPECT_EQ(first, got.size()) << "first difference at frame " << first / 2 << " of block "
-                                         << first / (2 * BLOCK_FRAMES) << ": " << got[first]
-                                         << " vs " << want[first];
+            EXPECT_EQ(first, got.size())
+                << "first difference at frame " << first / 2 << " of block "
+                << first / (2 * BLOCK_FRAMES) << ": " << got[first] << " vs " << want[first];
         }
     }
 }

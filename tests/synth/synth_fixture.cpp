@@ -75,6 +75,7 @@ std::vector<uint8_t> TrackBuilder::bytes() const {
 std::vector<LanePath> runnable_lane_paths() {
     std::vector<LanePath> paths;
     for (int p = 0; p < LANE_PATHS; ++p)
-        if (lane_path_available(static_cast<LanePath>(p))) paths.push_back(static_cast<LanePath>(p));
+        if (lane_path_available(static_cast<LanePath>(p)))
+            paths.push_back(static_cast<LanePath>(p));
     return paths;
 }

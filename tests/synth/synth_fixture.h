@@ -56,6 +56,6 @@ struct LanePathInUse {
 };
 
 class SynthTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { synth_stop(); }
 };

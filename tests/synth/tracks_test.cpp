@@ -23,8 +23,19 @@ struct EffectCase {
 TEST(StoredData, EffectsByteForByte) {
     const EffectCase cases[] = {
         {"SFX00", 45, 0, {{1319, 2}, {988, 12}, {0, 64}}},
-        {"SFX01", 30, 3, {{400, 1}, {40000, 1}, {10000, 1}, {5000, 1}, {1000, 1}, {500, 1},
-                          {250, 1}, {100, 2}, {20, 8}, {0, 16}}},
+        {"SFX01",
+         30,
+         3,
+         {{400, 1},
+          {40000, 1},
+          {10000, 1},
+          {5000, 1},
+          {1000, 1},
+          {500, 1},
+          {250, 1},
+          {100, 2},
+          {20, 8},
+          {0, 16}}},
         {"SFX02", 30, 0, {{800, 1}, {1600, 1}}},
         {"SFX03", 30, 1, {{800, 2}, {1600, 4}, {0, 8}}},
     };
@@ -47,9 +58,23 @@ TEST(StoredData, SilentTrackAndFirstLevel) {
 
     TrackBuilder t(3);
     t.channel(0, 7, 60, 50, 0,
-              {{10000, 1}, {6000, 1}, {2000, 1}, {1000, 1}, {800, 2}, {600, 2}, {500, 2},
-               {400, 2}, {300, 2}, {200, 2}, {150, 2}, {100, 2}, {88, 8}, {77, 12}, {66, 16},
-               {55, 24}, {0, 80}});
+              {{10000, 1},
+               {6000, 1},
+               {2000, 1},
+               {1000, 1},
+               {800, 2},
+               {600, 2},
+               {500, 2},
+               {400, 2},
+               {300, 2},
+               {200, 2},
+               {150, 2},
+               {100, 2},
+               {88, 8},
+               {77, 12},
+               {66, 16},
+               {55, 24},
+               {0, 80}});
     t.channel(1, 7, 50, 50, 0, {{0, 80}, {110, 80}, {0, 80}, {110, 80}});
     Notes ch2;
     for (int i = 0; i < 5; ++i) ch2.insert(ch2.end(), {{880, 40}, {987, 40}, {1046, 40}});
@@ -103,7 +128,8 @@ TEST(StoredData, ComposedTracksKeepTheRules) {
             const int count = track_count(t, k);
             const NoteRecord* s = reinterpret_cast<const NoteRecord*>(b.data() + start);
             start += 3 * count;
-            const bool has_notes = k < static_cast<int>(c.waveforms.size()) && k != c.terminator_only;
+            const bool has_notes =
+                k < static_cast<int>(c.waveforms.size()) && k != c.terminator_only;
             if (k == c.terminator_only) {
                 EXPECT_EQ(count, 1);
                 EXPECT_EQ(s[0].duration, 0);

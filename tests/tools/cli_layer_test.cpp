@@ -48,9 +48,20 @@ TEST(CliLayer, TakesWhatItKnows) {
         std::vector<std::string> files;
     } cases[] = {
         {"defaults kept", {"a"}, 7, -1, "", false, {"a"}},
-        {"every option", {"--count", "12", "--level", "0.25", "--name", "x", "--loud", "a", "b"},
-         12, 0.25, "x", true, {"a", "b"}},
-        {"values after =", {"--count=100", "--level=1", "--name=y=z", "a"}, 100, 1, "y=z", false, {"a"}},
+        {"every option",
+         {"--count", "12", "--level", "0.25", "--name", "x", "--loud", "a", "b"},
+         12,
+         0.25,
+         "x",
+         true,
+         {"a", "b"}},
+        {"values after =",
+         {"--count=100", "--level=1", "--name=y=z", "a"},
+         100,
+         1,
+         "y=z",
+         false,
+         {"a"}},
         {"leading zeros stay decimal", {"--count", "010", "a"}, 10, -1, "", false, {"a"}},
         {"arguments between options", {"a", "--loud", "b"}, 7, -1, "", true, {"a", "b"}},
         {"after -- nothing is an option", {"--", "--loud"}, 7, -1, "", false, {"--loud"}},
@@ -124,7 +135,8 @@ TEST(CliLayer, HelpAndVersionAnswerWhateverElseIsThere) {
         EXPECT_EQ(p.text.rfind("usage: prog [--count N]", 0), 0u) << p.text;
         // The range joins the help's own remark; every option and the two
         // every program has are listed.
-        EXPECT_NE(p.text.find("how many (default 7; a whole number from 1 to 100)"), std::string::npos)
+        EXPECT_NE(p.text.find("how many (default 7; a whole number from 1 to 100)"),
+                  std::string::npos)
             << p.text;
         EXPECT_NE(p.text.find("  --help "), std::string::npos);
         EXPECT_NE(p.text.find("  --version "), std::string::npos);

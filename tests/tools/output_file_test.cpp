@@ -35,7 +35,8 @@ struct Scratch {
     // Names in the folder, sorted.
     std::vector<std::string> names() const {
         std::vector<std::string> out;
-        for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(dir))
+            out.push_back(e.path().filename().string());
         std::sort(out.begin(), out.end());
         return out;
     }
@@ -60,8 +61,8 @@ std::string write_through(const std::string& target, const std::string& text, bo
 TEST(OutputFile, EveryKindOfTarget) {
     const Scratch s("kinds");
     std::ofstream(s.dir / "old.txt") << "old contents";
-    fs::permissions(s.dir / "old.txt", fs::perms::owner_read | fs::perms::owner_write |
-                                           fs::perms::group_read);
+    fs::permissions(s.dir / "old.txt",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     fs::create_directory(s.dir / "folder");
     std::ofstream(s.dir / "linked.txt") << "before";
     fs::create_symlink(s.dir / "linked.txt", s.dir / "link");
@@ -100,8 +101,8 @@ TEST(OutputFile, EveryKindOfTarget) {
     EXPECT_TRUE(fs::exists("/dev/full"));
     EXPECT_TRUE(fs::is_character_file("/dev/full"));
     // Nothing else was left beside the targets.
-    EXPECT_EQ(s.names(), (std::vector<std::string>{"folder", "link", "linked.txt", "new.txt",
-                                                   "old.txt"}));
+    EXPECT_EQ(s.names(),
+              (std::vector<std::string>{"folder", "link", "linked.txt", "new.txt", "old.txt"}));
 }
 
 // Links, loops and the run's own files: the writer follows a link to what
@@ -119,22 +120,50 @@ TEST(OutputFile, HostileTargets) {
         const char* reason;   // part of the error when it fails
         const char* written;  // the file that holds the bytes when it works
     } cases[] = {
-        {"a link to a file not made yet", {{"new.wav", "real/track.wav"}}, "new.wav", true, "",
+        {"a link to a file not made yet",
+         {{"new.wav", "real/track.wav"}},
+         "new.wav",
+         true,
+         "",
          "real/track.wav"},
-        {"an absolute link to a file not made yet", {{"abs.wav", "@real/abs.wav"}}, "abs.wav",
-         true, "", "real/abs.wav"},
-        {"a chain of links", {{"one", "two"}, {"two", "real/chain.wav"}}, "one", true, "",
+        {"an absolute link to a file not made yet",
+         {{"abs.wav", "@real/abs.wav"}},
+         "abs.wav",
+         true,
+         "",
+         "real/abs.wav"},
+        {"a chain of links",
+         {{"one", "two"}, {"two", "real/chain.wav"}},
+         "one",
+         true,
+         "",
          "real/chain.wav"},
-        {"a link through a link's folder", {{"dir", "real"}, {"real/rel", "rel.wav"}}, "dir/rel",
-         true, "", "real/rel.wav"},
-        {"a link into a missing folder", {{"lost.wav", "nowhere/track.wav"}}, "lost.wav", false,
-         "No such file or directory (the link leads to ", nullptr},
+        {"a link through a link's folder",
+         {{"dir", "real"}, {"real/rel", "rel.wav"}},
+         "dir/rel",
+         true,
+         "",
+         "real/rel.wav"},
+        {"a link into a missing folder",
+         {{"lost.wav", "nowhere/track.wav"}},
+         "lost.wav",
+         false,
+         "No such file or directory (the link leads to ",
+         nullptr},
         {"a loop of links", {{"a", "b"}, {"b", "a"}}, "a", false, "Too many levels", nullptr},
-        {"a link onto a protected file", {{"onto-keys.png", "keys.txt"}}, "onto-keys.png", false,
-         "it is the run's keys file", nullptr},
+        {"a link onto a protected file",
+         {{"onto-keys.png", "keys.txt"}},
+         "onto-keys.png",
+         false,
+         "it is the run's keys file",
+         nullptr},
         {"the protected file itself", {}, "keys.txt", false, "it is the run's keys file", nullptr},
-        {"the protected file by another path", {}, "real/../keys.txt", false,
-         "it is the run's keys file", nullptr},
+        {"the protected file by another path",
+         {},
+         "real/../keys.txt",
+         false,
+         "it is the run's keys file",
+         nullptr},
     };
     output_protect((s.dir / "keys.txt").string(), "it is the run's keys file");
     for (const Case& c : cases) {
@@ -252,7 +281,8 @@ TEST(OutputFile, AnExceptionLeavesNoTemporaryFile) {
                 throw std::bad_alloc();
             }
             WavOut wav;
-            ASSERT_TRUE(wav_open(&wav, (s.dir / "old.wav").string(), 192000, 16384, &error)) << error;
+            ASSERT_TRUE(wav_open(&wav, (s.dir / "old.wav").string(), 192000, 16384, &error))
+                << error;
             const std::vector<int16_t> block(2 * 16384, 7);
             ASSERT_TRUE(wav_append(&wav, block.data(), 16384));
             EXPECT_EQ(s.names().size(), 2u);
@@ -398,14 +428,13 @@ TEST(OutputFile, FileSizeLimitFailsTheWrite) {
         small.rlim_cur = 64 * 1024;
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
         ok = true;
-        const std::string error =
-            write_through(target.string(), std::string(200 * 1024, 'x'), &ok);
+        const std::string error = write_through(target.string(), std::string(200 * 1024, 'x'), &ok);
         setrlimit(RLIMIT_FSIZE, &old);
         std::signal(SIGXFSZ, previous);
         EXPECT_FALSE(ok);
         EXPECT_NE(error.find("File too large"), std::string::npos) << error;
-        EXPECT_EQ(s.names(), c.later ? std::vector<std::string>{"first.bin"}
-                                     : std::vector<std::string>{});
+        EXPECT_EQ(s.names(),
+                  c.later ? std::vector<std::string>{"first.bin"} : std::vector<std::string>{});
     }
 }
 
@@ -509,8 +538,7 @@ TEST(PngWrite, ReadsBackPixelForPixel) {
     };
     const Picture pictures[] = {
         {"flat", 9, 7, [](int32_t, int32_t) { return 0xFF102030u; }},
-        {"rows repeated in threes, darker first rows",
-         48, 30,
+        {"rows repeated in threes, darker first rows", 48, 30,
          [](int32_t x, int32_t y) {
              const uint32_t c = static_cast<uint32_t>((x / 3) * 37 + (y / 3) * 11) & 0xFF;
              return y % 3 == 0 ? c / 2 << 8 : c << 16 | c << 8 | (255 - c);
@@ -550,7 +578,8 @@ TEST(PngWrite, ReadsBackPixelForPixel) {
                 for (int32_t y = p.height - 1; y >= 0; --y)
                     for (int32_t x = 0; x < p.width; ++x) flipped.push_back(p.pixel(x, y));
                 const uint32_t* top = flipped.data() + static_cast<size_t>(p.height - 1) * p.width;
-                ASSERT_TRUE(png_write_rows(path, top, -p.width, p.width, p.height, &error)) << error;
+                ASSERT_TRUE(png_write_rows(path, top, -p.width, p.width, p.height, &error))
+                    << error;
             } else {
                 ASSERT_TRUE(png_write(path, pixels.data(), p.width, p.height, &error)) << error;
             }
@@ -563,8 +592,8 @@ TEST(PngWrite, ReadsBackPixelForPixel) {
             ASSERT_EQ(image.width, static_cast<uint32_t>(p.width));
             ASSERT_EQ(image.height, static_cast<uint32_t>(p.height));
             for (size_t i = 0; i < pixels.size(); ++i) {
-                const uint32_t got = static_cast<uint32_t>(rgb[3 * i]) << 16 | rgb[3 * i + 1] << 8 |
-                                     rgb[3 * i + 2];
+                const uint32_t got =
+                    static_cast<uint32_t>(rgb[3 * i]) << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2];
                 ASSERT_EQ(got, pixels[i] & 0xFFFFFF) << "pixel " << i;
             }
         }

@@ -29,8 +29,9 @@ int32_t probe_frame() {
     for (int32_t y = 0; y < 320; y += 8)
         for (int32_t x = 0; x < 192; x += 8)
             engine->draw_rect(x, y, x + 8, y + 8, 0,
-                              changes ? host_table::changing_pixel(x, y, frame)
-                                      : 0x102030u * static_cast<uint32_t>((x / 8 + y / 8 * 3) % 7 + 1),
+                              changes
+                                  ? host_table::changing_pixel(x, y, frame)
+                                  : 0x102030u * static_cast<uint32_t>((x / 8 + y / 8 * 3) % 7 + 1),
                               1);
     probe_log_key(engine->key_state(VK_SPACE));
     return 1;

@@ -33,7 +33,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE uint32_t quillar_web_render_music(int32_t track,
     render_skip_priming(web_pull);
     uint32_t from_blocks = 0;
     for (uint32_t i = 0; i < blocks; ++i)
-        from_blocks += FRAME_BYTES * web_pull(out + static_cast<size_t>(i) * RENDER_BLOCK_SAMPLES,
-                                              BLOCK_FRAMES);
+        from_blocks += FRAME_BYTES *
+                       web_pull(out + static_cast<size_t>(i) * RENDER_BLOCK_SAMPLES, BLOCK_FRAMES);
     return from_blocks;
 }

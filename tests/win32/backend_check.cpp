@@ -82,8 +82,8 @@ void check_window_and_present() {
     WindowClass cls{"QUILLARCHECK", WIN_CLASS_HREDRAW | WIN_CLASS_VREDRAW, probe_proc, instance};
     check(win_register_class(&cls), "window: class registered");
     check(!win_register_class(&cls), "window: second registration refused");
-    PlatformWindow* w = win_create("QUILLARCHECK", "CHECK", WIN_STYLE_OVERLAPPED, 0, 0, 0, 0,
-                                   instance);
+    PlatformWindow* w =
+        win_create("QUILLARCHECK", "CHECK", WIN_STYLE_OVERLAPPED, 0, 0, 0, 0, instance);
     check(w != nullptr, "window: created");
     if (!w) return;
     check(creates == 1 && created_window == w, "window: create message reached the engine");
@@ -98,8 +98,8 @@ void check_window_and_present() {
     win_set_pos(w, 10, 10, 192 + frame_w, 64 + frame_h);
     win_client_rect(w, &client);
     char got[96];
-    std::snprintf(got, sizeof(got), "frame %d x %d, client %d x %d", frame_w, frame_h,
-                  client.right, client.bottom);
+    std::snprintf(got, sizeof(got), "frame %d x %d, client %d x %d", frame_w, frame_h, client.right,
+                  client.bottom);
     check(client.right == 192 && client.bottom == 64, "window: client size from the outer size",
           got);
     check(win_set_text(w, "QUILLAR"), "window: caption set");

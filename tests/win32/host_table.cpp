@@ -132,8 +132,8 @@ void make_other_window() {
     cls.hInstance = GetModuleHandleA(nullptr);
     cls.lpszClassName = "QUILLAROTHER";
     RegisterClassA(&cls);
-    other_window = CreateWindowExA(0, "QUILLAROTHER", "other", WS_OVERLAPPEDWINDOW, 0, 0, 200,
-                                   100, nullptr, nullptr, cls.hInstance, nullptr);
+    other_window = CreateWindowExA(0, "QUILLAROTHER", "other", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
+                                   nullptr, nullptr, cls.hInstance, nullptr);
 }
 
 void move_focus(Focus to) { PostMessageA(other_window, MOVE_FOCUS, to, 0); }
@@ -188,7 +188,7 @@ void keys_case(const Case& c) {
     send_space(false);
     const std::string seen = host_table::collapse(letters);
     const std::string want = host_table::seen_on(c, "windows");
-    report(c, !ran               ? "the engine did not run"
+    report(c, !ran             ? "the engine did not run"
               : phase != READY ? "Space never reached the window"
               : seen == want   ? ""
                                : "saw " + seen + ", not " + want);
@@ -217,8 +217,10 @@ void window_case(const Case& c) {
     // as the emulation does in the work area it reports for it.
     const RECT work{0, 0, GetSystemMetrics(SM_CXMAXIMIZED), GetSystemMetrics(SM_CYMAXIMIZED)};
     std::string why;
-    if (!ran) why = "the engine did not run";
-    else if (title != caption) why = std::string("caption '") + caption + "'";
+    if (!ran)
+        why = "the engine did not run";
+    else if (title != caption)
+        why = std::string("caption '") + caption + "'";
     else if (client.right != scale * SCREEN_W || client.bottom != scale * SCREEN_H)
         why = "client area " + std::to_string(client.right) + " x " + std::to_string(client.bottom);
     else if (outer.left - work.left != (work.right - work.left - (outer.right - outer.left)) / 2 ||
@@ -227,7 +229,8 @@ void window_case(const Case& c) {
               " of " + std::to_string(outer.right - outer.left) + " x " +
               std::to_string(outer.bottom - outer.top) + ", not centred in " +
               std::to_string(work.right) + " x " + std::to_string(work.bottom);
-    else if (!visible) why = "not visible";
+    else if (!visible)
+        why = "not visible";
     report(c, why);
 }
 
@@ -336,9 +339,12 @@ void close_case(const Case& c) {
     const int32_t status = sys_exit_status();
     api->shutdown();
     std::string why;
-    if (!ran) why = "the engine did not run";
-    else if (frames >= 20) why = "ran on to frame " + std::to_string(frames);
-    else if (status != std::atoi(c.fields.at(0).c_str())) why = "status " + std::to_string(status);
+    if (!ran)
+        why = "the engine did not run";
+    else if (frames >= 20)
+        why = "ran on to frame " + std::to_string(frames);
+    else if (status != std::atoi(c.fields.at(0).c_str()))
+        why = "status " + std::to_string(status);
     report(c, why);
 }
 
@@ -350,9 +356,9 @@ void pacing_case(const Case& c, DWORD ui_thread) {
     });
     api->shutdown();
     const int want = c.fields.at(1) == "thread" ? 10 : 0;
-    report(c, !ran ? "the engine did not run"
-           : elsewhere == want ? ""
-                               : std::to_string(elsewhere) + " of 10 frames off the UI thread");
+    report(c, !ran                ? "the engine did not run"
+              : elsewhere == want ? ""
+                                  : std::to_string(elsewhere) + " of 10 frames off the UI thread");
 }
 
 }  // namespace

@@ -24,7 +24,9 @@ int main() {
                 ++failed;
             }
         }
-        if (!failed) std::printf("lanes: %s: every sample as the plain synthesizer's\n", lane_path_name(path));
+        if (!failed)
+            std::printf("lanes: %s: every sample as the plain synthesizer's\n",
+                        lane_path_name(path));
     }
     return failed ? 1 : 0;
 }

@@ -28,11 +28,11 @@ int main(int argc, char** argv) {
         HDC screen = GetDC(nullptr);
         int refresh = GetDeviceCaps(screen, VREFRESH);
         ReleaseDC(nullptr, screen);
-        std::printf("window found\ncaption %s\nclient %ld %ld\norigin %ld %ld\nstyle %08lx\n"
-                    "foreground %d\nrefresh %d\n",
-                    caption, client.right - client.left, client.bottom - client.top, origin.x,
-                    origin.y, static_cast<unsigned long>(style),
-                    GetForegroundWindow() == window ? 1 : 0, refresh);
+        std::printf(
+            "window found\ncaption %s\nclient %ld %ld\norigin %ld %ld\nstyle %08lx\n"
+            "foreground %d\nrefresh %d\n",
+            caption, client.right - client.left, client.bottom - client.top, origin.x, origin.y,
+            static_cast<unsigned long>(style), GetForegroundWindow() == window ? 1 : 0, refresh);
         return 0;
     }
     if (std::strcmp(argv[1], "close") == 0) {

@@ -39,7 +39,8 @@ int bmpc_main(int argc, char** argv) {
     if (const int status = cli.run(argc, argv); status >= 0) return status;
     const std::string& in = files[0];
     const std::string& out = files[1];
-    if (output_names_input(out, in)) return cli.usage_error("the output is the source " + cli_shown(in));
+    if (output_names_input(out, in))
+        return cli.usage_error("the output is the source " + cli_shown(in));
     // Read a line at a time: a wrong line ends the reading there.
     Picture picture;
     std::string error, why;

@@ -97,7 +97,7 @@ bool parse_glyph_code(const std::string& line, int& code) {
 // grow with its rows, so a header asking for many rows costs nothing
 // until they come.
 class Parser {
-   public:
+  public:
     // size_hint: how large the source is, where known (0 if not), for
     // the pixels to be held at once instead of growing.
     Parser(const std::string& name, Picture& out, std::string& error, uint64_t size_hint)
@@ -115,7 +115,7 @@ class Parser {
     // After the last line.
     bool finish();
 
-   private:
+  private:
     bool fail(int line, const std::string& message) {
         error_ = name_ + ":" + std::to_string(line) + ": " + message;
         return false;
@@ -141,8 +141,8 @@ class Parser {
     bool font_ = false;
     int cell_w_ = 0;
     int cell_h_ = 0;
-    int rows_ = 0;    // rows of the bitmap, or of the glyph being read
-    int code_ = -1;   // glyph being read, -1 before the first
+    int rows_ = 0;         // rows of the bitmap, or of the glyph being read
+    int code_ = -1;        // glyph being read, -1 before the first
     int char_index_[256];  // palette index per character, -1 if none
     int char_line_[256];   // line that defined the character
     int glyph_line_[256];  // line of each glyph's header, 0 if none
@@ -218,7 +218,8 @@ bool Parser::parse_row(const Line& line, int expected_width, uint8_t* dst) {
 
 bool Parser::bitmap_row(const Line& line) {
     if (rows_ == out_.height)
-        return fail(line.number, "more than the " + std::to_string(out_.height) + " rows of the picture");
+        return fail(line.number,
+                    "more than the " + std::to_string(out_.height) + " rows of the picture");
     // Checked before it is kept: a wrong row costs no memory.
     const size_t at = out_.indices.size();
     out_.indices.resize(at + size_t(out_.width));
@@ -268,8 +269,9 @@ bool Parser::feed(const Line& line) {
             if (font_) out_.indices.assign(size_t(out_.width) * size_t(out_.height), 0);
             // A plain picture's pixels are characters of its source: never
             // more of them than the source has.
-            else out_.indices.reserve(size_t(std::min<uint64_t>(
-                     uint64_t(out_.width) * uint64_t(out_.height), size_hint_)));
+            else
+                out_.indices.reserve(size_t(
+                    std::min<uint64_t>(uint64_t(out_.width) * uint64_t(out_.height), size_hint_)));
             break;
         case ROWS:
             break;

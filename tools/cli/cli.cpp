@@ -124,7 +124,7 @@ struct CliParser::State {
         return s;
     }
     OptionRule& add_number(const char* name, const char* value_name, const char* help, uint64_t lo,
-                     uint64_t hi) {
+                           uint64_t hi) {
         OptionRule& s = add(name, value_name, help, NUMBER);
         s.lo = lo;
         s.hi = hi;
@@ -153,8 +153,10 @@ void CliParser::number(const char* name, const char* value_name, uint32_t lo, ui
 void CliParser::number(const char* name, const char* value_name, int32_t lo, int32_t hi,
                        int32_t* value, const char* help) {
     // Negative numbers are not taken: the range starts at 0 at the lowest.
-    state_->add_number(name, value_name, help, lo < 0 ? 0 : static_cast<uint64_t>(lo),
-                       hi < 0 ? 0 : static_cast<uint64_t>(hi)).i32 = value;
+    state_
+        ->add_number(name, value_name, help, lo < 0 ? 0 : static_cast<uint64_t>(lo),
+                     hi < 0 ? 0 : static_cast<uint64_t>(hi))
+        .i32 = value;
 }
 
 void CliParser::fraction(const char* name, const char* value_name, double lo, double hi,
@@ -380,33 +382,33 @@ CliOutcome CliParser::parse(int argc, const char* const* argv, std::string* text
         // The value as CLI11 read it.
         const std::string& v = values[k];
         switch (s.kind) {
-        case FLAG:
-            *s.flag = true;
-            break;
-        case NUMBER: {
-            uint64_t n = 0;
-            if (!decimal_number(v, s.lo, s.hi, &n)) {
-                *text = s.name + " takes " + range_text(s) + ", not '" + cli_shown(v, 32) + "'";
-                return CLI_ERROR;
+            case FLAG:
+                *s.flag = true;
+                break;
+            case NUMBER: {
+                uint64_t n = 0;
+                if (!decimal_number(v, s.lo, s.hi, &n)) {
+                    *text = s.name + " takes " + range_text(s) + ", not '" + cli_shown(v, 32) + "'";
+                    return CLI_ERROR;
+                }
+                if (s.u64) *s.u64 = n;
+                if (s.u32) *s.u32 = static_cast<uint32_t>(n);
+                if (s.i32) *s.i32 = static_cast<int32_t>(n);
+                break;
             }
-            if (s.u64) *s.u64 = n;
-            if (s.u32) *s.u32 = static_cast<uint32_t>(n);
-            if (s.i32) *s.i32 = static_cast<int32_t>(n);
-            break;
-        }
-        case FRACTION:
-            if (!decimal_fraction(v, s.flo, s.fhi, s.real)) {
-                *text = s.name + " takes " + range_text(s) + ", not '" + cli_shown(v, 32) + "'";
-                return CLI_ERROR;
-            }
-            break;
-        case TEXT:
-            if (v.empty()) {
-                *text = s.name + " needs a value";
-                return CLI_ERROR;
-            }
-            *s.str = v;
-            break;
+            case FRACTION:
+                if (!decimal_fraction(v, s.flo, s.fhi, s.real)) {
+                    *text = s.name + " takes " + range_text(s) + ", not '" + cli_shown(v, 32) + "'";
+                    return CLI_ERROR;
+                }
+                break;
+            case TEXT:
+                if (v.empty()) {
+                    *text = s.name + " needs a value";
+                    return CLI_ERROR;
+                }
+                *s.str = v;
+                break;
         }
     }
     if (st.args) *st.args = args;
@@ -442,13 +444,13 @@ int CliParser::fail(const std::string& why) const {
 int CliParser::run(int argc, const char* const* argv) {
     std::string text;
     switch (parse(argc, argv, &text)) {
-    case CLI_RUN:
-        return -1;
-    case CLI_DONE:
-        std::fputs(text.c_str(), stdout);
-        return 0;  // standard output is checked as it is closed (cli_finish_stdout)
-    case CLI_ERROR:
-        break;
+        case CLI_RUN:
+            return -1;
+        case CLI_DONE:
+            std::fputs(text.c_str(), stdout);
+            return 0;  // standard output is checked as it is closed (cli_finish_stdout)
+        case CLI_ERROR:
+            break;
     }
     return usage_error(text);
 }
@@ -513,8 +515,7 @@ std::string cli_shown(const std::string& text, size_t limit) {
         out += hex;
         ++used;
     }
-    if (used < text.size())
-        out += "... (" + std::to_string(text.size() - used) + " more bytes)";
+    if (used < text.size()) out += "... (" + std::to_string(text.size() - used) + " more bytes)";
     return out;
 }
 
@@ -546,7 +547,8 @@ size_t append(char* line, size_t at, size_t cap, const char* text) {
     at = append(line, at, sizeof line, ": stopped by signal ");
     char digits[8];
     int n = 0;
-    for (int v = signal_number; n == 0 || v > 0; v /= 10) digits[n++] = static_cast<char>('0' + v % 10);
+    for (int v = signal_number; n == 0 || v > 0; v /= 10)
+        digits[n++] = static_cast<char>('0' + v % 10);
     while (n > 0 && at + 1 < sizeof line) line[at++] = digits[--n];
     if (removed > 0) at = append(line, at, sizeof line, "; the unfinished output was removed");
     at = append(line, at, sizeof line, "\n");

@@ -16,7 +16,7 @@
 #include <vector>
 
 struct CliProgram {
-    const char* name;   // "quillar-synth"
+    const char* name;  // "quillar-synth"
     // The forms of the command after the name, one a line ("--out FILE.wav");
     // a line that starts with a space goes on with the form before.
     const char* forms;
@@ -31,7 +31,7 @@ enum CliOutcome {
 };
 
 class CliParser {
-public:
+  public:
     explicit CliParser(const CliProgram& program);
     ~CliParser();
     CliParser(const CliParser&) = delete;
@@ -40,10 +40,10 @@ public:
     // --NAME alone sets *value.
     void flag(const char* name, bool* value, const char* help);
     // --NAME VALUE: a decimal number from lo to hi.
-    void number(const char* name, const char* value_name, uint64_t lo, uint64_t hi,
-                uint64_t* value, const char* help);
-    void number(const char* name, const char* value_name, uint32_t lo, uint32_t hi,
-                uint32_t* value, const char* help);
+    void number(const char* name, const char* value_name, uint64_t lo, uint64_t hi, uint64_t* value,
+                const char* help);
+    void number(const char* name, const char* value_name, uint32_t lo, uint32_t hi, uint32_t* value,
+                const char* help);
     void number(const char* name, const char* value_name, int32_t lo, int32_t hi, int32_t* value,
                 const char* help);
     // --NAME VALUE: a decimal fraction (digits, a point, digits) from lo to hi.
@@ -52,8 +52,8 @@ public:
     // --NAME VALUE: any text but the empty one.
     void text(const char* name, const char* value_name, std::string* value, const char* help);
     // Arguments that are not options, in order: at least min, at most max.
-    void arguments(const char* value_name, std::vector<std::string>* values, size_t min,
-                   size_t max, const char* help);
+    void arguments(const char* value_name, std::vector<std::string>* values, size_t min, size_t max,
+                   const char* help);
     // The option must be given.
     void require(const char* name);
 
@@ -82,7 +82,7 @@ public:
     std::string help() const;
     const char* name() const;
 
-private:
+  private:
     struct State;
     std::unique_ptr<State> state_;
 };

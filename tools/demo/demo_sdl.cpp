@@ -57,12 +57,18 @@ constexpr int32_t PLUG = -2;
 constexpr int32_t STICK_Y = -3;
 const PadStep pad_script[] = {
     {10, "plug", PLUG, 1},
-    {30, "right-down", 14, 1},  {40, "right-up", 14, 0},
-    {50, "a-down", 0, 1},       {54, "a-up", 0, 0},
-    {60, "stick-up", STICK_Y, -30000}, {70, "stick-centre", STICK_Y, 0},
-    {80, "start-down", 6, 1},   {84, "start-up", 6, 0},
-    {90, "unplug", PLUG, 0},    {100, "plug", PLUG, 1},
-    {120, "left-down", 13, 1},  {130, "left-up", 13, 0},
+    {30, "right-down", 14, 1},
+    {40, "right-up", 14, 0},
+    {50, "a-down", 0, 1},
+    {54, "a-up", 0, 0},
+    {60, "stick-up", STICK_Y, -30000},
+    {70, "stick-centre", STICK_Y, 0},
+    {80, "start-down", 6, 1},
+    {84, "start-up", 6, 0},
+    {90, "unplug", PLUG, 0},
+    {100, "plug", PLUG, 1},
+    {120, "left-down", 13, 1},
+    {130, "left-up", 13, 0},
 };
 
 void play_pad_script(uint32_t frame) {

@@ -55,8 +55,9 @@ int write_rc(const std::string& out_path, const std::vector<EmbedEntry>& entries
     for (const EmbedEntry& e : entries) {
         std::string path;
         if (!rc_string(e.path, &path)) {
-            std::fprintf(stderr, "embed: %s cannot go into a resource script (a quote or a "
-                                 "control character in its name)\n",
+            std::fprintf(stderr,
+                         "embed: %s cannot go into a resource script (a quote or a "
+                         "control character in its name)\n",
                          cli_shown(e.path).c_str());
             return 1;
         }
@@ -96,7 +97,8 @@ int embed_main(int argc, char** argv) {
         if (eq == std::string::npos || !valid_name(arg.substr(0, eq)))
             return cli.usage_error("bad entry '" + cli_shown(arg) + "' (want NAME=FILE)");
         for (const EmbedEntry& e : entries)
-            if (e.name == arg.substr(0, eq)) return cli.usage_error("resource " + e.name + " given twice");
+            if (e.name == arg.substr(0, eq))
+                return cli.usage_error("resource " + e.name + " given twice");
         entries.push_back({arg.substr(0, eq), arg.substr(eq + 1)});
         if (output_names_input(out, entries.back().path))
             return cli.usage_error("the output is the input " + cli_shown(entries.back().path));

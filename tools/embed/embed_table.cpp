@@ -49,8 +49,8 @@ bool embed_write_table(const std::string& out_path, const std::vector<EmbedEntry
         if (size > EMBED_MAX_RESOURCE_BYTES)
             return refuse("larger than " + std::to_string(EMBED_MAX_RESOURCE_BYTES >> 20) + " MiB");
         if (total + size > EMBED_MAX_TOTAL_BYTES)
-            return refuse("the resources would pass " + std::to_string(EMBED_MAX_TOTAL_BYTES >> 20) +
-                          " MiB together");
+            return refuse("the resources would pass " +
+                          std::to_string(EMBED_MAX_TOTAL_BYTES >> 20) + " MiB together");
         total += size;
         if (size == 0) put("0");
         put("\n};\n");

@@ -20,9 +20,9 @@ constexpr int FEATURE_WEIGHT = 2;
 // head (64 is it doubled); the small ones fill nearly the whole square.
 // 192 and 512 are the sizes a web page's manifest offers.
 constexpr IconLayout LAYOUTS[] = {
-    {16, 1, 14, 14, 0, 3, 1},    {22, 1, 19, 19, 0, 4, 1},    {24, 1, 21, 21, 0, 4, 1},
-    {32, 1, 26, 26, 1, 5, 1},    {48, 2, 20, 20, 1, 7, 2},    {64, 2, 26, 26, 2, 10, 2},
-    {128, 3, 40, 40, 4, 20, 4},  {192, 6, 40, 40, 6, 30, 4},  {256, 7, 40, 40, 8, 40, 6},
+    {16, 1, 14, 14, 0, 3, 1},      {22, 1, 19, 19, 0, 4, 1},   {24, 1, 21, 21, 0, 4, 1},
+    {32, 1, 26, 26, 1, 5, 1},      {48, 2, 20, 20, 1, 7, 2},   {64, 2, 26, 26, 2, 10, 2},
+    {128, 3, 40, 40, 4, 20, 4},    {192, 6, 40, 40, 6, 30, 4}, {256, 7, 40, 40, 8, 40, 6},
     {512, 14, 40, 40, 16, 80, 12},
 };
 
@@ -200,11 +200,13 @@ std::vector<uint32_t> icon_draw(const HeadGrid& head, const IconLayout& layout) 
         for (int x = 0; x < size; ++x) {
             const float outer = rounded_cover(x, y, lo, hi, float(layout.radius));
             if (outer <= 0) continue;
-            const float inner = rounded_cover(x, y, lo + layout.edge, hi - layout.edge, inner_radius);
+            const float inner =
+                rounded_cover(x, y, lo + layout.edge, hi - layout.edge, inner_radius);
             uint32_t argb = uint32_t(std::lround(outer * 255)) << 24;
             for (int shift = 0; shift <= 16; shift += 8) {
-                const float mixed =
-                    (inner * channel(FILL_RGB, shift) + (outer - inner) * channel(EDGE_RGB, shift)) / outer;
+                const float mixed = (inner * channel(FILL_RGB, shift) +
+                                     (outer - inner) * channel(EDGE_RGB, shift)) /
+                                    outer;
                 argb |= uint32_t(std::lround(mixed)) << shift;
             }
             pixels[static_cast<size_t>(y) * size + x] = argb;
@@ -219,7 +221,8 @@ std::vector<uint32_t> icon_draw(const HeadGrid& head, const IconLayout& layout) 
             if (px < 0 || py < 0 || px >= size || py >= size) continue;
             const uint8_t kind = head.at(x / s, y / s);
             if (kind == HEAD_OUTSIDE) continue;
-            pixels[static_cast<size_t>(py) * size + px] = 0xFF000000u | (kind == HEAD_INK ? INK_RGB : INSIDE_RGB);
+            pixels[static_cast<size_t>(py) * size + px] =
+                0xFF000000u | (kind == HEAD_INK ? INK_RGB : INSIDE_RGB);
         }
     }
     return pixels;

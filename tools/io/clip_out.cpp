@@ -29,8 +29,8 @@ struct VideoClip {
     AVPacket* packet = nullptr;
     bool webm = false;
     int32_t width = 0, height = 0;
-    int64_t frames = 0;         // images given
-    int64_t sound_frames = 0;   // samples encoded (pts of the next)
+    int64_t frames = 0;          // images given
+    int64_t sound_frames = 0;    // samples encoded (pts of the next)
     std::vector<float> pending;  // interleaved, less than one codec frame
     std::string failure;
 };
@@ -52,7 +52,8 @@ int64_t seek_bytes(void* opaque, int64_t offset, int whence) {
     auto* clip = static_cast<VideoClip*>(opaque);
     if (clip->out.in_place || !clip->out.file) return AVERROR(ESPIPE);
     if (whence == AVSEEK_SIZE) return -1;
-    if (std::fflush(clip->out.file) != 0 || fseeko(clip->out.file, offset, whence & ~AVSEEK_FORCE) != 0)
+    if (std::fflush(clip->out.file) != 0 ||
+        fseeko(clip->out.file, offset, whence & ~AVSEEK_FORCE) != 0)
         return AVERROR(errno);
     return ftello(clip->out.file);
 }
@@ -83,7 +84,8 @@ bool encode(VideoClip* clip, AVCodecContext* codec, AVStream* stream, AVFrame* f
 AVCodecContext* open_video(VideoClip* clip, uint32_t frame_rate) {
     const AVCodec* codec = avcodec_find_encoder_by_name(clip->webm ? "libvpx-vp9" : "libx264rgb");
     if (!codec) {
-        fail(clip, std::string("this FFmpeg has no ") + (clip->webm ? "VP9" : "H.264 RGB") + " encoder");
+        fail(clip,
+             std::string("this FFmpeg has no ") + (clip->webm ? "VP9" : "H.264 RGB") + " encoder");
         return nullptr;
     }
     AVCodecContext* c = avcodec_alloc_context3(codec);
@@ -154,13 +156,15 @@ void free_clip(VideoClip* clip) {
 // rest padded with silence).
 bool flush_sound(VideoClip* clip, bool last) {
     const int size = clip->sound->frame_size > 0 ? clip->sound->frame_size : 960;
-    while (clip->pending.size() >= 2 * static_cast<size_t>(size) || (last && !clip->pending.empty())) {
+    while (clip->pending.size() >= 2 * static_cast<size_t>(size) ||
+           (last && !clip->pending.empty())) {
         const int n = std::min<int>(size, static_cast<int>(clip->pending.size() / 2));
         AVFrame* f = clip->samples;
         if (av_frame_make_writable(f) < 0) return fail(clip, "out of memory for the sound");
         // A short last frame says how many of its samples are the clip's
         // where the encoder takes one; otherwise silence fills it.
-        const bool small_last = (clip->sound->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME) != 0;
+        const bool small_last =
+            (clip->sound->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME) != 0;
         f->nb_samples = size;
         const float* in = clip->pending.data();
         if (clip->webm) {
@@ -199,7 +203,8 @@ VideoClip* video_open(const std::string& path, int32_t width, int32_t height, ui
         return nullptr;
     }
     const bool ok = [&] {
-        if (avformat_alloc_output_context2(&clip->format, nullptr, clip->webm ? "webm" : "mp4", nullptr) < 0)
+        if (avformat_alloc_output_context2(&clip->format, nullptr, clip->webm ? "webm" : "mp4",
+                                           nullptr) < 0)
             return fail(clip, "no muxer for the file");
         const int buffer_size = 1 << 16;
         auto* buffer = static_cast<unsigned char*>(av_malloc(buffer_size));
@@ -237,7 +242,8 @@ VideoClip* video_open(const std::string& path, int32_t width, int32_t height, ui
             return fail(clip, "out of memory");
         AVDictionary* options = nullptr;
         // A pipe cannot be gone back over: the MP4 is then written in fragments.
-        if (!clip->webm && clip->out.in_place) av_dict_set(&options, "movflags", "frag_keyframe+empty_moov", 0);
+        if (!clip->webm && clip->out.in_place)
+            av_dict_set(&options, "movflags", "frag_keyframe+empty_moov", 0);
         const int status = avformat_write_header(clip->format, &options);
         av_dict_free(&options);
         if (status < 0) return fail(clip, "cannot start the file: " + av_reason(status));
@@ -245,7 +251,8 @@ VideoClip* video_open(const std::string& path, int32_t width, int32_t height, ui
     }();
     if (!ok) {
         *error = "cannot write " + path + ": " + clip->failure;
-        if (!clip->out.failure && clip->out.error == 0) output_fail(&clip->out, clip->failure.c_str());
+        if (!clip->out.failure && clip->out.error == 0)
+            output_fail(&clip->out, clip->failure.c_str());
         output_discard(&clip->out);
         free_clip(clip);
         return nullptr;
@@ -272,7 +279,8 @@ bool video_frame(VideoClip* clip, const uint32_t* pixels) {
             }
         } else {
             // 0x00RRGGBB in memory order is B, G, R, 0.
-            std::memcpy(f->data[0] + static_cast<ptrdiff_t>(y) * f->linesize[0], row, static_cast<size_t>(w) * 4);
+            std::memcpy(f->data[0] + static_cast<ptrdiff_t>(y) * f->linesize[0], row,
+                        static_cast<size_t>(w) * 4);
         }
     }
     f->pts = clip->frames++;
@@ -281,12 +289,14 @@ bool video_frame(VideoClip* clip, const uint32_t* pixels) {
 
 bool video_sound(VideoClip* clip, const float* interleaved, uint32_t frames) {
     if (!clip->failure.empty()) return false;
-    clip->pending.insert(clip->pending.end(), interleaved, interleaved + 2 * static_cast<size_t>(frames));
+    clip->pending.insert(clip->pending.end(), interleaved,
+                         interleaved + 2 * static_cast<size_t>(frames));
     return flush_sound(clip, false);
 }
 
 bool video_close(VideoClip* clip, std::string* error) {
-    bool ok = clip->failure.empty() && flush_sound(clip, true) && encode(clip, clip->video, clip->video_stream, nullptr) &&
+    bool ok = clip->failure.empty() && flush_sound(clip, true) &&
+              encode(clip, clip->video, clip->video_stream, nullptr) &&
               encode(clip, clip->sound, clip->sound_stream, nullptr);
     if (ok) {
         const int status = av_write_trailer(clip->format);

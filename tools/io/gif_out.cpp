@@ -15,8 +15,8 @@ struct GifClip {
     GifFileType* gif = nullptr;
     int32_t width = 0, height = 0;
     uint32_t frame_rate = 60;
-    uint64_t images = 0;       // images given
-    uint64_t next_due = 0;     // the GIF frame whose image is awaited
+    uint64_t images = 0;            // images given
+    uint64_t next_due = 0;          // the GIF frame whose image is awaited
     std::vector<uint32_t> shown;    // what the GIF shows after the frames written
     std::vector<uint32_t> pending;  // the frame to write, with its delay
     uint32_t pending_delay = 0;     // hundredths; 0: none pending
@@ -77,11 +77,13 @@ bool write_pending(GifClip* clip) {
                 while (keys[slot] != EMPTY && keys[slot] != c) slot = (slot + 1) & (SLOTS - 1);
                 if (keys[slot] == EMPTY) {
                     if (count == 256)
-                        return gif_fail(clip, "image " + std::to_string(clip->images) +
-                                                  " has more than 256 colours, more than a GIF frame shows");
+                        return gif_fail(
+                            clip, "image " + std::to_string(clip->images) +
+                                      " has more than 256 colours, more than a GIF frame shows");
                     keys[slot] = c;
                     index[slot] = static_cast<uint8_t>(count);
-                    colours[count] = {static_cast<GifByteType>(c >> 16), static_cast<GifByteType>(c >> 8),
+                    colours[count] = {static_cast<GifByteType>(c >> 16),
+                                      static_cast<GifByteType>(c >> 8),
                                       static_cast<GifByteType>(c)};
                     ++count;
                 }
@@ -107,10 +109,13 @@ bool write_pending(GifClip* clip) {
     for (int32_t y = 0; ok && y <= bottom - top; ++y)
         ok = EGifPutLine(clip->gif, indices.data() + static_cast<size_t>(y) * rw, rw) == GIF_OK;
     GifFreeMapObject(map);
-    if (!ok) return gif_fail(clip, "the GIF encoder failed (" + std::string(GifErrorString(clip->gif->Error)) + ")");
+    if (!ok)
+        return gif_fail(
+            clip, "the GIF encoder failed (" + std::string(GifErrorString(clip->gif->Error)) + ")");
     for (int32_t y = top; y <= bottom; ++y)
         std::memcpy(clip->shown.data() + static_cast<size_t>(y) * w + left,
-                    clip->pending.data() + static_cast<size_t>(y) * w + left, static_cast<size_t>(rw) * 4);
+                    clip->pending.data() + static_cast<size_t>(y) * w + left,
+                    static_cast<size_t>(rw) * 4);
     clip->first = false;
     clip->pending_delay = 0;
     return true;
@@ -142,11 +147,13 @@ GifClip* gif_open(const std::string& path, int32_t width, int32_t height, uint32
     clip->gif = EGifOpen(clip, gif_write_bytes, &status);
     // Looping for ever: the application extension players read.
     const GifByteType loop[3] = {1, 0, 0};
-    bool ok = clip->gif && (EGifSetGifVersion(clip->gif, true),
-                            EGifPutScreenDesc(clip->gif, width, height, 8, 0, nullptr) == GIF_OK) &&
+    bool ok = clip->gif &&
+              (EGifSetGifVersion(clip->gif, true),
+               EGifPutScreenDesc(clip->gif, width, height, 8, 0, nullptr) == GIF_OK) &&
               EGifPutExtensionLeader(clip->gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
               EGifPutExtensionBlock(clip->gif, 11, "NETSCAPE2.0") == GIF_OK &&
-              EGifPutExtensionBlock(clip->gif, 3, loop) == GIF_OK && EGifPutExtensionTrailer(clip->gif) == GIF_OK;
+              EGifPutExtensionBlock(clip->gif, 3, loop) == GIF_OK &&
+              EGifPutExtensionTrailer(clip->gif) == GIF_OK;
     if (!ok) {
         *error = "cannot write " + path + ": the GIF encoder cannot start";
         free_gif(clip);  // the unfinished file goes with it
@@ -180,7 +187,8 @@ bool gif_frame(GifClip* clip, const uint32_t* pixels) {
 bool gif_close(GifClip* clip, std::string* error) {
     bool ok = clip->failure.empty() && (clip->pending_delay == 0 || write_pending(clip));
     int status = 0;
-    if (EGifCloseFile(clip->gif, &status) != GIF_OK && ok) ok = gif_fail(clip, "the GIF encoder failed to finish");
+    if (EGifCloseFile(clip->gif, &status) != GIF_OK && ok)
+        ok = gif_fail(clip, "the GIF encoder failed to finish");
     clip->gif = nullptr;
     if (ok) {
         ok = output_commit(&clip->out, error);

@@ -81,7 +81,8 @@ int palette_of(const uint32_t* top_row, ptrdiff_t stride, int32_t width, int32_t
     int count = 1;
     colours[0] = top_row[0] & 0xFFFFFFu;
     for (int32_t y = 0; y < height; ++y)
-        if (!palette_add(top_row + y * stride, static_cast<size_t>(width), colours, &count)) return 0;
+        if (!palette_add(top_row + y * stride, static_cast<size_t>(width), colours, &count))
+            return 0;
     return count;
 }
 
@@ -145,8 +146,7 @@ void write_rows(png_structp png, const uint32_t* top_row, ptrdiff_t stride, int3
 // colours holds the count colours of a palette image (count 0: RGB).
 bool png_encode(OutputFile* out, const uint32_t* top_row, ptrdiff_t stride, int32_t width,
                 int32_t height, const uint32_t* colours, int count) {
-    png_structp png =
-        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_fail, png_quiet);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_fail, png_quiet);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
         png_destroy_write_struct(&png, &info);
@@ -161,8 +161,8 @@ bool png_encode(OutputFile* out, const uint32_t* top_row, ptrdiff_t stride, int3
         return false;
     }
     png_set_write_fn(png, out, png_put, png_flush_nothing);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), depth,
-                 count ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
+                 depth, count ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color entries[PALETTE_MOST];
     for (int k = 0; k < count; ++k) {
@@ -355,8 +355,8 @@ bool wav_close(WavOut* wav, std::string* error) {
     // A plain WAV file is exactly its header and the samples: a short file
     // means a write was lost somewhere.
     if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV && !wav->failed && closed &&
-        vio_length(&wav->out) != static_cast<sf_count_t>(WAV_HEADER_BYTES +
-                                                         wav->frames * BYTES_PER_FRAME))
+        vio_length(&wav->out) !=
+            static_cast<sf_count_t>(WAV_HEADER_BYTES + wav->frames * BYTES_PER_FRAME))
         output_fail(&wav->out, "the file is shorter than its samples");
     if (wav->failed) {
         *error = output_error(wav->out);

@@ -134,7 +134,9 @@ bool follow_links(const fs::path& target, fs::path* final_path, int* handle, int
 }
 
 // The folder of a path ("." for a bare name).
-fs::path folder_of(const fs::path& p) { return p.has_parent_path() ? p.parent_path() : fs::path("."); }
+fs::path folder_of(const fs::path& p) {
+    return p.has_parent_path() ? p.parent_path() : fs::path(".");
+}
 
 // NAME as a temporary name beside it holds it, cut where the whole
 // ".NAME.tmp-PID-XXXXXX" would pass the file system's limit.
@@ -311,7 +313,8 @@ bool output_open(OutputFile* out, const std::string& target, std::string* error)
     fs::path final_path;
     int handle = -1;
     int link_error = 0;
-    if (!follow_links(target, &final_path, &handle, &link_error)) return refuse(link_error, nullptr);
+    if (!follow_links(target, &final_path, &handle, &link_error))
+        return refuse(link_error, nullptr);
     // A standard handle is written where it stands, at its offset: a file
     // opened for appending is appended to, and one the shell truncated
     // gets the bytes from its start. A handle found closed at start is not

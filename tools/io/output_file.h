@@ -48,16 +48,16 @@ struct OutputFile {
     OutputFile& operator=(const OutputFile&) = delete;
 
     std::FILE* file = nullptr;
-    std::string target;  // the path as given, for messages
-    std::string final_path;  // where the bytes end up (symbolic links followed)
-    std::string temp_path;   // empty when writing in place
-    int error = 0;           // errno of the first failure, 0 if none
+    std::string target;             // the path as given, for messages
+    std::string final_path;         // where the bytes end up (symbolic links followed)
+    std::string temp_path;          // empty when writing in place
+    int error = 0;                  // errno of the first failure, 0 if none
     const char* failure = nullptr;  // a reason without an errno, or null
-    uint64_t written = 0;    // bytes written so far
-    bool in_place = false;   // a device, a pipe or a standard handle, written as it is
-    bool borrowed = false;   // file is stdout or stderr, left open at commit
-    bool fresh = false;      // the target's name was free when opened
-    bool unnamed = false;    // file has no name yet: commit names it final_path
+    uint64_t written = 0;           // bytes written so far
+    bool in_place = false;          // a device, a pipe or a standard handle, written as it is
+    bool borrowed = false;          // file is stdout or stderr, left open at commit
+    bool fresh = false;             // the target's name was free when opened
+    bool unnamed = false;           // file has no name yet: commit names it final_path
 };
 
 // Opens a temporary file for target (or the target itself when it is a

@@ -32,7 +32,8 @@ Resampler::Resampler(uint32_t in_rate, uint32_t out_rate) : in_step_(in_rate), o
     for (size_t j = 0; j + 1 < table_.size(); ++j) {
         const double x = static_cast<double>(j) / PHASES - half_;
         const double r = x / half_;
-        const double window = std::fabs(r) < 1 ? bessel_i0(beta * std::sqrt(1 - r * r)) / i0beta : 0;
+        const double window =
+            std::fabs(r) < 1 ? bessel_i0(beta * std::sqrt(1 - r * r)) / i0beta : 0;
         const double arg = 2 * cutoff * x;
         const double sinc = x == 0 ? 1 : std::sin(M_PI * arg) / (M_PI * arg);
         table_[j] = 2 * cutoff * sinc * window;
@@ -59,14 +60,16 @@ void Resampler::process(const float* input, size_t frames, std::vector<float>* o
         // frame c and fraction frac, in units of 1 / out.
         const uint64_t units = next_ * in_step_;
         const uint64_t centre = units / out_step_;
-        const double frac = static_cast<double>(units - centre * out_step_) / static_cast<double>(out_step_);
+        const double frac =
+            static_cast<double>(units - centre * out_step_) / static_cast<double>(out_step_);
         // Its input reaches centre + half_, held at index centre + half_ + half_ - first_.
         const uint64_t last = centre + 2 * static_cast<uint64_t>(half_) - first_;
         if (last >= held) break;
         double left = 0, right = 0;
         for (int32_t s = -half_ + 1; s <= half_; ++s) {
             const double w = kernel(-s + frac);
-            const size_t at = static_cast<size_t>(centre + static_cast<uint64_t>(half_ + s) - first_);
+            const size_t at =
+                static_cast<size_t>(centre + static_cast<uint64_t>(half_ + s) - first_);
             left += w * history_[2 * at];
             right += w * history_[2 * at + 1];
         }

@@ -15,7 +15,7 @@
 #include <vector>
 
 class Resampler {
-public:
+  public:
     Resampler(uint32_t in_rate, uint32_t out_rate);
     // Appends frames input frames; appends to out the output frames that
     // have all their input now.
@@ -23,7 +23,7 @@ public:
     // Input frames each side of an output frame's position it reads.
     int32_t half() const { return half_; }
 
-private:
+  private:
     float kernel(double x) const;
     std::vector<double> table_;
     int32_t half_ = 0;

@@ -27,7 +27,8 @@ std::string shell_word(const std::string& text) {
 std::string helper_path() {
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return (error ? std::filesystem::path("quillar-record-video") : self.parent_path() / "quillar-record-video")
+    return (error ? std::filesystem::path("quillar-record-video")
+                  : self.parent_path() / "quillar-record-video")
         .string();
 }
 
@@ -57,8 +58,8 @@ bool finish(VideoPipe* clip, bool done, std::string* error) {
     if (!ok && done && error) {
         const std::string prefix = "quillar-record-video: ";
         *error = line.rfind(prefix, 0) == 0 ? line.substr(prefix.size())
-                 : line.empty()             ? "the video helper " + helper_path() + " did not finish the clip"
-                                            : line;
+                 : line.empty() ? "the video helper " + helper_path() + " did not finish the clip"
+                                : line;
     }
     delete clip;
     return ok;
@@ -66,8 +67,8 @@ bool finish(VideoPipe* clip, bool done, std::string* error) {
 
 }  // namespace
 
-VideoPipe* video_pipe_open(const std::string& path, int32_t width, int32_t height, uint32_t frame_rate,
-                           std::string* error) {
+VideoPipe* video_pipe_open(const std::string& path, int32_t width, int32_t height,
+                           uint32_t frame_rate, std::string* error) {
     // A helper that ends early closes the pipe: that is a failed write
     // here, not a signal that ends the recorder.
     std::signal(SIGPIPE, SIG_IGN);
@@ -77,8 +78,8 @@ VideoPipe* video_pipe_open(const std::string& path, int32_t width, int32_t heigh
     clip->errors = (std::filesystem::temp_directory_path() /
                     ("quillar-record-video-" + std::to_string(seed()) + ".err"))
                        .string();
-    const std::string command = "exec " + shell_word(helper_path()) + " -- " + shell_word(path) + " " +
-                                std::to_string(width) + " " + std::to_string(height) + " " +
+    const std::string command = "exec " + shell_word(helper_path()) + " -- " + shell_word(path) +
+                                " " + std::to_string(width) + " " + std::to_string(height) + " " +
                                 std::to_string(frame_rate) + " 2>" + shell_word(clip->errors);
     clip->pipe = popen(command.c_str(), "w");
     if (!clip->pipe) {
@@ -94,7 +95,8 @@ bool video_pipe_frame(VideoPipe* clip, const uint32_t* pixels) {
 }
 
 bool video_pipe_sound(VideoPipe* clip, const float* interleaved, uint32_t frames) {
-    return put(clip, "A", 1) && put(clip, &frames, 4) && put(clip, interleaved, static_cast<size_t>(frames) * 8);
+    return put(clip, "A", 1) && put(clip, &frames, 4) &&
+           put(clip, interleaved, static_cast<size_t>(frames) * 8);
 }
 
 bool video_pipe_close(VideoPipe* clip, std::string* error) { return finish(clip, true, error); }

@@ -17,8 +17,8 @@
 constexpr uint32_t CLIP_SAMPLE_RATE = 48000;
 
 struct VideoPipe;
-VideoPipe* video_pipe_open(const std::string& path, int32_t width, int32_t height, uint32_t frame_rate,
-                           std::string* error);
+VideoPipe* video_pipe_open(const std::string& path, int32_t width, int32_t height,
+                           uint32_t frame_rate, std::string* error);
 bool video_pipe_frame(VideoPipe* clip, const uint32_t* pixels);
 bool video_pipe_sound(VideoPipe* clip, const float* interleaved, uint32_t frames);
 // Ends the clip; false with the helper's line when it could not be made.

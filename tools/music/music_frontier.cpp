@@ -84,7 +84,8 @@ std::vector<PartShare> part_shares(int n, double dc_limit) {
         p.sounding = sounding / span;
         for (const Stem& st : stems) {
             if (st.channel != k) continue;
-            const double mean = std::fabs(st.mean_left) > std::fabs(st.mean_right) ? st.mean_left : st.mean_right;
+            const double mean =
+                std::fabs(st.mean_left) > std::fabs(st.mean_right) ? st.mean_left : st.mean_right;
             if (p.gain > 0 && p.sounding > 0) p.offset = mean / (p.gain / 100.0) / p.sounding;
         }
         // A part whose offset is too small to reach the limit could sound all the level.
@@ -109,14 +110,14 @@ void print_points(const std::vector<FrontierPoint>& points, int n) {
         return text;
     };
     const std::string label = "gains " + joined([](int k) { return k; });
-    std::printf("%6s %-18s %7s %9s %7s %8s %17s %12s\n", "scale", label.c_str(), "lufs", "lead-kit", "ac_peak",
-                "headroom", "dc tonal L / R", "dc worst 1-8");
+    std::printf("%6s %-18s %7s %9s %7s %8s %17s %12s\n", "scale", label.c_str(), "lufs", "lead-kit",
+                "ac_peak", "headroom", "dc tonal L / R", "dc worst 1-8");
     for (const FrontierPoint& p : points) {
         const std::string gains = joined([&](int k) { return int(p.gain[k]); });
         const bool over = p.worst > MUSIC_DC_LIMIT || p.ac_peak > MUSIC_AC_PEAK_LIMIT;
-        std::printf("%6.2f %-18s %7.2f %9.2f %7.3f %8.2f %8.4f %8.4f %12.4f%s\n", p.scale, gains.c_str(), p.lufs,
-                    p.lead_over_kit, p.ac_peak, p.headroom_db, p.tonal_left, p.tonal_right, p.worst,
-                    over ? "  over" : "");
+        std::printf("%6.2f %-18s %7.2f %9.2f %7.3f %8.2f %8.4f %8.4f %12.4f%s\n", p.scale,
+                    gains.c_str(), p.lufs, p.lead_over_kit, p.ac_peak, p.headroom_db, p.tonal_left,
+                    p.tonal_right, p.worst, over ? "  over" : "");
     }
 }
 
@@ -124,14 +125,16 @@ void print_points(const std::vector<FrontierPoint>& points, int n) {
 
 void music_print_frontier(int n) {
     static const std::vector<double> SCALES = {0.5, 0.75, 1.0, 1.1, 1.25, 1.5, 2.0, 2.5, 3.0, 4.0};
-    std::printf("BGM%02X %s: the tonal channels' gain bytes scaled, the kit as stored\n", n, music_moment(n));
+    std::printf("BGM%02X %s: the tonal channels' gain bytes scaled, the kit as stored\n", n,
+                music_moment(n));
     print_points(gain_frontier(n, SCALES, false), n);
-    std::printf("\nBGM%02X %s: every gain byte scaled, the kit with the tune\n", n, music_moment(n));
+    std::printf("\nBGM%02X %s: every gain byte scaled, the kit with the tune\n", n,
+                music_moment(n));
     print_points(gain_frontier(n, SCALES, true), n);
     std::printf("\nBGM%02X %s: how much of the level each tonal part sounds\n", n, music_moment(n));
     std::printf("%-4s %4s %4s %9s %16s %20s\n", "part", "wave", "gain", "sounding", "offset x gain",
                 "at full gain, DC 0.2");
     for (const PartShare& p : part_shares(n, MUSIC_DC_LIMIT))
-        std::printf("ch%-2d %4d %4d %8.2f%% %16.3f %19.2f%%\n", p.channel, p.waveform, p.gain, 100 * p.sounding,
-                    p.offset, 100 * p.full_gain_share);
+        std::printf("ch%-2d %4d %4d %8.2f%% %16.3f %19.2f%%\n", p.channel, p.waveform, p.gain,
+                    100 * p.sounding, p.offset, 100 * p.full_gain_share);
 }

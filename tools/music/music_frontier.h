@@ -20,13 +20,13 @@
 // when asked, the kit's) scaled.
 struct FrontierPoint {
     double scale = 1;
-    uint8_t gain[TRACK_CHANNELS] = {};  // the gain bytes rendered
-    double lufs = -200;           // the whole track over a level's span
-    double lead_over_kit = 0;     // dB; 0 when the track has no kit
-    double ac_peak = 0;           // the largest magnitude through the 5 Hz coupling
-    double headroom_db = 0;       // of the raw render's loudest sample under the clamp
+    uint8_t gain[TRACK_CHANNELS] = {};       // the gain bytes rendered
+    double lufs = -200;                      // the whole track over a level's span
+    double lead_over_kit = 0;                // dB; 0 when the track has no kit
+    double ac_peak = 0;                      // the largest magnitude through the 5 Hz coupling
+    double headroom_db = 0;                  // of the raw render's loudest sample under the clamp
     double tonal_left = 0, tonal_right = 0;  // the DC with the noise muted
-    double worst = 0;             // the largest DC over the noise tables of seeds 1-8
+    double worst = 0;                        // the largest DC over the noise tables of seeds 1-8
 };
 // Track n's gain bytes of its tonal channels times each scale (rounded,
 // at most 100), with the kit's as stored or scaled with them.
@@ -36,9 +36,10 @@ std::vector<FrontierPoint> gain_frontier(int n, const std::vector<double>& scale
 struct PartShare {
     int channel = -1;
     uint8_t waveform = 0, gain = 0;
-    double sounding = 0;        // share of the level's span with a note sounding
-    double offset = 0;          // its mean while it sounds, per unit gain (the larger side)
-    double full_gain_share = 0; // the share it could sound at full gain inside the DC limit alone (at most 1)
+    double sounding = 0;  // share of the level's span with a note sounding
+    double offset = 0;    // its mean while it sounds, per unit gain (the larger side)
+    double full_gain_share =
+        0;  // the share it could sound at full gain inside the DC limit alone (at most 1)
 };
 // Every tonal channel of track n, over the level's span.
 std::vector<PartShare> part_shares(int n, double dc_limit);

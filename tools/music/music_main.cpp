@@ -33,8 +33,8 @@ namespace {
 
 void print_stats(int only) {
     std::printf("%-5s %-20s %4s %8s %5s %7s %7s %7s %5s %6s %6s %6s %8s\n", "track", "moment",
-                "unit", "loop_s", "loops", "onset/s", "rms_db", "dc", "peak", "spikes",
-                "clamps", "low_hz", "centroid");
+                "unit", "loop_s", "loops", "onset/s", "rms_db", "dc", "peak", "spikes", "clamps",
+                "low_hz", "centroid");
     for (int n = 1; n <= 10; ++n) {
         if (only >= 0 && n != only) continue;
         const TrackFigures f = music_measure(n);
@@ -46,8 +46,10 @@ void print_stats(int only) {
                     g.ac_rms_db, g.dc, g.peak, g.spikes, g.clamps, s.lowest_tonal_hz,
                     g.centroid_hz);
         if (only >= 0) {
-            for (size_t at : g.spike_at) std::printf("  spike at %.4f s\n", double(at) / SAMPLE_RATE);
-            for (size_t at : g.clamp_at) std::printf("  clamp at %.4f s\n", double(at) / SAMPLE_RATE);
+            for (size_t at : g.spike_at)
+                std::printf("  spike at %.4f s\n", double(at) / SAMPLE_RATE);
+            for (size_t at : g.clamp_at)
+                std::printf("  clamp at %.4f s\n", double(at) / SAMPLE_RATE);
         }
     }
 }
@@ -85,9 +87,11 @@ const CliProgram PROGRAM = {
     "pitch and spectral centroid; then each track's K-weighted loudness over a level's "
     "span and its rise, the longest dead air, the share above 20 kHz, the headroom, the peak "
     "through a 5 Hz coupling, the opening 50 ms, the quietest moment against the lane-change "
-    "blip, the overlap of its melodies with the level before and the quietest tonal part. --frontier renders a track (level 2's unless --track "
+    "blip, the overlap of its melodies with the level before and the quietest tonal part. "
+    "--frontier renders a track (level 2's unless --track "
     "says) with its tonal channels' gains scaled, the kit as stored and then with them, and "
-    "prints the loudness against the coupled peak, the headroom and the DC, then how much of the level each tonal part sounds "
+    "prints the loudness against the coupled peak, the headroom and the DC, then how much of the "
+    "level each tonal part sounds "
     "and could at full gain. --schedule writes the music of a whole run as the game "
     "requests it (the intro's wait and rise, the title, the seven levels of 600 frames, "
     "the ending) and prints when each part begins.",
@@ -106,7 +110,8 @@ int music_main(int argc, char** argv) {
     int32_t track = -1;
     std::string schedule;
     cli.flag("--stats", &stats, "measure every track");
-    cli.flag("--frontier", &frontier, "loudness against peak and DC as a track's tonal gains are scaled");
+    cli.flag("--frontier", &frontier,
+             "loudness against peak and DC as a track's tonal gains are scaled");
     cli.number("--track", "N", int32_t{1}, int32_t{10}, &track,
                "with --stats: only track N, with where its spikes and clamps fall; with "
                "--frontier: the track to scale (default 1)");

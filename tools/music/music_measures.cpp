@@ -70,7 +70,8 @@ double ac_coupled_peak(const std::vector<int16_t>& frames, size_t from) {
 }
 
 double opening_peak(const std::vector<int16_t>& frames) {
-    const size_t n = std::min(frames.size(), 2 * static_cast<size_t>(std::lround(OPENING_SECONDS * SAMPLE_RATE)));
+    const size_t n = std::min(frames.size(),
+                              2 * static_cast<size_t>(std::lround(OPENING_SECONDS * SAMPLE_RATE)));
     int peak = 0;
     for (size_t i = 0; i < n; ++i) peak = std::max(peak, std::abs(int(frames[i])));
     return peak / MUSIC_FULL_SCALE;
@@ -79,7 +80,8 @@ double opening_peak(const std::vector<int16_t>& frames) {
 double quietest_momentary_lufs(const std::vector<int16_t>& frames, double* at) {
     // The K-weighted power of each 100 ms step, then 400 ms windows of four.
     const size_t step = static_cast<size_t>(std::lround(MOMENTARY_STEP_SECONDS * SAMPLE_RATE));
-    const size_t per_window = static_cast<size_t>(std::lround(MOMENTARY_SECONDS / MOMENTARY_STEP_SECONDS));
+    const size_t per_window =
+        static_cast<size_t>(std::lround(MOMENTARY_SECONDS / MOMENTARY_STEP_SECONDS));
     const size_t count = frames.size() / 2;
     std::vector<double> steps(count / step, 0.0);
     for (int c = 0; c < 2; ++c) {
@@ -111,7 +113,8 @@ double crowded_share(const std::vector<int16_t>& frames, double effect_peak) {
     size_t windows = 0, crowded = 0;
     for (size_t at = 0; at + window <= count; at += window, ++windows) {
         int peak = 0;
-        for (size_t i = 2 * at; i < 2 * (at + window); ++i) peak = std::max(peak, std::abs(int(frames[i])));
+        for (size_t i = 2 * at; i < 2 * (at + window); ++i)
+            peak = std::max(peak, std::abs(int(frames[i])));
         if (peak > room) ++crowded;
     }
     return windows ? static_cast<double>(crowded) / static_cast<double>(windows) : 0;
@@ -143,7 +146,8 @@ PartBalance tonal_balance(int n, const std::vector<Stem>& stems) {
         if (s.channel == lead) lead_lufs = s.lufs;
     for (const Stem& s : stems) {
         if (s.channel < 0 || s.channel == lead || s.waveform == WAVE_NOISE) continue;
-        if (b.channel < 0 || s.lufs - lead_lufs < b.quietest_lu) b = {s.lufs - lead_lufs, s.channel};
+        if (b.channel < 0 || s.lufs - lead_lufs < b.quietest_lu)
+            b = {s.lufs - lead_lufs, s.channel};
     }
     return b;
 }
@@ -163,7 +167,8 @@ std::vector<double> mid_power_spectrum(const std::vector<int16_t>& frames, size_
             mean += in[i];
         }
         mean /= N;
-        for (int i = 0; i < N; ++i) in[i] = (in[i] - mean) * (0.5 - 0.5 * std::cos(2 * M_PI * i / (N - 1)));
+        for (int i = 0; i < N; ++i)
+            in[i] = (in[i] - mean) * (0.5 - 0.5 * std::cos(2 * M_PI * i / (N - 1)));
         fftw_execute(plan);
         for (int b = 0; b <= N / 2; ++b) power[b] += out[b][0] * out[b][0] + out[b][1] * out[b][1];
     }
@@ -196,7 +201,8 @@ double longest_dead_air(const std::vector<int16_t>& frames, double* at) {
     size_t run = 0, longest = 0, end = 0;
     for (size_t w = 0; w < windows; ++w) {
         double ms = 0;
-        for (size_t i = 2 * w * WINDOW; i < 2 * (w + 1) * WINDOW; ++i) ms += double(frames[i]) * frames[i];
+        for (size_t i = 2 * w * WINDOW; i < 2 * (w + 1) * WINDOW; ++i)
+            ms += double(frames[i]) * frames[i];
         ms /= 2.0 * WINDOW;
         run = ms < limit ? run + 1 : 0;
         if (run > longest) {
@@ -308,17 +314,28 @@ DcSpread dc_over_seeds_of(const uint8_t* bytes, size_t size, unsigned seeds) {
 int music_lead_channel(int n) {
     // The tune of each track; the rise is one scale on one channel.
     switch (n) {
-        case 1: return 1;   // level 2
-        case 8: return 2;   // level 3
-        case 10: return 1;  // level 4
-        case 3: return 5;   // level 5
-        case 2: return 5;   // level 6
-        case 4: return 2;   // level 7
-        case 5: return 0;
-        case 6: return 12;  // title
-        case 7: return 1;   // house, ending
-        case 9: return 2;   // level 1
-        default: return -1;
+        case 1:
+            return 1;  // level 2
+        case 8:
+            return 2;  // level 3
+        case 10:
+            return 1;  // level 4
+        case 3:
+            return 5;  // level 5
+        case 2:
+            return 5;  // level 6
+        case 4:
+            return 2;  // level 7
+        case 5:
+            return 0;
+        case 6:
+            return 12;  // title
+        case 7:
+            return 1;  // house, ending
+        case 9:
+            return 2;  // level 1
+        default:
+            return -1;
     }
 }
 
@@ -349,13 +366,14 @@ std::vector<Stem> stems_of(const uint8_t* bytes, size_t size) {
         if (t->waveform[k] == WAVE_NOISE) noise.push_back(k);
         const std::vector<int16_t> r = render({k});
         const Means m = channel_means(r);
-        out.push_back({k, t->waveform[k], loudness_lufs(r), share_above_20k(r), spectrum_power(r), m.left,
-                       m.right});
+        out.push_back({k, t->waveform[k], loudness_lufs(r), share_above_20k(r), spectrum_power(r),
+                       m.left, m.right});
     }
     if (!noise.empty()) {
         const std::vector<int16_t> r = render(noise);
         const Means m = channel_means(r);
-        out.push_back({-1, WAVE_NOISE, loudness_lufs(r), share_above_20k(r), spectrum_power(r), m.left, m.right});
+        out.push_back({-1, WAVE_NOISE, loudness_lufs(r), share_above_20k(r), spectrum_power(r),
+                       m.left, m.right});
     }
     return out;
 }
@@ -432,9 +450,10 @@ int music_previous_level(int n) {
 }
 
 void music_print_listening(int only, bool stems) {
-    std::printf("\n%-5s %7s %6s %6s %7s %6s %8s %7s %6s %12s %7s %6s %12s %10s %16s %8s %7s\n", "track", "lufs",
-                "rise", "dead_s", "dead_at", ">20k%", "headroom", "ac_peak", "open", "quiet at", "blip", "crowd%",
-                "overlap", "parts", "dc seeds 1-8", "dc tonal", "ac 1-8");
+    std::printf("\n%-5s %7s %6s %6s %7s %6s %8s %7s %6s %12s %7s %6s %12s %10s %16s %8s %7s\n",
+                "track", "lufs", "rise", "dead_s", "dead_at", ">20k%", "headroom", "ac_peak",
+                "open", "quiet at", "blip", "crowd%", "overlap", "parts", "dc seeds 1-8",
+                "dc tonal", "ac 1-8");
     const double blip = blip_lufs();
     for (int n = 1; n <= 10; ++n) {
         if (only >= 0 && n != only) continue;
@@ -457,10 +476,12 @@ void music_print_listening(int only, bool stems) {
         if (balance.channel >= 0)
             std::snprintf(parts, sizeof(parts), "%+.2f ch%d", balance.quietest_lu, balance.channel);
         const DcSpread dc = dc_over_seeds(n, MUSIC_DC_SEEDS);
-        std::printf("BGM%02X %7.2f %6s %6.2f %7.2f %6.2f %8.2f %7.3f %6.3f %7.2f %4.1f %7s %6.1f %12s %10s %7.4f..%7.4f %8.4f %7.3f\n",
-                    n, f.lufs, rise, f.dead_air_s, f.dead_air_at, 100 * f.above_20k, f.headroom_db, f.ac_peak,
-                    f.opening, f.quietest, f.quietest_at, over, 100 * f.crowded, overlap, parts, dc.low, dc.high, dc.tonal,
-                    dc.ac_peak);
+        std::printf(
+            "BGM%02X %7.2f %6s %6.2f %7.2f %6.2f %8.2f %7.3f %6.3f %7.2f %4.1f %7s %6.1f %12s %10s "
+            "%7.4f..%7.4f %8.4f %7.3f\n",
+            n, f.lufs, rise, f.dead_air_s, f.dead_air_at, 100 * f.above_20k, f.headroom_db,
+            f.ac_peak, f.opening, f.quietest, f.quietest_at, over, 100 * f.crowded, overlap, parts,
+            dc.low, dc.high, dc.tonal, dc.ac_peak);
         if (!stems) continue;
         const int lead = music_lead_channel(n);
         double lead_lufs = -200;
@@ -468,14 +489,18 @@ void music_print_listening(int only, bool stems) {
             if (s.channel == lead) lead_lufs = s.lufs;
         for (const Stem& s : all) {
             char name[16];
-            if (s.channel < 0) std::snprintf(name, sizeof(name), "kit");
-            else std::snprintf(name, sizeof(name), "ch%d", s.channel);
-            std::printf("  %-4s wave %d %7.2f LUFS %+7.2f LU against the lead  >20k %5.2f%% of its own, "
-                        "%5.2f%% of the track's  dc %+7.4f %+7.4f%s\n",
-                        name, s.waveform, s.lufs, s.lufs - lead_lufs, 100 * s.above_20k,
-                        f.power.total > 0 ? 100 * s.power.above_20k / f.power.total : 0.0, s.mean_left,
-                        s.mean_right, s.channel == lead ? "  (lead)" : "");
+            if (s.channel < 0)
+                std::snprintf(name, sizeof(name), "kit");
+            else
+                std::snprintf(name, sizeof(name), "ch%d", s.channel);
+            std::printf(
+                "  %-4s wave %d %7.2f LUFS %+7.2f LU against the lead  >20k %5.2f%% of its own, "
+                "%5.2f%% of the track's  dc %+7.4f %+7.4f%s\n",
+                name, s.waveform, s.lufs, s.lufs - lead_lufs, 100 * s.above_20k,
+                f.power.total > 0 ? 100 * s.power.above_20k / f.power.total : 0.0, s.mean_left,
+                s.mean_right, s.channel == lead ? "  (lead)" : "");
         }
     }
-    std::printf("\nthe lane-change blip: %.2f LUFS over the 60 ms it sounds, peak %.3f\n", blip, blip_peak());
+    std::printf("\nthe lane-change blip: %.2f LUFS over the 60 ms it sounds, peak %.3f\n", blip,
+                blip_peak());
 }

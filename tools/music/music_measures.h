@@ -115,7 +115,7 @@ struct DcSpread {
     double worst = 0;          // the largest magnitude
     double tonal = 0;          // with the noise channels muted: the DC every run shares
     double tonal_left = 0, tonal_right = 0;  // the same, each side
-    double ac_peak = 0;        // the largest peak through the 5 Hz coupling met
+    double ac_peak = 0;                      // the largest peak through the 5 Hz coupling met
     double headroom_db = 200;  // the least headroom of a raw sample under the clamp met
 };
 DcSpread dc_over_seeds(int n, unsigned seeds);

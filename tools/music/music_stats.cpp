@@ -71,7 +71,8 @@ TrackShape track_shape(const uint8_t* bytes, size_t size) {
         if (out.loop_units % c.loop != 0) out.loops_nest = false;
         onsets += static_cast<double>(c.onsets) * out.loop_units / c.loop;
     }
-    out.loop_seconds = static_cast<double>(out.loop_units) * static_cast<double>(note_time_unit(t->time_unit));
+    out.loop_seconds =
+        static_cast<double>(out.loop_units) * static_cast<double>(note_time_unit(t->time_unit));
     out.onsets_per_second = onsets / out.loop_seconds;
     return out;
 }
@@ -221,7 +222,9 @@ std::vector<int16_t> render_request(void (*request)(int), int n, size_t frames) 
 
 }  // namespace
 
-std::vector<int16_t> music_render_track(int n, size_t frames) { return render_request(music_play, n, frames); }
+std::vector<int16_t> music_render_track(int n, size_t frames) {
+    return render_request(music_play, n, frames);
+}
 
 std::vector<int16_t> music_render_bytes(const uint8_t* bytes, size_t frames) {
     fall_silent();
@@ -237,7 +240,9 @@ std::vector<int16_t> music_render_bytes(const uint8_t* bytes, size_t frames) {
     return out;
 }
 
-std::vector<int16_t> music_render_effect(int n, size_t frames) { return render_request(sfx_play, n, frames); }
+std::vector<int16_t> music_render_effect(int n, size_t frames) {
+    return render_request(sfx_play, n, frames);
+}
 
 TrackFigures music_measure(int n) {
     TrackFigures f;
@@ -271,18 +276,30 @@ const uint8_t* music_track_bytes(int n, size_t* size) {
 
 const char* music_moment(int n) {
     switch (n) {
-        case 0: return "silence";
-        case 9: return "level 1";
-        case 1: return "level 2";
-        case 8: return "level 3";
-        case 10: return "level 4";
-        case 3: return "level 5";
-        case 2: return "level 6";
-        case 4: return "level 7, intro wait";
-        case 5: return "intro rise";
-        case 6: return "title";
-        case 7: return "house, ending";
-        default: return "-";
+        case 0:
+            return "silence";
+        case 9:
+            return "level 1";
+        case 1:
+            return "level 2";
+        case 8:
+            return "level 3";
+        case 10:
+            return "level 4";
+        case 3:
+            return "level 5";
+        case 2:
+            return "level 6";
+        case 4:
+            return "level 7, intro wait";
+        case 5:
+            return "intro rise";
+        case 6:
+            return "title";
+        case 7:
+            return "house, ending";
+        default:
+            return "-";
     }
 }
 

@@ -18,12 +18,12 @@ constexpr double MUSIC_SPIKE_FS = 0.5;
 
 // Note data of one track, read from its stored bytes.
 struct TrackShape {
-    bool valid = false;        // a header and streams that end in terminators
-    int unit_ms = 0;           // the time unit
-    int channels = 0;          // channels with notes
-    long loop_units = 0;       // the longest channel loop
-    bool loops_nest = true;    // every channel loop a whole multiple of the others
-    double loop_seconds = 0;   // loop_units x the time unit (single precision, as played)
+    bool valid = false;            // a header and streams that end in terminators
+    int unit_ms = 0;               // the time unit
+    int channels = 0;              // channels with notes
+    long loop_units = 0;           // the longest channel loop
+    bool loops_nest = true;        // every channel loop a whole multiple of the others
+    double loop_seconds = 0;       // loop_units x the time unit (single precision, as played)
     double onsets_per_second = 0;  // see track_shape
     double lowest_tonal_hz = 0;    // the lowest pitch on a channel that is not noise
 };
@@ -34,13 +34,13 @@ TrackShape track_shape(const uint8_t* bytes, size_t size);
 
 // Figures of interleaved stereo 16-bit samples, from frame `from` on.
 struct SignalStats {
-    double dc = 0;          // the channel mean of larger magnitude, in full scale
-    double ac_rms_db = 0;   // RMS about each channel's mean, both channels, dBFS
-    double peak = 0;        // largest magnitude, in full scale
-    long spikes = 0;        // samples above or below both neighbours by more than 0.5 FS
-    long clamps = 0;        // samples at the output clamp
-    double centroid_hz = 0; // spectral centroid of the mid signal, 20 Hz - 20 kHz
-    double ac_peak = 0;     // largest magnitude after the 5 Hz coupling high-pass, in full scale
+    double dc = 0;           // the channel mean of larger magnitude, in full scale
+    double ac_rms_db = 0;    // RMS about each channel's mean, both channels, dBFS
+    double peak = 0;         // largest magnitude, in full scale
+    long spikes = 0;         // samples above or below both neighbours by more than 0.5 FS
+    long clamps = 0;         // samples at the output clamp
+    double centroid_hz = 0;  // spectral centroid of the mid signal, 20 Hz - 20 kHz
+    double ac_peak = 0;      // largest magnitude after the 5 Hz coupling high-pass, in full scale
     std::vector<size_t> spike_at;  // frames of the first spikes and clamps (at most 8 each)
     std::vector<size_t> clamp_at;
 };

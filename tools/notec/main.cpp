@@ -63,7 +63,8 @@ int notec_main(int argc, char** argv) {
                                                 : "unexpected argument " + cli_shown(files[2]));
     const std::string& in = files[0];
     const std::string& out = files[1];
-    if (output_names_input(out, in)) return cli.usage_error("the output is the source " + cli_shown(in));
+    if (output_names_input(out, in))
+        return cli.usage_error("the output is the source " + cli_shown(in));
     std::string why;
     std::vector<uint8_t> bytes;
     NotecErrors errors;

@@ -61,9 +61,9 @@ enum class Number { OK, BAD, RANGE };
 // A whole decimal number with an optional minus sign; RANGE when it does
 // not fit a long (strtol's clamped value is never used).
 Number parse_int(const std::string& s, long* out) {
-    if (s.empty() || !(std::isdigit(static_cast<unsigned char>(s[0])) ||
-                       (s[0] == '-' && s.size() > 1 &&
-                        std::isdigit(static_cast<unsigned char>(s[1])))))
+    if (s.empty() ||
+        !(std::isdigit(static_cast<unsigned char>(s[0])) ||
+          (s[0] == '-' && s.size() > 1 && std::isdigit(static_cast<unsigned char>(s[1])))))
         return Number::BAD;
     errno = 0;
     char* end = nullptr;
@@ -175,8 +175,7 @@ void note_token(Source& src, const std::string& tok) {
     const size_t colon = tok.find(':');
     if (colon != std::string::npos) {
         pitch = tok.substr(0, colon);
-        if (!number_in(src, "duration in " + quoted(tok), tok.substr(colon + 1), 1, 255,
-                       &duration))
+        if (!number_in(src, "duration in " + quoted(tok), tok.substr(colon + 1), 1, 255, &duration))
             return;
     } else if (duration == 0) {
         error(src, quoted(tok) + " has no duration and no 'len' is set");
@@ -301,7 +300,8 @@ void stream_token(Source& src, const std::string& tok, Words* rest) {
         }
         long v = 0;
         if (tok == "len") {
-            if (number_in(src, "duration", value, 1, 255, &v)) src.default_length = static_cast<int>(v);
+            if (number_in(src, "duration", value, 1, 255, &v))
+                src.default_length = static_cast<int>(v);
         } else if (number_in(src, "tail", value, 0, MAX_RECORDS, &v)) {
             if (!has_room(c, v, 1)) {
                 too_many(src);
@@ -311,8 +311,8 @@ void stream_token(Source& src, const std::string& tok, Words* rest) {
         }
     } else if (tok == "[") {
         if (src.repeat_starts.size() >= MAX_REPEAT_DEPTH) {
-            error(src, "repeats nested too deeply (at most " + std::to_string(MAX_REPEAT_DEPTH) +
-                           ")");
+            error(src,
+                  "repeats nested too deeply (at most " + std::to_string(MAX_REPEAT_DEPTH) + ")");
             return;
         }
         src.repeat_starts.push_back(c.notes.size());
@@ -446,8 +446,8 @@ bool notec_compile(const std::string& text, const std::string& name, std::vector
     return finish(src, before, out);
 }
 
-bool notec_compile_file(const std::string& path, const std::string& name,
-                        std::vector<uint8_t>* out, NotecErrors* errors, std::string* read_why) {
+bool notec_compile_file(const std::string& path, const std::string& name, std::vector<uint8_t>* out,
+                        NotecErrors* errors, std::string* read_why) {
     Source src;
     src.name = name;
     src.errors = errors;

@@ -29,8 +29,8 @@ bool notec_compile(const std::string& text, const std::string& name, std::vector
 // The same for a file, read a line at a time (memory stays near the
 // longest line's size): false with *read_why set when the file cannot be
 // read (or is larger than NOTEC_MAX_SOURCE_BYTES), else as notec_compile.
-bool notec_compile_file(const std::string& path, const std::string& name,
-                        std::vector<uint8_t>* out, NotecErrors* errors, std::string* read_why);
+bool notec_compile_file(const std::string& path, const std::string& name, std::vector<uint8_t>* out,
+                        NotecErrors* errors, std::string* read_why);
 
 // Checks compiled note data: at least the 97-byte header, exactly as long as
 // its counts say, every channel with records holding a terminator among

@@ -36,7 +36,7 @@ struct Desktop {
     std::atomic<bool> clip_running{false};
     std::mutex message_mutex;
     std::string message;  // a caption for the frame thread to show
-    std::thread keeper;  // writing the last run ended
+    std::thread keeper;   // writing the last run ended
     std::thread clipper;  // making the last clip asked for
 };
 
@@ -64,7 +64,8 @@ fs::path videos_dir() {
         const std::string key = "XDG_VIDEOS_DIR=\"";
         if (line.rfind(key, 0) != 0 || line.back() != '"') continue;
         std::string value = line.substr(key.size(), line.size() - key.size() - 1);
-        if (value.rfind("$HOME", 0) == 0) value = (home() / value.substr(value[5] == '/' ? 6 : 5)).string();
+        if (value.rfind("$HOME", 0) == 0)
+            value = (home() / value.substr(value[5] == '/' ? 6 : 5)).string();
         if (!value.empty() && value[0] == '/') return value;
     }
     return home() / "Videos";
@@ -96,7 +97,8 @@ void keep_run(const GameRun& run) {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(dir, ec)) {
         const std::string name = entry.path().filename().string();
-        if (name.rfind("run-", 0) == 0 && entry.path().extension() == ".run") runs.push_back(entry.path());
+        if (name.rfind("run-", 0) == 0 && entry.path().extension() == ".run")
+            runs.push_back(entry.path());
     }
     std::sort(runs.begin(), runs.end());
     for (size_t i = 0; i + DESKTOP_RUNS_KEPT < runs.size(); ++i) fs::remove(runs[i], ec);
@@ -133,7 +135,8 @@ void save_clip(const GameRun& run, int32_t desktop_w, int32_t desktop_h) {
     std::string error;
     const fs::path dir = videos_dir();
     const fs::path clip = dir / ("quillar-" + stamp(run.end_frame) + ".mp4");
-    const fs::path script = fs::temp_directory_path() / ("quillar-clip-" + stamp(run.end_frame) + ".run");
+    const fs::path script =
+        fs::temp_directory_path() / ("quillar-clip-" + stamp(run.end_frame) + ".run");
     const std::string text = run_to_text(run);
     if (!output_make_dir(dir.string(), &error) ||
         !output_write_file(script.string(), text.data(), text.size(), &error)) {
@@ -141,10 +144,10 @@ void save_clip(const GameRun& run, int32_t desktop_w, int32_t desktop_h) {
         show_later(std::string(TITLE) + " - no clip: " + error);
         return;
     }
-    const std::string command = shell_word(recorder_path()) + " --run " + shell_word(script.string()) +
-                                " --frames " + std::to_string(run.end_frame) + " --desktop " +
-                                std::to_string(desktop_w) + "x" + std::to_string(desktop_h) + " --video " +
-                                shell_word(clip.string()) + " 2>&1";
+    const std::string command =
+        shell_word(recorder_path()) + " --run " + shell_word(script.string()) + " --frames " +
+        std::to_string(run.end_frame) + " --desktop " + std::to_string(desktop_w) + "x" +
+        std::to_string(desktop_h) + " --video " + shell_word(clip.string()) + " 2>&1";
     std::string output;
     FILE* pipe = popen(command.c_str(), "r");
     char buffer[512];
@@ -153,7 +156,8 @@ void save_clip(const GameRun& run, int32_t desktop_w, int32_t desktop_h) {
     std::error_code ec;
     fs::remove(script, ec);
     if (status == 0) {
-        say("saved a clip of the run so far (" + std::to_string(run.end_frame) + " frames) to " + clip.string());
+        say("saved a clip of the run so far (" + std::to_string(run.end_frame) + " frames) to " +
+            clip.string());
         show_later(std::string(TITLE) + " - clip saved to " + clip.string());
     } else {
         while (!output.empty() && output.back() == '\n') output.pop_back();

@@ -11,7 +11,8 @@ void RunPlay::start_replay(const GameRun& run) {
     game_set_seed(&replay.seed);
 }
 
-uint32_t RunPlay::frame(uint32_t number, EmuFrameInput* input, int32_t keep_key, bool* handed_over) {
+uint32_t RunPlay::frame(uint32_t number, EmuFrameInput* input, int32_t keep_key,
+                        bool* handed_over) {
     // Start-up has read the seed by the first frame.
     if (number == 1) recorder.start(game_seed(), run_version());
     *handed_over = false;
@@ -21,10 +22,18 @@ uint32_t RunPlay::frame(uint32_t number, EmuFrameInput* input, int32_t keep_key,
         while (next_event_ < events.size() && events[next_event_].frame <= number) {
             const KeyEvent& e = events[next_event_++];
             switch (e.kind) {
-            case KeyEvent::KEY_DOWN: keys_[e.key & 0xFF] = true; break;
-            case KeyEvent::KEY_UP_EVENT: keys_[e.key & 0xFF] = false; break;
-            case KeyEvent::FOCUS_LOST: in_front_ = false; break;
-            case KeyEvent::FOCUS_GAINED: in_front_ = true; break;
+                case KeyEvent::KEY_DOWN:
+                    keys_[e.key & 0xFF] = true;
+                    break;
+                case KeyEvent::KEY_UP_EVENT:
+                    keys_[e.key & 0xFF] = false;
+                    break;
+                case KeyEvent::FOCUS_LOST:
+                    in_front_ = false;
+                    break;
+                case KeyEvent::FOCUS_GAINED:
+                    in_front_ = true;
+                    break;
             }
         }
         // The player's keys do nothing while the run plays.
@@ -42,8 +51,8 @@ uint32_t RunPlay::frame(uint32_t number, EmuFrameInput* input, int32_t keep_key,
     // A descent ended in the frame before: the house or the ending came.
     const Scene* scene = game_current_scene();
     uint32_t ended = 0;
-    if (last_scene_ == &PlayScene && (scene == &HouseScene || scene == &EndingScene) && number > 1 &&
-        number - 1 > saved_until && !replay_frame) {
+    if (last_scene_ == &PlayScene && (scene == &HouseScene || scene == &EndingScene) &&
+        number > 1 && number - 1 > saved_until && !replay_frame) {
         saved_until = number - 1;
         ended = number - 1;
     }

@@ -13,7 +13,7 @@
 
 struct RunPlay {
     RunRecorder recorder;
-    bool replaying = false;   // the replayed run's keys play, up to its end
+    bool replaying = false;  // the replayed run's keys play, up to its end
     GameRun replay;
     uint32_t saved_until = 0;  // the end frame of the last descent told
 
@@ -25,7 +25,7 @@ struct RunPlay {
     // one), else 0; *handed_over is set in the frame the replay hands over.
     uint32_t frame(uint32_t number, EmuFrameInput* input, int32_t keep_key, bool* handed_over);
 
-private:
+  private:
     size_t next_event_ = 0;
     bool keys_[256] = {};
     bool in_front_ = true;

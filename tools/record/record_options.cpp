@@ -117,10 +117,12 @@ bool ends_with(const std::string& text, const char* tail) {
 }
 
 // --run: a link (holding "#run=") or a file holding a run or a link.
-bool read_run_option(const std::string& arg, RecordOptions* o, bool frames_from_run, std::string* error) {
+bool read_run_option(const std::string& arg, RecordOptions* o, bool frames_from_run,
+                     std::string* error) {
     std::string text, why;
     if (arg.find("#run=") != std::string::npos) text = arg;
-    if (arg.find("#run=") == std::string::npos && !input_read(arg.c_str(), RUN_MAX_FILE_BYTES, &text, &why)) {
+    if (arg.find("#run=") == std::string::npos &&
+        !input_read(arg.c_str(), RUN_MAX_FILE_BYTES, &text, &why)) {
         *error = "cannot read run file " + cli_shown(arg) + ": " + why;
         return false;
     }
@@ -173,8 +175,10 @@ bool record_parse(int argc, const char* const* argv, RecordOptions* o, std::stri
                  " cannot be given with --run: the run holds its seed and keys";
         return false;
     }
-    if (cli.given("--run") && !read_run_option(run_arg, o, !cli.given("--frames"), error)) return false;
-    if (!o->video_path.empty() && !ends_with(o->video_path, ".mp4") && !ends_with(o->video_path, ".webm")) {
+    if (cli.given("--run") && !read_run_option(run_arg, o, !cli.given("--frames"), error))
+        return false;
+    if (!o->video_path.empty() && !ends_with(o->video_path, ".mp4") &&
+        !ends_with(o->video_path, ".webm")) {
         *error = "--video " + cli_shown(o->video_path) + ": the name must end in .mp4 or .webm";
         return false;
     }
@@ -217,7 +221,8 @@ bool record_parse(int argc, const char* const* argv, RecordOptions* o, std::stri
     for (size_t i = 0; i < std::size(outputs); ++i) {
         const auto& [option, path] = outputs[i];
         if (path.empty()) continue;
-        for (const auto& [input_option, input] : {std::pair{"the keys file", keys}, {"the run file", run_file}})
+        for (const auto& [input_option, input] :
+             {std::pair{"the keys file", keys}, {"the run file", run_file}})
             if (!input.empty() && output_names_input(path, input)) {
                 *error = std::string(option) + " " + cli_shown(path) + " is " + input_option;
                 return false;
@@ -228,7 +233,8 @@ bool record_parse(int argc, const char* const* argv, RecordOptions* o, std::stri
         }
         for (size_t j = 0; j < i; ++j)
             if (!outputs[j].path.empty() && output_names_input(path, outputs[j].path)) {
-                *error = std::string(option) + " " + cli_shown(path) + " is also " + outputs[j].option;
+                *error =
+                    std::string(option) + " " + cli_shown(path) + " is also " + outputs[j].option;
                 return false;
             }
     }

@@ -9,8 +9,8 @@
 #include "tools/run/run.h"  // KeyEvent, the keys script and the run
 
 struct RecordOptions {
-    uint32_t frames = 0;           // at least 1; with a run, its end frame and a second when not given
-    uint64_t seed = 1;             // time-stamp counter value start-up reads
+    uint32_t frames = 0;  // at least 1; with a run, its end frame and a second when not given
+    uint64_t seed = 1;    // time-stamp counter value start-up reads
     std::vector<KeyEvent> events;  // sorted by frame, in file order within a frame
     int32_t refresh = 60;          // 60: display-synchronised; other rates threaded
     int32_t desktop_w = 1920;

@@ -49,10 +49,10 @@ struct Recording {
     VideoPipe* video = nullptr;
     GifClip* gif = nullptr;
     int32_t clip_w = 0, clip_h = 0;
-    uint32_t clip_frames = 0;     // images given to the clips
+    uint32_t clip_frames = 0;  // images given to the clips
     Resampler* resampler = nullptr;
-    uint64_t sound_in = 0;        // 192 kHz frames given to the resampler
-    uint64_t sound_out = 0;       // 48 kHz frames given to the video
+    uint64_t sound_in = 0;   // 192 kHz frames given to the resampler
+    uint64_t sound_out = 0;  // 48 kHz frames given to the video
     std::vector<float> sound_block;
     std::vector<float> resampled;
 };
@@ -88,7 +88,8 @@ void save_shot(Recording& r, uint32_t frame, const uint32_t* top_row, ptrdiff_t 
     r.last_shot = frame;
     ++r.shots_written;
     const auto at = std::lower_bound(r.shots.begin(), r.shots.end(), frame);
-    if (at != r.shots.end() && *at == frame) r.shot_done[static_cast<size_t>(at - r.shots.begin())] = 1;
+    if (at != r.shots.end() && *at == frame)
+        r.shot_done[static_cast<size_t>(at - r.shots.begin())] = 1;
 }
 
 // The video helper stopped taking the clip: its reason.
@@ -96,7 +97,8 @@ void video_failed(Recording& r) {
     std::string why;
     video_pipe_close(r.video, &why);
     r.video = nullptr;
-    fail(r, why.empty() ? "cannot write " + r.options->video_path + ": the video helper stopped" : why);
+    fail(r, why.empty() ? "cannot write " + r.options->video_path + ": the video helper stopped"
+                        : why);
 }
 
 // The next image of the clips (frame clip_frames + 1), opening them at the
@@ -107,13 +109,14 @@ void clip_image(Recording& r, const uint32_t* pixels, int32_t w, int32_t h) {
     if (r.clip_frames == 0) {
         r.clip_w = w;
         r.clip_h = h;
-        if (!o.video_path.empty() && !(r.video = video_pipe_open(o.video_path, w, h, GAME_FRAME_RATE, &error)))
+        if (!o.video_path.empty() &&
+            !(r.video = video_pipe_open(o.video_path, w, h, GAME_FRAME_RATE, &error)))
             return fail(r, error);
         if (!o.gif_path.empty() && !(r.gif = gif_open(o.gif_path, w, h, GAME_FRAME_RATE, &error)))
             return fail(r, error);
     } else if (w != r.clip_w || h != r.clip_h) {
-        return fail(r, "the window image changed size in frame " + std::to_string(r.clip_frames + 1) +
-                           ", which a clip cannot follow");
+        return fail(r, "the window image changed size in frame " +
+                           std::to_string(r.clip_frames + 1) + ", which a clip cannot follow");
     }
     ++r.clip_frames;
     if (r.video && !video_pipe_frame(r.video, pixels)) return video_failed(r);
@@ -128,14 +131,17 @@ void clip_image(Recording& r, const uint32_t* pixels, int32_t w, int32_t h) {
 // Resamples 192 kHz sound for the video, as far as its frames reach.
 void clip_sound(Recording& r, const int16_t* frames, uint32_t count) {
     if (!r.video || r.failed.load()) return;
-    const uint64_t want_out = static_cast<uint64_t>(r.options->frames) * (CLIP_SAMPLE_RATE / GAME_FRAME_RATE);
+    const uint64_t want_out =
+        static_cast<uint64_t>(r.options->frames) * (CLIP_SAMPLE_RATE / GAME_FRAME_RATE);
     r.sound_block.resize(static_cast<size_t>(count) * 2);
-    for (size_t i = 0; i < r.sound_block.size(); ++i) r.sound_block[i] = frames ? frames[i] / 32768.0f : 0.0f;
+    for (size_t i = 0; i < r.sound_block.size(); ++i)
+        r.sound_block[i] = frames ? frames[i] / 32768.0f : 0.0f;
     r.sound_in += count;
     r.resampled.clear();
     r.resampler->process(r.sound_block.data(), count, &r.resampled);
     const uint64_t got = std::min<uint64_t>(r.resampled.size() / 2, want_out - r.sound_out);
-    if (got && !video_pipe_sound(r.video, r.resampled.data(), static_cast<uint32_t>(got))) return video_failed(r);
+    if (got && !video_pipe_sound(r.video, r.resampled.data(), static_cast<uint32_t>(got)))
+        return video_failed(r);
     r.sound_out += got;
 }
 
@@ -145,10 +151,18 @@ void on_frame_begin(uint32_t frame, void* user) {
     while (r.next_event < events.size() && events[r.next_event].frame <= frame) {
         const KeyEvent& e = events[r.next_event++];
         switch (e.kind) {
-        case KeyEvent::KEY_DOWN: hl_set_key(e.key, true); break;
-        case KeyEvent::KEY_UP_EVENT: hl_set_key(e.key, false); break;
-        case KeyEvent::FOCUS_LOST: hl_set_focus(false); break;
-        case KeyEvent::FOCUS_GAINED: hl_set_focus(true); break;
+            case KeyEvent::KEY_DOWN:
+                hl_set_key(e.key, true);
+                break;
+            case KeyEvent::KEY_UP_EVENT:
+                hl_set_key(e.key, false);
+                break;
+            case KeyEvent::FOCUS_LOST:
+                hl_set_focus(false);
+                break;
+            case KeyEvent::FOCUS_GAINED:
+                hl_set_focus(true);
+                break;
         }
     }
 }
@@ -200,8 +214,8 @@ void clip_composed(Recording& r) {
                            ": the engine has no screen surface");
     const int32_t w = config.width * config.scale, h = config.height * config.scale;
     r.picture.resize(static_cast<size_t>(w) * h);
-    hl_compose_window(pixels, sw, sh, config.width, config.height, config.scale, config.scanline_strength,
-                      r.picture.data());
+    hl_compose_window(pixels, sw, sh, config.width, config.height, config.scale,
+                      config.scanline_strength, r.picture.data());
     clip_image(r, r.picture.data(), w, h);
 }
 
@@ -212,7 +226,8 @@ void on_frame_end(uint32_t frame, void* user) {
         if (!r.options->window || !display_synchronised(*r.options))
             take_shot(r, frame, r.options->window);
     }
-    if (clips(*r.options) && !display_synchronised(*r.options) && frame <= r.options->frames && !r.failed.load())
+    if (clips(*r.options) && !display_synchronised(*r.options) && frame <= r.options->frames &&
+        !r.failed.load())
         clip_composed(r);
     // A clip's sound comes a few frames after its pictures.
     const uint32_t last = r.options->frames + (clips(*r.options) ? CLIP_TAIL_FRAMES : 0);
@@ -223,8 +238,8 @@ void on_frame_end(uint32_t frame, void* user) {
 // frames that get a shot.
 void on_present(uint32_t last_frame, void* user) {
     Recording& r = *static_cast<Recording*>(user);
-    const bool clip = clips(*r.options) && last_frame > r.clip_frames && last_frame <= r.options->frames &&
-                      !r.failed.load();
+    const bool clip = clips(*r.options) && last_frame > r.clip_frames &&
+                      last_frame <= r.options->frames && !r.failed.load();
     const bool shot = r.options->window && wanted(r, last_frame);
     if (!clip && !shot) return;
     int32_t w = 0, h = 0;
@@ -282,19 +297,24 @@ std::string shortfall(const Recording& r, uint32_t frames_run, int status) {
 // game played none), then the files; or drops them.
 void finish_clips(Recording& r, bool drop) {
     if (!drop && r.video) {
-        const uint64_t want_out = static_cast<uint64_t>(r.clip_frames) * (CLIP_SAMPLE_RATE / GAME_FRAME_RATE);
+        const uint64_t want_out =
+            static_cast<uint64_t>(r.clip_frames) * (CLIP_SAMPLE_RATE / GAME_FRAME_RATE);
         std::vector<int16_t> silence(2 * 4096, 0);
         while (r.sound_out < want_out && !r.failed.load()) clip_sound(r, silence.data(), 4096);
     }
     std::string error;
     if (r.video) {
-        if (drop || r.failed.load()) video_pipe_discard(r.video);
-        else if (!video_pipe_close(r.video, &error)) fail(r, error);
+        if (drop || r.failed.load())
+            video_pipe_discard(r.video);
+        else if (!video_pipe_close(r.video, &error))
+            fail(r, error);
         r.video = nullptr;
     }
     if (r.gif) {
-        if (drop || r.failed.load()) gif_discard(r.gif);
-        else if (!gif_close(r.gif, &error)) fail(r, error);
+        if (drop || r.failed.load())
+            gif_discard(r.gif);
+        else if (!gif_close(r.gif, &error))
+            fail(r, error);
         r.gif = nullptr;
     }
 }
@@ -319,8 +339,9 @@ int record_run(const RecordOptions& options, std::string* error) {
     if (!options.wav_path.empty()) {
         // Device time moves SAMPLE_RATE / 60 sample frames a frame; no more
         // than that is played, whole blocks at a time.
-        const uint64_t most = static_cast<uint64_t>(options.frames) *
-                                  (SAMPLE_RATE_HZ / GAME_FRAME_RATE) + AUDIO_BLOCK_FRAMES;
+        const uint64_t most =
+            static_cast<uint64_t>(options.frames) * (SAMPLE_RATE_HZ / GAME_FRAME_RATE) +
+            AUDIO_BLOCK_FRAMES;
         if (!wav_open(&r.wav, options.wav_path, SAMPLE_RATE_HZ, most, error)) return 1;
         r.wav_open = true;
         if (!r.wav.out.in_place) output_protect(options.wav_path, "it is the run's sound file");
@@ -332,7 +353,8 @@ int record_run(const RecordOptions& options, std::string* error) {
     hl_set_timestamp(options.seed);
     hl_set_frame_begin_hook(on_frame_begin, &r);
     hl_set_frame_end_hook(on_frame_end, &r);
-    if ((options.window || clips(options)) && display_synchronised(options)) hl_set_paint_hook(on_present, &r);
+    if ((options.window || clips(options)) && display_synchronised(options))
+        hl_set_paint_hook(on_present, &r);
     Resampler resampler(SAMPLE_RATE_HZ, CLIP_SAMPLE_RATE);
     r.resampler = &resampler;
     if (r.wav_open || !options.video_path.empty()) hl_audio_set_sink(on_audio, &r);

@@ -26,8 +26,9 @@ bool read_all(void* data, size_t size) { return std::fread(data, 1, size, stdin)
 int helper_main(int argc, char** argv) {
     CliParser cli(PROGRAM);
     std::vector<std::string> args;
-    cli.arguments("PATH WIDTH HEIGHT RATE", &args, 4, 4,
-                  "the clip, its size in pixels (1 to 100000 each) and its frames a second (1 to 1000)");
+    cli.arguments(
+        "PATH WIDTH HEIGHT RATE", &args, 4, 4,
+        "the clip, its size in pixels (1 to 100000 each) and its frames a second (1 to 1000)");
     if (const int status = cli.run(argc, argv); status >= 0) return status;
     uint64_t width = 0, height = 0, rate = 0;
     if (!cli_decimal(args[1], 1, 100000, &width) || !cli_decimal(args[2], 1, 100000, &height) ||
@@ -52,7 +53,8 @@ int helper_main(int argc, char** argv) {
             uint32_t frames = 0;
             ok = read_all(&frames, 4) && frames <= (1u << 20);
             if (ok) sound.resize(static_cast<size_t>(frames) * 2);
-            ok = ok && read_all(sound.data(), sound.size() * 4) && video_sound(clip, sound.data(), frames);
+            ok = ok && read_all(sound.data(), sound.size() * 4) &&
+                 video_sound(clip, sound.data(), frames);
         } else if (ok && kind == 'E') {
             if (video_close(clip, &error)) return 0;
             std::fprintf(stderr, "quillar-record-video: %s\n", error.c_str());
@@ -63,7 +65,8 @@ int helper_main(int argc, char** argv) {
         if (!ok) {
             // The recorder dropped the clip, or the encoder failed.
             video_discard(clip);
-            std::fprintf(stderr, "quillar-record-video: cannot write %s: the clip was not finished\n",
+            std::fprintf(stderr,
+                         "quillar-record-video: cannot write %s: the clip was not finished\n",
                          cli_shown(path).c_str());
             return 1;
         }
@@ -72,4 +75,6 @@ int helper_main(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return cli_main("quillar-record-video", argc, argv, helper_main); }
+int main(int argc, char** argv) {
+    return cli_main("quillar-record-video", argc, argv, helper_main);
+}

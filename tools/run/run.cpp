@@ -35,13 +35,15 @@ bool parse_frame(const std::string& text, uint32_t* value) {
 const struct {
     const char* name;
     int32_t code;
-} NAMED_KEYS[] = {{"space", VK_SPACE}, {"left", VK_LEFT}, {"up", VK_UP}, {"right", VK_RIGHT}, {"down", VK_DOWN}};
+} NAMED_KEYS[] = {
+    {"space", VK_SPACE}, {"left", VK_LEFT}, {"up", VK_UP}, {"right", VK_RIGHT}, {"down", VK_DOWN}};
 
 int32_t key_code(const std::string& name) {
     for (const auto& k : NAMED_KEYS)
         if (name == k.name) return k.code;
     // A code: 0x and hexadecimal digits, at most 0xFF.
-    if (name.size() > 2 && name.size() <= 10 && name[0] == '0' && (name[1] == 'x' || name[1] == 'X')) {
+    if (name.size() > 2 && name.size() <= 10 && name[0] == '0' &&
+        (name[1] == 'x' || name[1] == 'X')) {
         // Past 0xFF the value is refused as soon as it gets there, so eight
         // digits can never overflow.
         int32_t v = 0;
@@ -69,8 +71,11 @@ std::string key_name(int32_t code) {
 std::string frame_out_of_range(const std::string& word) {
     const bool zero = word.find_first_not_of('0') == std::string::npos;
     const std::string shown =
-        word.size() <= 32 ? word : word.substr(0, 32) + "... (" + std::to_string(word.size() - 32) + " more bytes)";
-    return "frame " + shown + (zero ? " (frames count from 1)" : " is past the last frame a run has (4294967295)");
+        word.size() <= 32
+            ? word
+            : word.substr(0, 32) + "... (" + std::to_string(word.size() - 32) + " more bytes)";
+    return "frame " + shown +
+           (zero ? " (frames count from 1)" : " is past the last frame a run has (4294967295)");
 }
 
 // One line of a keys script (comment already cut): appends its events.
@@ -88,12 +93,13 @@ int parse_key_line(const std::string& line, std::vector<KeyEvent>* out, std::str
         }
     }
     uint32_t frame = 0;
-    if (!(words >> what) || !(words >> action) || (words >> extra) || !parse_frame(frame_word, &frame) ||
-        frame < 1)
+    if (!(words >> what) || !(words >> action) || (words >> extra) ||
+        !parse_frame(frame_word, &frame) || frame < 1)
         return -1;
     if (what == "focus") {
         if (action != "lost" && action != "gained") return -1;
-        out->push_back({frame, action == "lost" ? KeyEvent::FOCUS_LOST : KeyEvent::FOCUS_GAINED, 0});
+        out->push_back(
+            {frame, action == "lost" ? KeyEvent::FOCUS_LOST : KeyEvent::FOCUS_GAINED, 0});
         return 1;
     }
     const int32_t code = key_code(what);
@@ -102,7 +108,8 @@ int parse_key_line(const std::string& line, std::vector<KeyEvent>* out, std::str
         out->push_back({frame, KeyEvent::KEY_UP_EVENT, code});
     } else {
         out->push_back({frame, KeyEvent::KEY_DOWN, code});
-        if (action == "tap" && frame < 0xFFFFFFFFu) out->push_back({frame + 1, KeyEvent::KEY_UP_EVENT, code});
+        if (action == "tap" && frame < 0xFFFFFFFFu)
+            out->push_back({frame + 1, KeyEvent::KEY_UP_EVENT, code});
     }
     return 1;
 }
@@ -147,7 +154,8 @@ const char BASE64URL[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz01
     out.reserve((bytes.size() * 4 + 2) / 3);
     size_t i = 0;
     for (; i + 3 <= bytes.size(); i += 3) {
-        const uint32_t v = static_cast<uint8_t>(bytes[i]) << 16 | static_cast<uint8_t>(bytes[i + 1]) << 8 |
+        const uint32_t v = static_cast<uint8_t>(bytes[i]) << 16 |
+                           static_cast<uint8_t>(bytes[i + 1]) << 8 |
                            static_cast<uint8_t>(bytes[i + 2]);
         for (int s = 18; s >= 0; s -= 6) out.push_back(BASE64URL[(v >> s) & 63]);
     }
@@ -218,7 +226,7 @@ bool inflate_bounded(const std::string& in, uint64_t most, std::string* out, std
     const bool trailing = status == Z_STREAM_END && z.avail_in != 0;
     inflateEnd(&z);
     if (!whole) {
-        *why = trailing ? "the link has bytes after its end"
+        *why = trailing                 ? "the link has bytes after its end"
                : status == Z_DATA_ERROR ? "the link is damaged (its checksum or packing is wrong)"
                                         : "the link is cut short";
         return false;
@@ -259,13 +267,13 @@ bool check_run(const GameRun& run, uint64_t version, std::string* error) {
     uint32_t last = 1;
     for (const KeyEvent& e : run.events) {
         if (e.frame < last) {
-            *error = "the run's events are out of order (frame " + std::to_string(e.frame) + " after " +
-                     std::to_string(last) + ")";
+            *error = "the run's events are out of order (frame " + std::to_string(e.frame) +
+                     " after " + std::to_string(last) + ")";
             return false;
         }
         if (e.frame > run.end_frame) {
-            *error = "the run has an event in frame " + std::to_string(e.frame) + ", after its end in frame " +
-                     std::to_string(run.end_frame);
+            *error = "the run has an event in frame " + std::to_string(e.frame) +
+                     ", after its end in frame " + std::to_string(run.end_frame);
             return false;
         }
         last = e.frame;
@@ -284,7 +292,8 @@ bool read_link(const std::string& packed_text, uint64_t version, GameRun* run, s
         return false;
     }
     if (!from_base64url(packed_text, &deflated)) {
-        *error = "the link is not base64url text (a character outside A-Z a-z 0-9 - _, or cut short)";
+        *error =
+            "the link is not base64url text (a character outside A-Z a-z 0-9 - _, or cut short)";
         return false;
     }
     if (!inflate_bounded(deflated, MOST_PACKED_BYTES, &packed, &why)) {
@@ -310,7 +319,8 @@ bool run_unpack(const std::string& packed, uint64_t version, GameRun* run, std::
         return false;
     }
     GameRun got;
-    for (int i = 0; i < 8; ++i) got.version |= static_cast<uint64_t>(static_cast<uint8_t>(packed[1 + i])) << (8 * i);
+    for (int i = 0; i < 8; ++i)
+        got.version |= static_cast<uint64_t>(static_cast<uint8_t>(packed[1 + i])) << (8 * i);
     r.at += 9;
     if (version != 0 && got.version != version) {
         *error = other_version(got.version, version);
@@ -350,8 +360,8 @@ bool run_unpack(const std::string& packed, uint64_t version, GameRun* run, std::
         frame += delta;
         const uint64_t kind = symbol & 3, key = symbol >> 2;
         if (frame > end) {
-            *error = "the run has an event in frame " + std::to_string(frame) + ", after its end in frame " +
-                     std::to_string(end);
+            *error = "the run has an event in frame " + std::to_string(frame) +
+                     ", after its end in frame " + std::to_string(end);
             return false;
         }
         if (key > 255 || (kind >= KeyEvent::FOCUS_LOST && key != 0)) {
@@ -393,8 +403,9 @@ bool read_text(const std::string& text, uint64_t version, GameRun* run, std::str
         *error = "the run file is of an unknown format " + format.substr(0, 16);
         return false;
     }
-    const bool numbers = !seed.empty() && seed.size() <= 20 && seed.find_first_not_of("0123456789") ==
-                         std::string::npos && ver.size() == 16 &&
+    const bool numbers = !seed.empty() && seed.size() <= 20 &&
+                         seed.find_first_not_of("0123456789") == std::string::npos &&
+                         ver.size() == 16 &&
                          ver.find_first_not_of("0123456789abcdef") == std::string::npos &&
                          parse_frame(end, &end_frame);
     errno = 0;
@@ -410,7 +421,8 @@ bool read_text(const std::string& text, uint64_t version, GameRun* run, std::str
         return false;
     }
     if (end_frame < 1 || end_frame > RUN_MAX_FRAMES) {
-        *error = "the run's end frame " + end + " is not from 1 to " + std::to_string(RUN_MAX_FRAMES);
+        *error =
+            "the run's end frame " + end + " is not from 1 to " + std::to_string(RUN_MAX_FRAMES);
         return false;
     }
     // The events, in file order: a run file lists them as they were applied.
@@ -429,22 +441,26 @@ bool read_text(const std::string& text, uint64_t version, GameRun* run, std::str
         const size_t before = got.events.size();
         std::string why;
         if (parse_key_line(line, &got.events, &why) < 0) {
-            *error = "run line " + std::to_string(number) + (why.empty() ? BAD_KEY_LINE : ": " + why);
+            *error =
+                "run line " + std::to_string(number) + (why.empty() ? BAD_KEY_LINE : ": " + why);
             return false;
         }
         if (got.events.size() > RUN_MAX_EVENTS) {
-            *error = "the run holds more than the " + std::to_string(RUN_MAX_EVENTS) + " events a run holds";
+            *error = "the run holds more than the " + std::to_string(RUN_MAX_EVENTS) +
+                     " events a run holds";
             return false;
         }
         if (got.events.size() == before) continue;
         if (got.events[before].frame < line_frame) {
-            *error = "run line " + std::to_string(number) + ": frame " + std::to_string(got.events[before].frame) +
-                     " comes after frame " + std::to_string(line_frame) + " (the events are out of order)";
+            *error = "run line " + std::to_string(number) + ": frame " +
+                     std::to_string(got.events[before].frame) + " comes after frame " +
+                     std::to_string(line_frame) + " (the events are out of order)";
             return false;
         }
         line_frame = got.events[before].frame;
         // A tap in the last frame lets go after the run: nothing to replay.
-        if (got.events.size() == before + 2 && got.events.back().frame > got.end_frame) got.events.pop_back();
+        if (got.events.size() == before + 2 && got.events.back().frame > got.end_frame)
+            got.events.pop_back();
     }
     // A tap's up, a frame later, goes before the next frame's later lines,
     // as the keys script orders it.
@@ -457,7 +473,9 @@ bool read_text(const std::string& text, uint64_t version, GameRun* run, std::str
 
 }  // namespace
 
-bool run_base64url_decode(const std::string& text, std::string* bytes) { return from_base64url(text, bytes); }
+bool run_base64url_decode(const std::string& text, std::string* bytes) {
+    return from_base64url(text, bytes);
+}
 
 bool keys_parse(const std::string& text, std::vector<KeyEvent>* events, std::string* error) {
     // Encodings a text editor may have saved the script in, said as such
@@ -465,12 +483,14 @@ bool keys_parse(const std::string& text, std::vector<KeyEvent>* events, std::str
     const bool every_other_nul =
         text.size() >= 4 && ((text[0] != '\0' && text[1] == '\0' && text[3] == '\0') ||
                              (text[0] == '\0' && text[1] != '\0' && text[2] == '\0'));
-    if (text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0 || every_other_nul) {
+    if (text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0 ||
+        every_other_nul) {
         *error = "keys line 1: the script is UTF-16; save it as UTF-8 or ASCII";
         return false;
     }
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-        *error = "keys line 1: a byte-order mark before the first event; save the script without one";
+        *error =
+            "keys line 1: a byte-order mark before the first event; save the script without one";
         return false;
     }
     std::stringstream lines(text);
@@ -487,7 +507,8 @@ bool keys_parse(const std::string& text, std::vector<KeyEvent>* events, std::str
         if (hash != std::string::npos) line.erase(hash);
         std::string why;
         if (parse_key_line(line, &parsed, &why) < 0) {
-            *error = "keys line " + std::to_string(number) + (why.empty() ? BAD_KEY_LINE : ": " + why);
+            *error =
+                "keys line " + std::to_string(number) + (why.empty() ? BAD_KEY_LINE : ": " + why);
             return false;
         }
     }
@@ -509,23 +530,29 @@ std::string script_lines(const std::vector<KeyEvent>& events, bool taps) {
         const KeyEvent& e = events[i];
         out += std::to_string(e.frame);
         switch (e.kind) {
-        case KeyEvent::KEY_DOWN: {
-            size_t up = i + 1;
-            while (taps && up < events.size() && events[up].frame <= e.frame + 1 &&
-                   !(events[up].key == e.key && events[up].kind <= KeyEvent::KEY_UP_EVENT))
-                ++up;
-            if (taps && up < events.size() && events[up].frame == e.frame + 1 &&
-                events[up].kind == KeyEvent::KEY_UP_EVENT && events[up].key == e.key) {
-                done[up] = 1;
-                out += " " + key_name(e.key) + " tap\n";
-            } else {
-                out += " " + key_name(e.key) + " down\n";
+            case KeyEvent::KEY_DOWN: {
+                size_t up = i + 1;
+                while (taps && up < events.size() && events[up].frame <= e.frame + 1 &&
+                       !(events[up].key == e.key && events[up].kind <= KeyEvent::KEY_UP_EVENT))
+                    ++up;
+                if (taps && up < events.size() && events[up].frame == e.frame + 1 &&
+                    events[up].kind == KeyEvent::KEY_UP_EVENT && events[up].key == e.key) {
+                    done[up] = 1;
+                    out += " " + key_name(e.key) + " tap\n";
+                } else {
+                    out += " " + key_name(e.key) + " down\n";
+                }
+                break;
             }
-            break;
-        }
-        case KeyEvent::KEY_UP_EVENT: out += " " + key_name(e.key) + " up\n"; break;
-        case KeyEvent::FOCUS_LOST: out += " focus lost\n"; break;
-        case KeyEvent::FOCUS_GAINED: out += " focus gained\n"; break;
+            case KeyEvent::KEY_UP_EVENT:
+                out += " " + key_name(e.key) + " up\n";
+                break;
+            case KeyEvent::FOCUS_LOST:
+                out += " focus lost\n";
+                break;
+            case KeyEvent::FOCUS_GAINED:
+                out += " focus gained\n";
+                break;
         }
     }
     return out;
@@ -534,14 +561,16 @@ std::string script_lines(const std::vector<KeyEvent>& events, bool taps) {
 bool same_events(const std::vector<KeyEvent>& a, const std::vector<KeyEvent>& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (a[i].frame != b[i].frame || a[i].kind != b[i].kind || a[i].key != b[i].key) return false;
+        if (a[i].frame != b[i].frame || a[i].kind != b[i].kind || a[i].key != b[i].key)
+            return false;
     return true;
 }
 
 }  // namespace
 
 bool run_equal(const GameRun& a, const GameRun& b) {
-    return a.seed == b.seed && a.version == b.version && a.end_frame == b.end_frame && same_events(a.events, b.events);
+    return a.seed == b.seed && a.version == b.version && a.end_frame == b.end_frame &&
+           same_events(a.events, b.events);
 }
 
 std::string run_keys_script(const std::vector<KeyEvent>& events) {
@@ -555,15 +584,16 @@ std::string run_keys_script(const std::vector<KeyEvent>& events) {
 }
 
 std::string run_to_text(const GameRun& run) {
-    return std::string(HEADER) + "1 seed " + std::to_string(run.seed) + " version " + hex64(run.version) +
-           " end " + std::to_string(run.end_frame) + "\n# share: " + run_to_link(run) + "\n" +
-           run_keys_script(run.events);
+    return std::string(HEADER) + "1 seed " + std::to_string(run.seed) + " version " +
+           hex64(run.version) + " end " + std::to_string(run.end_frame) +
+           "\n# share: " + run_to_link(run) + "\n" + run_keys_script(run.events);
 }
 
 std::string run_pack(const GameRun& run) {
     std::string packed;
     packed.push_back(static_cast<char>(LINK_FORMAT));
-    for (int i = 0; i < 8; ++i) packed.push_back(static_cast<char>((run.version >> (8 * i)) & 0xFF));
+    for (int i = 0; i < 8; ++i)
+        packed.push_back(static_cast<char>((run.version >> (8 * i)) & 0xFF));
     put_varint(&packed, run.seed);
     put_varint(&packed, run.end_frame);
     put_varint(&packed, run.events.size());
@@ -571,7 +601,8 @@ std::string run_pack(const GameRun& run) {
     for (const KeyEvent& e : run.events) {
         put_varint(&packed, e.frame - frame);
         frame = e.frame;
-        put_varint(&packed, (static_cast<uint64_t>(e.key & 0xFF) << 2) | static_cast<uint64_t>(e.kind));
+        put_varint(&packed,
+                   (static_cast<uint64_t>(e.key & 0xFF) << 2) | static_cast<uint64_t>(e.kind));
     }
     return packed;
 }
@@ -581,8 +612,9 @@ std::string run_to_link(const GameRun& run) {
 #if QUILLAR_RUN_DEFLATE
     uLongf size = compressBound(static_cast<uLong>(packed.size()));
     std::string deflated(size, '\0');
-    compress2(reinterpret_cast<Bytef*>(deflated.data()), &size, reinterpret_cast<const Bytef*>(packed.data()),
-              static_cast<uLong>(packed.size()), Z_BEST_COMPRESSION);
+    compress2(reinterpret_cast<Bytef*>(deflated.data()), &size,
+              reinterpret_cast<const Bytef*>(packed.data()), static_cast<uLong>(packed.size()),
+              Z_BEST_COMPRESSION);
     deflated.resize(size);
     return "#run=" + base64url(deflated);
 #else
@@ -591,7 +623,8 @@ std::string run_to_link(const GameRun& run) {
 }
 
 bool run_read(const std::string& text, uint64_t version, GameRun* run, std::string* error) {
-    if (text.compare(0, std::strlen(HEADER), HEADER) == 0) return read_text(text, version, run, error);
+    if (text.compare(0, std::strlen(HEADER), HEADER) == 0)
+        return read_text(text, version, run, error);
     std::string packed = text;
     const size_t at = text.find("#run=");
     if (at != std::string::npos) packed = text.substr(at + 5);
@@ -600,15 +633,17 @@ bool run_read(const std::string& text, uint64_t version, GameRun* run, std::stri
     const size_t stop = packed.find_first_of("&\r\n \t");
     if (stop != std::string::npos) {
         if (packed.find_first_not_of(" \t\r\n", stop) != std::string::npos && packed[stop] != '&') {
-            *error = at == std::string::npos
-                         ? "not a run: neither a run file ('# quillar-run ...' first line) nor a link (#run=...)"
-                         : "the link has more after its run";
+            *error = at == std::string::npos ? "not a run: neither a run file ('# quillar-run ...' "
+                                               "first line) nor a link (#run=...)"
+                                             : "the link has more after its run";
             return false;
         }
         packed.resize(stop);
     }
-    if (at == std::string::npos && (packed.empty() || packed.find_first_not_of(BASE64URL) != std::string::npos)) {
-        *error = "not a run: neither a run file ('# quillar-run ...' first line) nor a link (#run=...)";
+    if (at == std::string::npos &&
+        (packed.empty() || packed.find_first_not_of(BASE64URL) != std::string::npos)) {
+        *error =
+            "not a run: neither a run file ('# quillar-run ...' first line) nor a link (#run=...)";
         return false;
     }
     return read_link(packed, version, run, error);
@@ -630,14 +665,16 @@ void RunRecorder::frame(uint32_t number, const bool key_down[256], bool in_front
     if (in_front != focus) {
         focus = in_front;
         if (run.events.size() < RUN_MAX_EVENTS)
-            run.events.push_back({number, in_front ? KeyEvent::FOCUS_GAINED : KeyEvent::FOCUS_LOST, 0});
+            run.events.push_back(
+                {number, in_front ? KeyEvent::FOCUS_GAINED : KeyEvent::FOCUS_LOST, 0});
     }
     for (int i = 0; i < 5; ++i) {
         const bool down = key_down[RUN_KEYS[i]];
         if (down == keys[i]) continue;
         keys[i] = down;
         if (run.events.size() < RUN_MAX_EVENTS)
-            run.events.push_back({number, down ? KeyEvent::KEY_DOWN : KeyEvent::KEY_UP_EVENT, RUN_KEYS[i]});
+            run.events.push_back(
+                {number, down ? KeyEvent::KEY_DOWN : KeyEvent::KEY_UP_EVENT, RUN_KEYS[i]});
     }
 }
 

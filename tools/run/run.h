@@ -39,9 +39,9 @@ struct KeyEvent {
 bool keys_parse(const std::string& text, std::vector<KeyEvent>* events, std::string* error);
 
 struct GameRun {
-    uint64_t seed = 0;     // the time-stamp counter value start-up read
-    uint64_t version = 0;  // run_version() of the game that played it
-    uint32_t end_frame = 0;  // the frame it ended in: the collision, the ending or the close
+    uint64_t seed = 0;             // the time-stamp counter value start-up read
+    uint64_t version = 0;          // run_version() of the game that played it
+    uint32_t end_frame = 0;        // the frame it ended in: the collision, the ending or the close
     std::vector<KeyEvent> events;  // by frame, within a frame in the order applied
 };
 

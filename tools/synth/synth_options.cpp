@@ -51,6 +51,4 @@ bool synth_parse(int argc, const char* const* argv, SynthOptions* o, std::string
     return true;
 }
 
-std::string synth_usage_line(const std::string& why) {
-    return CliParser(PROGRAM).usage_line(why);
-}
+std::string synth_usage_line(const std::string& why) { return CliParser(PROGRAM).usage_line(why); }
