@@ -15,6 +15,14 @@ esac
 command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || { echo "SKIP: no xvfb-run or xdotool"; exit 77; }
 game=$1
 failed=0
+# In sanitizer builds, the findings inside system libraries are suppressed
+# as for every program under test (QUILLAR_*_SUPPRESSIONS, from CMake).
+if [ -n "${QUILLAR_LSAN_SUPPRESSIONS:-}" ]; then
+  export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$QUILLAR_LSAN_SUPPRESSIONS:print_suppressions=0"
+fi
+if [ -n "${QUILLAR_TSAN_SUPPRESSIONS:-}" ]; then
+  export TSAN_OPTIONS="${TSAN_OPTIONS:+$TSAN_OPTIONS }suppressions=$QUILLAR_TSAN_SUPPRESSIONS"
+fi
 # NAME | WHAT ENDS IT | REDIRECTIONS | EXPECTED STATUS
 while IFS='|' read -r name end redirect want; do
   [ -n "$name" ] || continue
