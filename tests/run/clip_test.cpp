@@ -183,6 +183,8 @@ TEST(RunRecord, ARunThatCannotBeReplayedIsRefusedInOneLine) {
          "is the run file"},
         {"a video over the WAV", "--frames 5 --wav " + (s / "a.mp4") + " --video " + (s / "a.mp4"),
          "also --wav"},
+        {"--last without a clip", "--frames 5 --last 2", "give it with --video or --gif"},
+        {"--last of no time", "--frames 5 --last 0 --gif " + (s / "c.gif"), "--last"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -278,6 +280,55 @@ TEST(RunRecord, AVideoClipDecodesToTheRunsFramesAndItsSound) {
         EXPECT_NE(err2.find("cannot write"), std::string::npos) << err2;
         EXPECT_EQ(std::count(err2.begin(), err2.end(), '\n'), 1) << err2;
     }
+}
+
+// --last keeps the run's last seconds: the frames from the one they start
+// with, the sound in step with that part of the run's WAV.
+TEST(RunRecord, AClipOfTheLastSecondsStartsWhereTheyDo) {
+    Scratch s("last");
+    write_file(s / "run", run_to_text(documented_run(540)));
+    constexpr uint32_t FRAMES = 600, KEPT = 240;
+    const std::string clip = s / "clip.webm";
+    std::string err;
+    ASSERT_EQ(
+        record("--run " + (s / "run") + " --desktop 640x720 --window --shots 361,480,600 --out " +
+                   (s / "shots") + " --wav " + (s / "run.wav") + " --video " + clip + " --last 4",
+               &err),
+        0)
+        << err;
+    std::string probe;
+    ASSERT_EQ(shell("ffprobe -v error -count_frames -select_streams v -show_entries "
+                    "stream=nb_read_frames:format=duration -of default=nw=1 " +
+                        clip,
+                    &probe),
+              0);
+    EXPECT_NE(probe.find("nb_read_frames=240\n"), std::string::npos) << probe;
+    const size_t at = probe.find("duration=");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NEAR(std::stod(probe.substr(at + 9)), KEPT / 60.0, 0.021) << probe;
+    for (const auto& [frame, index] : {std::pair{361u, 0}, {480u, 119}, {600u, 239}})
+        EXPECT_TRUE(decoded_rgb(clip, index) == decoded_rgb(shot(s, "shots", frame), -1)) << frame;
+    const std::vector<int16_t> sound = decoded_sound(clip), whole = decoded_sound(s / "run.wav");
+    EXPECT_GE(sound.size() / 2, KEPT * 800);
+    EXPECT_LE(sound.size() / 2, KEPT * 800 + 1024);
+    // The WAV holds the blocks played by the last frame: most of the part.
+    ASSERT_GE(whole.size() / 2, (FRAMES - KEPT / 2) * 800);
+    const std::vector<int16_t> part(whole.begin() + (FRAMES - KEPT) * 800 * 2, whole.end());
+    EXPECT_EQ(best_lag(part, sound, 96), 0);
+    // A run shorter than --last is clipped whole.
+    ASSERT_EQ(record("--run " + (s / "run") + " --frames 90 --desktop 640x720 --video " + clip +
+                         " --last 4",
+                     &err),
+              0)
+        << err;
+    ASSERT_EQ(
+        shell(
+            "ffprobe -v error -count_frames -select_streams v -show_entries stream=nb_read_frames "
+            "-of default=nw=1 " +
+                clip,
+            &probe),
+        0);
+    EXPECT_NE(probe.find("nb_read_frames=90\n"), std::string::npos) << probe;
 }
 
 TEST(RunRecord, AGifShowsTheRunsFramesExactlyAtItsTimes) {

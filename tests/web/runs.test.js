@@ -45,6 +45,31 @@ async function sameAsRecorder(page, link, dir) {
   return shot.frame;
 }
 
+// Keeps every block of sound the program hands the page's output (192 kHz
+// stereo 16-bit, before any resampling), for soundOf.
+async function keepSound(page) {
+  await page.evaluate(() => {
+    const q = window.quillar, host = q.host, feed = host.audioFeed;
+    window.keptSound = [];
+    host.audioFeed = (ptr, count) => {
+      const memory = q.HEAP16 || new Int16Array((q.HEAPU8 || q.wasmMemory || q.wasmExports.memory).buffer);
+      window.keptSound.push(memory.slice(ptr >> 1, (ptr >> 1) + count * 2));
+      return feed(ptr, count);
+    };
+  });
+}
+
+// The blocks kept, each a Buffer of its samples.
+async function soundOf(page) {
+  const blocks = await page.evaluate(() => window.keptSound.map((b) => {
+    const bytes = new Uint8Array(b.buffer, b.byteOffset, b.byteLength);
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  }));
+  return blocks.map((b) => Buffer.from(b, 'base64'));
+}
+
 const visible = (page, id) => page.$eval('#' + id, (e) => !e.hidden && e.getClientRects().length > 0);
 
 describe('runs', () => {
@@ -57,6 +82,7 @@ describe('runs', () => {
     { timeout: 120000 }, async () => {
       assert.ok(process.env.QUILLAR_RECORD, 'QUILLAR_RECORD must name the native quillar-record');
       const page = await h.openGame(chromium.browser, server.url, '?renderer=2d');
+      await keepSound(page);
       assert.equal(await visible(page, 'runs-share'), false);
       // Space at the intro, Space at the title's menu, then the descent
       // left to itself ends in the house.
@@ -71,7 +97,34 @@ describe('runs', () => {
       link = await page.evaluate(() => window.quillar.runs.link());
       assert.match(link, /^http:\/\/[^#]+\?renderer=2d#run=[A-Za-z0-9_-]+$/);
       assert.ok(link.split('#')[1].length <= 1024, 'a link of ' + link.length + ' characters');
-      await sameAsRecorder(page, link, dir);
+      const frame = await sameAsRecorder(page, link, dir);
+      // The sound the page played is the recorder's WAV of the run: past
+      // the page's first two seconds (its output starting), every block is the
+      // WAV's, sample for sample, each after the one before (the page
+      // drops the sound of a frame it was too late for, never changes it).
+      const blocks = await soundOf(page);
+      execFileSync(process.env.QUILLAR_RECORD, ['--run', link, '--frames', String(frame),
+        '--wav', path.join(dir, 'run.wav')]);
+      const wav = fs.readFileSync(path.join(dir, 'run.wav'));
+      const data = wav.indexOf('data', 12) + 8;
+      assert.ok(data > 8, 'no data chunk in the WAV');
+      const recorded = wav.subarray(data);
+      const FRAME_BYTES = 4, SECOND = 192000 * FRAME_BYTES;
+      let heard = 0, at = -1, compared = 0;
+      for (const block of blocks) {
+        heard += block.length;
+        // Only where the whole block was played by the recorder's last frame.
+        if (heard <= 2 * SECOND || block.length < 4096) continue;
+        const found = recorded.indexOf(block, at < 0 ? 0 : at);
+        if (found < 0 && at + block.length > recorded.length) break;
+        assert.ok(found >= 0 && found % FRAME_BYTES === 0,
+          `the page's sound at ${(heard - block.length) / FRAME_BYTES} frames is not the recorder's`);
+        if (at >= 0 && found !== at)
+          assert.ok(found > at, `the page's sound went back to ${found / FRAME_BYTES} in the WAV`);
+        at = found + block.length;
+        compared += block.length;
+      }
+      assert.ok(compared >= 3 * SECOND, `only ${compared / SECOND} s of the page's sound compared`);
       // No share sheet here: the clipboard gets the link.
       await page.evaluate(() => {
         Object.defineProperty(navigator, 'share', { value: undefined, configurable: true });

@@ -67,7 +67,7 @@ const CliProgram PROGRAM = {
     "--frames N [--seed N] [--keys FILE] [--refresh HZ]\n"
     " [--desktop WxH] [--shots LIST|all] [--window]\n"
     " [--out DIR] [--wav FILE] [--video FILE.mp4|.webm]\n"
-    " [--gif FILE.gif]\n"
+    " [--gif FILE.gif] [--last SECONDS]\n"
     " or: --run FILE|LINK [--frames N] [...the same outputs]",
     "Runs the game itself on the headless backend for N frames, pressing keys from a "
     "script, and writes screenshots and the sound the device played. Every run with the "
@@ -82,7 +82,8 @@ const CliProgram PROGRAM = {
     "link, whole or from #run=; without --frames it is recorded to the frame it ended in and "
     "one second more. --video (H.264 in MP4, VP9 in WebM, both lossless, with the sound at "
     "48000 Hz) and --gif (one window image a frame GIF can show, 50 a second) are made of "
-    "the window images at the desktop's scale, scanlines as shown.\n"
+    "the window images at the desktop's scale, scanlines as shown; --last S keeps the run's last S "
+    "seconds in them (all of a shorter run), the sound in step.\n"
     "Exit status: the game's (0); 1 an output could not be written or the run did less "
     "than was asked; 2 a bad command line or keys script; 128+N stopped by signal N "
     "(SIGINT, SIGTERM, SIGHUP), after finishing the files written so far.",
@@ -164,6 +165,8 @@ bool record_parse(int argc, const char* const* argv, RecordOptions* o, std::stri
              "from the run)");
     cli.text("--video", "FILE", &o->video_path, "write a clip of the run, .mp4 or .webm");
     cli.text("--gif", "FILE", &o->gif_path, "write an animated GIF of the run");
+    cli.number("--last", "SECONDS", uint32_t{1}, uint32_t{1000000}, &o->clip_seconds,
+               "the clips hold only the run's last SECONDS (1 to 1000000; all of a shorter run)");
     if (!cli.parse_or_answer(argc, argv, &o->help, &o->answer, error)) return false;
     if (o->help) return true;
     if (!cli.given("--frames") && !cli.given("--run")) {
@@ -180,6 +183,10 @@ bool record_parse(int argc, const char* const* argv, RecordOptions* o, std::stri
     if (!o->video_path.empty() && !ends_with(o->video_path, ".mp4") &&
         !ends_with(o->video_path, ".webm")) {
         *error = "--video " + cli_shown(o->video_path) + ": the name must end in .mp4 or .webm";
+        return false;
+    }
+    if (cli.given("--last") && o->video_path.empty() && o->gif_path.empty()) {
+        *error = "--last cuts the clips: give it with --video or --gif";
         return false;
     }
     o->refresh = static_cast<int32_t>(refresh);

@@ -24,6 +24,7 @@ struct RecordOptions {
     bool from_run = false;        // seed and events come from a run (--run)
     std::string video_path;       // empty: no video clip; .mp4 or .webm
     std::string gif_path;         // empty: no animated GIF
+    uint32_t clip_seconds = 0;    // the clips hold the run's last this many seconds; 0: all of it
     bool help = false;            // --help or --version: answer holds the text, run nothing
     std::string answer;
 };
@@ -40,7 +41,7 @@ constexpr uint32_t RECORD_RUN_TAIL_FRAMES = 60;
 // value, an option given twice, a shot after the last frame, an unreadable
 // or bad keys script or run (a run of another version among them), --run
 // with --keys or --seed, an output that names an input, a shot or another
-// output, a --video that is neither .mp4 nor .webm.
+// output, a --video that is neither .mp4 nor .webm, --last without a clip.
 bool record_parse(int argc, const char* const* argv, RecordOptions* options, std::string* error);
 
 // Parses a keys script: one event a line, "FRAME KEY ACTION" with KEY space,

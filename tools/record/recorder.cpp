@@ -45,16 +45,19 @@ struct Recording {
     std::string failure;
     std::atomic<bool> close_requested{false};
     std::vector<uint32_t> picture;  // reused for every screenshot
-    // Clips: their images, one a frame from frame 1, and their sound.
+    // Clips: their images, one a frame from frame clip_first (1 unless
+    // --last cuts them), and their sound.
     VideoPipe* video = nullptr;
     GifClip* gif = nullptr;
     int32_t clip_w = 0, clip_h = 0;
-    uint32_t clip_frames = 0;  // images given to the clips
+    uint32_t clip_first = 1;   // the first frame the clips show
+    uint32_t clip_frames = 0;  // frames the clips have passed, shown or cut
     Resampler* resampler = nullptr;
     uint64_t sound_in = 0;   // 192 kHz frames given to the resampler
-    uint64_t sound_out = 0;  // 48 kHz frames given to the video
+    uint64_t sound_out = 0;  // 48 kHz frames made for the video, cut ones too
     std::vector<float> sound_block;
     std::vector<float> resampled;
+    std::vector<float> sound_early;  // sound of the clip come before its first image
 };
 
 bool clips(const RecordOptions& o) { return !o.video_path.empty() || !o.gif_path.empty(); }
@@ -106,7 +109,11 @@ void video_failed(Recording& r) {
 void clip_image(Recording& r, const uint32_t* pixels, int32_t w, int32_t h) {
     const RecordOptions& o = *r.options;
     std::string error;
-    if (r.clip_frames == 0) {
+    if (r.clip_frames + 1 < r.clip_first) {
+        ++r.clip_frames;  // before the part --last keeps
+        return;
+    }
+    if (r.clip_frames + 1 == r.clip_first) {
         r.clip_w = w;
         r.clip_h = h;
         if (!o.video_path.empty() &&
@@ -114,6 +121,12 @@ void clip_image(Recording& r, const uint32_t* pixels, int32_t w, int32_t h) {
             return fail(r, error);
         if (!o.gif_path.empty() && !(r.gif = gif_open(o.gif_path, w, h, GAME_FRAME_RATE, &error)))
             return fail(r, error);
+        if (r.video && !r.sound_early.empty()) {
+            const bool sent = video_pipe_sound(r.video, r.sound_early.data(),
+                                               static_cast<uint32_t>(r.sound_early.size() / 2));
+            r.sound_early.clear();
+            if (!sent) return video_failed(r);
+        }
     } else if (w != r.clip_w || h != r.clip_h) {
         return fail(r, "the window image changed size in frame " +
                            std::to_string(r.clip_frames + 1) + ", which a clip cannot follow");
@@ -129,8 +142,11 @@ void clip_image(Recording& r, const uint32_t* pixels, int32_t w, int32_t h) {
 }
 
 // Resamples 192 kHz sound for the video, as far as its frames reach.
+// The sound before the first frame kept goes through the resampler too, so
+// that the part kept sounds as it does in the whole clip.
 void clip_sound(Recording& r, const int16_t* frames, uint32_t count) {
-    if (!r.video || r.failed.load()) return;
+    if (r.options->video_path.empty() || r.failed.load()) return;
+    if (!r.video && r.clip_frames >= r.clip_first) return;  // the video failed to open
     const uint64_t want_out =
         static_cast<uint64_t>(r.options->frames) * (CLIP_SAMPLE_RATE / GAME_FRAME_RATE);
     r.sound_block.resize(static_cast<size_t>(count) * 2);
@@ -140,9 +156,19 @@ void clip_sound(Recording& r, const int16_t* frames, uint32_t count) {
     r.resampled.clear();
     r.resampler->process(r.sound_block.data(), count, &r.resampled);
     const uint64_t got = std::min<uint64_t>(r.resampled.size() / 2, want_out - r.sound_out);
-    if (got && !video_pipe_sound(r.video, r.resampled.data(), static_cast<uint32_t>(got)))
-        return video_failed(r);
+    const uint64_t skip_out =
+        static_cast<uint64_t>(r.clip_first - 1) * (CLIP_SAMPLE_RATE / GAME_FRAME_RATE);
+    const uint64_t cut = r.sound_out >= skip_out ? 0 : std::min(got, skip_out - r.sound_out);
     r.sound_out += got;
+    if (got == cut) return;
+    const float* kept = r.resampled.data() + cut * 2;
+    const uint32_t kept_count = static_cast<uint32_t>(got - cut);
+    if (!r.video) {
+        // Seldom: the device played sound of the clip before its first image.
+        r.sound_early.insert(r.sound_early.end(), kept, kept + size_t{kept_count} * 2);
+        return;
+    }
+    if (!video_pipe_sound(r.video, kept, kept_count)) return video_failed(r);
 }
 
 void on_frame_begin(uint32_t frame, void* user) {
@@ -326,6 +352,9 @@ void record_request_stop(int signal_number) { stop_signal.store(signal_number); 
 int record_run(const RecordOptions& options, std::string* error) {
     Recording r;
     r.options = &options;
+    const uint64_t kept_frames = uint64_t{options.clip_seconds} * GAME_FRAME_RATE;
+    if (options.clip_seconds && kept_frames < options.frames)
+        r.clip_first = static_cast<uint32_t>(options.frames - kept_frames + 1);
     r.shots = options.shots;
     std::sort(r.shots.begin(), r.shots.end());
     r.shots.erase(std::unique(r.shots.begin(), r.shots.end()), r.shots.end());
