@@ -70,6 +70,90 @@ async function soundOf(page) {
   return blocks.map((b) => Buffer.from(b, 'base64'));
 }
 
+// The luma plane of a frame of a video decoded, as it is stored.
+function videoLuma(file, n, pixels) {
+  const yuv = execFileSync('ffmpeg', ['-v', 'error', '-i', file, '-map', '0:v', '-vf', `select=eq(n\\,${n})`,
+    '-frames:v', '1', '-f', 'rawvideo', '-pix_fmt', 'yuv420p', '-'], { maxBuffer: 64 << 20 });
+  return yuv.subarray(0, pixels);
+}
+
+// The "last 15 s" control's clip of the run that ended: a WebM with one
+// video stream of the clip's frames at 60 a second and one Opus stream as
+// long; its first, middle and last frames are the recorder's window images
+// of those frames of the run (at the clip's scale, 2: a desktop of 420 x
+// 720), within the encoder's loss.
+// It also logs the clip's size and encoding time (the README's figures).
+async function clipIsTheRun(page, link, dir) {
+  assert.equal(await visible(page, 'runs-clip'), true);
+  assert.equal(await visible(page, 'runs-clip-last'), true);
+  // One second past the run's end shown, the clip goes to there.
+  await page.waitForFunction(() => window.quillar.host.frames > window.quillar._web_run_end() + 60);
+  await page.evaluate(() => { window.quillar.runs.lastClip = null; });
+  await page.click('#runs-clip-last');
+  await page.waitForFunction(() => window.quillar.runs.lastClip || /No clip/.test(
+    document.getElementById('runs-status').textContent), { timeout: 90000 });
+  const status = await page.$eval('#runs-status', (e) => e.textContent);
+  assert.match(status, /^clip saved: quillar-run-\d+-\d+\.webm \(\d+ KB\)$/);
+  const clip = await page.evaluate(() => {
+    const c = window.quillar.runs.lastClip;
+    let text = '';
+    for (let i = 0; i < c.bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, c.bytes.subarray(i, i + 0x8000));
+    return { bytes: btoa(text), frames: c.frames, firstFrame: c.firstFrame, end: window.quillar._web_run_end(),
+             encodeMs: c.encodeMs };
+  });
+  // The run's last 15 s up to one second past its end.
+  assert.equal(clip.firstFrame + clip.frames - 1, clip.end + 60);
+  // The page keeps every frame from the first it showed (frame 1).
+  assert.equal(clip.frames, Math.min(15 * 60, clip.end + 60));
+  console.log(`# clip: ${clip.frames / 60} s, ${Math.round(clip.bytes.length * 3 / 4 / 1024)} KB, ` +
+    `encoded in ${Math.round(clip.encodeMs)} ms`);
+  const file = path.join(dir, 'clip.webm');
+  fs.writeFileSync(file, Buffer.from(clip.bytes, 'base64'));
+  const probe = JSON.parse(execFileSync('ffprobe', ['-v', 'error', '-count_frames', '-show_streams',
+    '-show_format', '-of', 'json', file]));
+  const video = probe.streams.filter((s) => s.codec_type === 'video');
+  const audio = probe.streams.filter((s) => s.codec_type === 'audio');
+  assert.equal(video.length, 1);
+  assert.equal(audio.length, 1);
+  assert.match(video[0].codec_name, /^vp[89]$/);
+  assert.equal(audio[0].codec_name, 'opus');
+  assert.equal([video[0].width, video[0].height].join('x'), '384x640');
+  assert.equal(Number(video[0].nb_read_frames), clip.frames);
+  const seconds = clip.frames / 60;
+  assert.ok(Math.abs(Number(probe.format.duration) - seconds) <= 1 / 60,
+    `the clip lasts ${probe.format.duration} s, not ${seconds}`);
+  // Its sound, decoded: the clip's length to within a frame.
+  const pcm = execFileSync('ffmpeg', ['-v', 'error', '-i', file, '-map', '0:a', '-f', 's16le', '-ac', '2',
+    '-ar', '48000', '-'], { maxBuffer: 64 << 20 });
+  assert.ok(Math.abs(pcm.length / 4 - seconds * 48000) <= 800,
+    `${pcm.length / 4} samples of sound for ${seconds} s`);
+  let loud = 0;
+  for (let i = 0; i < pcm.length; i += 2) loud = Math.max(loud, Math.abs(pcm.readInt16LE(i)));
+  assert.ok(loud > 1000, 'the clip is silent');
+  for (const n of [0, Math.floor(clip.frames / 2), clip.frames - 1]) {
+    const frame = clip.firstFrame + n;
+    execFileSync(process.env.QUILLAR_RECORD, ['--run', link, '--frames', String(frame), '--shots',
+      String(frame), '--window', '--desktop', '420x720', '--out', dir]);
+    const png = path.join(dir, `frame-${String(frame).padStart(6, '0')}.png`);
+    const native = execFileSync('convert', [png, 'rgb:-'], { maxBuffer: 64 << 20 });
+    // The clip is 4:2:0 (the colours at half the resolution, so across a
+    // scanline they blend): its luma is compared, full range BT.709 as
+    // the clip is tagged.
+    const luma = videoLuma(file, n, native.length / 3);
+    let sum = 0, far = 0;
+    for (let i = 0; i < luma.length; ++i) {
+      const y = 0.2126 * native[3 * i] + 0.7152 * native[3 * i + 1] + 0.0722 * native[3 * i + 2];
+      const d = Math.abs(y - luma[i]);
+      sum += d;
+      if (d > 24) ++far;
+    }
+    const mean = sum / luma.length;
+    // (The frame before or after differs in some 850 pixels.)
+    assert.ok(mean < 1 && far < luma.length / 2000,
+      `clip frame ${n} is not the recorder's frame ${frame}: mean difference ${mean}, ${far} pixels far off`);
+  }
+}
+
 const visible = (page, id) => page.$eval('#' + id, (e) => !e.hidden && e.getClientRects().length > 0);
 
 describe('runs', () => {
@@ -134,6 +218,7 @@ describe('runs', () => {
       await page.waitForFunction(() => window.copied !== undefined);
       assert.equal(await page.evaluate(() => window.copied), link);
       assert.equal(await page.$eval('#runs-status', (e) => e.textContent), 'link copied');
+      await clipIsTheRun(page, link, dir);
       assert.deepEqual(page.problems, []);
       await page.close();
     });
