@@ -17,7 +17,8 @@
 // 48 kHz (resampler.js) and encoded as Opus, each frame's sound placed at
 // its frame's time, muxed into WebM by webm-muxer (loaded only then). The
 // clip is downloaded, or handed to the share sheet on a touch device that
-// takes files. The clip runs from the first frame kept, or 15 s before its
+// takes files. Without WebCodecs the clip is an animated GIF (gifClip).
+// The clip runs from the first frame kept, or 15 s before its
 // end, to one second past the frame the run ended in (or to the frame
 // shown, when that second has not yet gone by).
 //
@@ -193,21 +194,81 @@ var pageClip = (function () {
     });
   }
 
+  // The frames first .. last of the clip asked for, and a copy of the
+  // screens kept (the game plays on while the clip encodes): advance(f)
+  // brings screen and tables to frame f (the last picture at or before it).
+  function span(lastSeconds) {
+    var end = Module['_web_run_end'] ? Module['_web_run_end']() : 0;
+    var shown = frames[frames.length - 1].frame;
+    var c = { last: end ? Math.min(shown, end + FPS) : shown, first: frames[0].frame };
+    if (lastSeconds) c.first = Math.max(c.first, c.last - lastSeconds * FPS + 1);
+    c.count = c.last - c.first + 1;
+    var kept = frames.slice(), k = 0;
+    c.screen = base.slice();
+    c.tables = baseTables;
+    c.advance = function (to) {
+      while (k + 1 < kept.length && kept[k + 1].frame <= to) {
+        ++k;
+        fold(c.screen, kept[k]);
+        if (kept[k].tables !== undefined) c.tables = kept[k].tables;
+      }
+    };
+    return c;
+  }
+
+  // Where the browser has no WebCodecs: an animated GIF (gifenc, loaded
+  // only then), a frame every 2/100 s (the shortest delay players keep),
+  // each the window image due at its time, exactly: the palette is the
+  // screen's colours, then as the scanline rows show them (the full
+  // table's, the edge's); no sound.
+  var GIF_DELAY_MS = 20;
+  function gifClip(lastSeconds) {
+    var started = performance.now();
+    var c = span(lastSeconds), s = CLIP_SCALE, W = width * s, H = height * s;
+    if (3 * colours > 256) return Promise.reject(new Error('the screen had more colours than a GIF holds'));
+    return import('./gifenc.esm.js').then(function (gifenc) {
+      var gif = gifenc.GIFEncoder();
+      var indices = new Uint8Array(W * H);
+      var n = Math.ceil(c.count * 1000 / (FPS * GIF_DELAY_MS));
+      var shownTables, paletteOf;
+      for (var j = 0; j < n; ++j) {
+        c.advance(c.first + Math.floor(j * GIF_DELAY_MS * FPS / 1000));
+        if (shownTables !== c.tables || !paletteOf) {
+          shownTables = c.tables;
+          paletteOf = [];
+          for (var t = 0; t < 3; ++t)
+            for (var i = 0; i < colours; ++i) {
+              var v = palette[i], table = t === 1 && c.tables ? c.tables.full : t === 2 && c.tables ? c.tables.edge : null;
+              var r = v >> 16 & 255, g = v >> 8 & 255, b = v & 255;
+              paletteOf.push(table ? [table[r], table[g], table[b]] : [r, g, b]);
+            }
+        }
+        for (var Y = 0, at = 0; Y < H; ++Y) {
+          var sy = Y / s | 0, row = sy * width;
+          var lined = c.tables && s > 1 && sy > 0 && Y % s === 0;
+          for (var X = 0; X < W; ++X, ++at) {
+            var index = c.screen[row + (X / s | 0)];
+            indices[at] = lined ? index + (X === 0 ? 2 : 1) * colours : index;
+          }
+        }
+        gif.writeFrame(indices, W, H, { palette: paletteOf, delay: GIF_DELAY_MS });
+      }
+      gif.finish();
+      runs.lastClip = {
+        bytes: gif.bytes(), type: 'image/gif', name: 'quillar-run-' + c.first + '-' + c.last + '.gif',
+        frames: n, firstFrame: c.first, seconds: c.count / FPS, encodeMs: performance.now() - started,
+      };
+      return runs.lastClip;
+    });
+  }
+
   function clip(lastSeconds) {
     if (overflow) return Promise.reject(new Error('the screen had more colours than a clip keeps'));
     if (!base) return Promise.reject(new Error('nothing has been shown yet'));
-    if (typeof VideoEncoder === 'undefined' || typeof AudioEncoder === 'undefined')
-      return Promise.reject(new Error('this browser has no video encoder (WebCodecs)'));
+    if (typeof VideoEncoder === 'undefined' || typeof AudioEncoder === 'undefined') return gifClip(lastSeconds);
     var started = performance.now();
-    var end = Module['_web_run_end'] ? Module['_web_run_end']() : 0;
-    var shown = frames[frames.length - 1].frame;
-    var last = end ? Math.min(shown, end + FPS) : shown;
-    var first = frames[0].frame;
-    if (lastSeconds) first = Math.max(first, last - lastSeconds * FPS + 1);
-    var count = last - first + 1;
+    var c = span(lastSeconds), first = c.first, last = c.last, count = c.count;
     var s = CLIP_SCALE, W = width * s, H = height * s;
-    // The screens are copied now: the game plays on while the clip encodes.
-    var kept = frames.slice(), screen = base.slice(), tables = baseTables;
     var sound = clipSound(first, count);
     return Promise.all([loadMuxer(), videoConfig(W, H)]).then(function (got) {
       var mux = got[0], video = got[1];
@@ -226,21 +287,13 @@ var pageClip = (function () {
         output: function (chunk, meta) { muxer.addAudioChunk(chunk, meta); }, error: fail });
       audioEncoder.configure({ codec: 'opus', sampleRate: OUT_RATE, numberOfChannels: 2, bitrate: 96000 });
       var pixels = new Uint8Array(W * H * 4);
-      var k = 0, f = first;
-      // The screen as it was at frame f (the last picture at or before it).
-      function advance(to) {
-        while (k + 1 < kept.length && kept[k + 1].frame <= to) {
-          ++k;
-          fold(screen, kept[k]);
-          if (kept[k].tables !== undefined) tables = kept[k].tables;
-        }
-      }
+      var f = first;
       function step() {
         if (failed) return Promise.reject(failed);
         var stop = Math.min(last + 1, f + 30);
         for (; f < stop; ++f) {
-          advance(f);
-          compose(screen, tables, s, pixels);
+          c.advance(f);
+          compose(c.screen, c.tables, s, pixels);
           var i = f - first;
           var frame = new VideoFrame(pixels, {
             format: 'RGBX', codedWidth: W, codedHeight: H,

@@ -154,6 +154,44 @@ async function clipIsTheRun(page, link, dir) {
   }
 }
 
+// Where the browser has no WebCodecs, "save clip" makes the run into an
+// animated GIF, a frame every 2/100 s: its first, middle and last frames
+// are the recorder's window images due at their times, exactly.
+async function gifIsTheRun(page, link, dir) {
+  await page.evaluate(() => {
+    window.quillar.runs.lastClip = null;
+    delete window.VideoEncoder;
+    delete window.AudioEncoder;
+  });
+  await page.click('#runs-clip');
+  await page.waitForFunction(() => window.quillar.runs.lastClip || /No clip/.test(
+    document.getElementById('runs-status').textContent), { timeout: 90000 });
+  assert.match(await page.$eval('#runs-status', (e) => e.textContent), /^clip saved: quillar-run-\d+-\d+\.gif /);
+  const clip = await page.evaluate(() => {
+    const c = window.quillar.runs.lastClip;
+    let text = '';
+    for (let i = 0; i < c.bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, c.bytes.subarray(i, i + 0x8000));
+    return { bytes: btoa(text), frames: c.frames, firstFrame: c.firstFrame, seconds: c.seconds, encodeMs: c.encodeMs };
+  });
+  console.log(`# gif: ${clip.seconds} s, ${Math.round(clip.bytes.length * 3 / 4 / 1024)} KB, ` +
+    `encoded in ${Math.round(clip.encodeMs)} ms`);
+  assert.equal(clip.frames, Math.ceil(clip.seconds * 50));
+  const file = path.join(dir, 'clip.gif');
+  fs.writeFileSync(file, Buffer.from(clip.bytes, 'base64'));
+  const probe = JSON.parse(execFileSync('ffprobe', ['-v', 'error', '-count_frames', '-show_streams', '-of', 'json', file]));
+  assert.equal(Number(probe.streams[0].nb_read_frames), clip.frames);
+  for (const j of [0, Math.floor(clip.frames / 2), clip.frames - 1]) {
+    const frame = clip.firstFrame + Math.floor(j * 6 / 5);
+    execFileSync(process.env.QUILLAR_RECORD, ['--run', link, '--frames', String(frame), '--shots',
+      String(frame), '--window', '--desktop', '420x720', '--out', dir]);
+    const png = path.join(dir, `frame-${String(frame).padStart(6, '0')}.png`);
+    const native = execFileSync('convert', [png, 'rgb:-'], { maxBuffer: 64 << 20 });
+    const decoded = execFileSync('ffmpeg', ['-v', 'error', '-i', file, '-vf', `select=eq(n\\,${j})`,
+      '-frames:v', '1', '-f', 'rawvideo', '-pix_fmt', 'rgb24', '-'], { maxBuffer: 64 << 20 });
+    assert.ok(decoded.equals(native), `GIF frame ${j} is not the recorder's frame ${frame}`);
+  }
+}
+
 const visible = (page, id) => page.$eval('#' + id, (e) => !e.hidden && e.getClientRects().length > 0);
 
 describe('runs', () => {
@@ -219,6 +257,7 @@ describe('runs', () => {
       assert.equal(await page.evaluate(() => window.copied), link);
       assert.equal(await page.$eval('#runs-status', (e) => e.textContent), 'link copied');
       await clipIsTheRun(page, link, dir);
+      await gifIsTheRun(page, link, dir);
       assert.deepEqual(page.problems, []);
       await page.close();
     });
