@@ -26,7 +26,7 @@ desktop tests on virtual X servers), the whole suite again under ASan+UBSan
 with the long soak, the threaded tests under TSan, every fuzz target for
 QUILLAR_FUZZ_SECONDS (default 60) seconds, the Windows cross-build and its
 smoke test under Wine, the packages and their checks, and the browser build
-in headless Chromium: 20 min 22 s on a 15-core machine. Installs the Debian
+in headless Chromium: about 26 minutes on a 15-core machine. Installs the Debian
 packages it needs first (QUILLAR_TEST_PKGS of tools/deps.sh, about 40 of
 them on a fresh machine): itself as root, else with sudo, and without sudo
 it prints the command root must run.
