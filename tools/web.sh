@@ -57,6 +57,9 @@ done
 QUILLAR_WEB_PKGS="$QUILLAR_BUILD_PKGS emscripten node-acorn nodejs"
 # shellcheck disable=SC2086
 quillar_install $QUILLAR_WEB_PKGS
+# The page's clip modules come from the npm registry (npm ci at build):
+# Debian's npm unless some other npm is already installed.
+command -v npm >/dev/null || quillar_install npm
 
 # Debian's node-acorn lives in /usr/share/nodejs, which a node from
 # elsewhere does not search by itself.
