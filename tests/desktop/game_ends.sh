@@ -7,11 +7,12 @@
 # close box does.
 #   usage: game_ends.sh PATH_TO_QUILLAR
 set -u
+. "$(dirname "$0")/../../tools/usage.sh" tests/desktop/game_ends.sh
 case ${1:-} in
-  --help) sed -n '2,/^set -u/p' "$0" | sed -e '/^set -u/d' -e 's/^# \{0,1\}//'; exit 0 ;;
-  -*) echo "game_ends.sh: unknown option $1 (see game_ends.sh --help)" >&2; exit 2 ;;
+  --help) usage_help "PATH_TO_QUILLAR" ;;
+  -*) usage_option "$1" ;;
 esac
-[ $# -eq 1 ] || { echo "usage: game_ends.sh PATH_TO_QUILLAR" >&2; exit 2; }
+[ $# -eq 1 ] || usage_fail "takes PATH_TO_QUILLAR"
 command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || { echo "SKIP: no xvfb-run or xdotool"; exit 77; }
 game=$1
 failed=0

@@ -7,11 +7,12 @@
 # left is removed by the next run).
 #   usage: tests/tools/hostile_programs.sh BUILD_DIR
 set -u
+. "$(dirname "$0")/../../tools/usage.sh" tests/tools/hostile_programs.sh
 case ${1:-} in
-  --help) sed -n '2,/^set -u/p' "$0" | sed -e '/^set -u/d' -e 's/^# \{0,1\}//'; exit 0 ;;
-  -*) echo "hostile_programs.sh: unknown option $1 (see hostile_programs.sh --help)" >&2; exit 2 ;;
+  --help) usage_help "BUILD_DIR" ;;
+  -*) usage_option "$1" ;;
 esac
-[ $# -eq 1 ] || { echo "usage: tests/tools/hostile_programs.sh BUILD_DIR" >&2; exit 2; }
+[ $# -eq 1 ] || usage_fail "takes BUILD_DIR"
 build=$(cd "$1" && pwd)
 synth=$build/tools/synth/quillar-synth
 music=$build/tools/music/quillar-music
