@@ -45,9 +45,10 @@ void* calloc(size_t count, size_t size) {
     auto* block = static_cast<unsigned char*>(std::malloc(bytes));
     if (block == nullptr) return nullptr;
     const auto at = reinterpret_cast<uintptr_t>(block);
-    // Were the stack above the heap, memory past the break would not be
-    // known clean: then all of it is zeroed.
-    const bool heap_on_top = emscripten_stack_get_base() <= untouched;
+    // Were the stack above the heap (the stack pointer past the break),
+    // memory past the break would not be known clean: then all of it is
+    // zeroed.
+    const bool heap_on_top = emscripten_stack_get_current() < untouched;
     if (!heap_on_top || at + bytes <= untouched) {
         __builtin_memset(block, 0, bytes);
     } else if (at < untouched) {
