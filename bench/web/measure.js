@@ -5,7 +5,8 @@
 // the browser's processor time while the intro waits and while playing
 // (the road moving every frame), the main thread's time per frame, the
 // frames per second with the processor slowed 4 and 6 times (DevTools'
-// throttling), load to first frame on a first visit and on a reload, and
+// throttling), load to first frame on a first visit and on a reload (and
+// for the game the steps on the way: its main begun, its window made), and
 // the bundle's size raw and gzipped. The game is measured with each way of drawing its
 // canvas: as the page chooses (auto), and forced to the compositor's
 // layers, to WebGL2, to the 2-D canvas and to the finished image put whole.
@@ -164,7 +165,18 @@ async function throttledFps(page, rate) {
 async function measureLoads(browser, url, viewport) {
   const loads = [];
   const reloads = [];
-  const first = () => page.evaluate(() => window.quillar.host.firstPresentAt);
+  // The steps of the game's load (page_host.js): main begins, the window
+  // is made, the first picture (the baseline has only the last).
+  const steps = { load: [], reload: [] };
+  const step = () => page.evaluate(() => {
+    const { mainAt, windowAt, firstPresentAt } = window.quillar.host;
+    return [mainAt, windowAt, firstPresentAt];
+  });
+  const first = async (list) => {
+    const s = await step();
+    list.push(s);
+    return s[2];
+  };
   const shown = () => page.waitForFunction(() => window.quillar && window.quillar.host.presents > 0);
   let page;
   for (let i = 0; i < LOADS; ++i) {
@@ -173,15 +185,17 @@ async function measureLoads(browser, url, viewport) {
     await page.setViewport(viewport);
     await page.goto(url);
     await shown();
-    loads.push(await first());
+    loads.push(await first(steps.load));
     await page.evaluate(() => (navigator.serviceWorker && document.querySelector('link[rel=manifest]')
       ? navigator.serviceWorker.ready : null));
     await page.reload();
     await shown();
-    reloads.push(await first());
+    reloads.push(await first(steps.reload));
     await context.close();
   }
-  return { load: median(loads), reload: median(reloads) };
+  const stepMedians = (list) => [0, 1, 2].map((k) => median(list.map((s) => s[k] || 0)));
+  return { load: median(loads), reload: median(reloads),
+    steps: { load: stepMedians(steps.load), reload: stepMedians(steps.reload) } };
 }
 
 // Frame cost and CPU: one page left alone past the intro's reveal (the
@@ -317,6 +331,15 @@ async function main() {
           run.load.reload.toFixed(1), (run.load.reload / base.load.reload).toFixed(2));
         out.push('  ' + label(pages[i][0], run).padEnd(16) +
             cells.map((c, j) => c.padStart(j === 1 || j === 3 ? 20 : 10)).join(''));
+      }
+      out.push('  the loads\' steps (ms from the start of the navigation, medians): main begins (the program ' +
+          'fetched, compiled and made an instance), the window is made (its own setup done), first frame');
+      out.push('  ' + 'page'.padEnd(16) + ['main', 'window', 'first', 'reload: main', 'window', 'first']
+        .map((t, i) => t.padStart(i === 3 ? 15 : 9)).join(''));
+      for (let i = 1; i < pages.length; ++i) {
+        const { load, reload } = runs[i].load.steps;
+        out.push('  ' + label(pages[i][0], runs[i]).padEnd(16) + [...load, ...reload]
+          .map((v, j) => v.toFixed(1).padStart(j === 3 ? 15 : 9)).join(''));
       }
       for (const state of ['idle', 'play']) {
         out.push(`  where it goes ${state === 'idle' ? 'idle' : 'playing'} (% of a core, medians): the browser ` +

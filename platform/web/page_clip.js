@@ -38,6 +38,10 @@ var pageClip = (function () {
   // holds its changed rows (from, rows) and its tables when they changed.
   var palette = new Uint32Array(256), colours = 0, index = new Map();
   var base = null, baseTables = null, width = 0, height = 0;
+  // The first screen of a size as it came (its words, stride apart), put
+  // into base by index only at the next picture or clip: the first frame
+  // reaches the canvas without waiting for it.
+  var pending = null, pendingStride = 0;
   var frames = [];
   var sounds = [];  // { frame, samples (Int16Array, interleaved stereo) }
   var overflow = false;
@@ -68,7 +72,14 @@ var pageClip = (function () {
     if (entry.rows) screen.set(entry.rows, entry.from * width);
   }
 
+  function settle() {
+    if (!pending) return;
+    base = rowsOf(pending, pendingStride, 0, height);
+    pending = null;
+  }
+
   function keepPicture(ptr, w, h, stride, full, edge, tablesChanged, changedFirst, changedCount) {
+    settle();
     if (overflow) return;
     var words = new Uint32Array(HEAPU8.buffer, ptr, stride * (h - 1) + w);
     var frame = webHost.frames;
@@ -78,7 +89,9 @@ var pageClip = (function () {
       height = h;
       frames = [];
       sounds = sounds.filter(function (s) { return s.frame >= frame; });
-      base = rowsOf(words, stride, 0, h);
+      base = null;
+      pending = words.slice();
+      pendingStride = stride;
       baseTables = full ? { full: HEAPU8.slice(full, full + 256), edge: HEAPU8.slice(edge, edge + 256) } : null;
       frames.push({ frame: frame, from: 0, rows: null, tables: undefined });
       return;
@@ -105,7 +118,7 @@ var pageClip = (function () {
   }
 
   function keepSound(ptr, count) {
-    if (!base) return;
+    if (!base && !pending) return;
     sounds.push({ frame: webHost.frames, samples: HEAP16.slice(ptr >> 1, (ptr >> 1) + count * 2) });
   }
 
@@ -263,6 +276,7 @@ var pageClip = (function () {
   }
 
   function clip(lastSeconds) {
+    settle();
     if (overflow) return Promise.reject(new Error('the screen had more colours than a clip keeps'));
     if (!base) return Promise.reject(new Error('nothing has been shown yet'));
     if (typeof VideoEncoder === 'undefined' || typeof AudioEncoder === 'undefined') return gifClip(lastSeconds);

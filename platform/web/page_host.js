@@ -29,7 +29,12 @@ var webHost = (function () {
     presents: 0,        // paints shown (a paint of an unchanged screen counts)
     draws: 0,           // of them, those that drew on the canvas
     stale: true,        // what the canvas shows is spoilt: the next paint draws it all
-    firstPresentAt: 0,  // performance.now() of the first present
+    // The load's steps, each a performance.now(): the program's main
+    // begins (its code fetched, compiled and made an instance), it makes
+    // its window (its own setup done), its first picture is shown.
+    mainAt: 0,
+    windowAt: 0,
+    firstPresentAt: 0,
     busyMs: 0,          // time spent running the program, not waiting
     runningSince: 0,
     events: [],         // [type, code, down] triples waiting for the pump
@@ -54,6 +59,7 @@ var webHost = (function () {
   host.loop = loop;
 
   host.createWindow = function (title) {
+    if (!host.windowAt) host.windowAt = performance.now();
     host.canvas = Module['canvas'] || document.querySelector('canvas');
     document.title = title;
     input.listen();
@@ -88,6 +94,14 @@ var webHost = (function () {
   return host;
 })();
 Module['host'] = webHost;
+// main begins right after this (the page's own call, if any, first).
+(function () {
+  var initialized = Module['onRuntimeInitialized'];
+  Module['onRuntimeInitialized'] = function () {
+    if (initialized) initialized();
+    webHost.mainAt = performance.now();
+  };
+})();
 // Samples a render left in the module's memory (the browser tests' render
 // bundle, tests/web/synth_render.cpp).
 Module['readSamples'] = function (ptr, count) { return HEAP16.slice(ptr >> 1, (ptr >> 1) + count); };

@@ -444,6 +444,45 @@ describe('sound', () => {
   });
 });
 
+describe('the web build\'s memory calls', () => {
+  // Each case in a module of its own: dirty, the bytes of a block written
+  // all over and freed first; calloc(count, size) then gives zero bytes
+  // (1), or nothing (0).
+  const MB = 1 << 20;
+  const callocCases = [
+    ['a small block freed dirty, given again', 64, 1, 64, 1],
+    ['a page freed dirty', 4096, 4096, 1, 1],
+    ['a large block freed dirty, given again', 4 * MB, 1024, 4096, 1],
+    ['the top of the heap: dirty below the break, never handed out above it', MB, 8, MB, 1],
+    ['memory never handed out, past the initial 32 MB', 0, 40, MB, 1],
+    ['count x size past the address space', 0, 0x10000, 0x10000, 0],
+  ];
+  for (const [name, dirty, count, size, want] of callocCases) {
+    test(`calloc: ${name}`, async () => {
+      const page = await chromium.browser.newPage();
+      await page.goto(server.url + 'test/render.html');
+      const got = await page.evaluate(async (d, c, z) => {
+        const module = await Quillar({ noInitialRun: true });
+        return module._quillar_web_calloc_case(d, c, z);
+      }, dirty, count, size);
+      await page.close();
+      assert.equal(got, want);
+    });
+  }
+
+  test('memmove and memcpy: 32 bytes moved back, forward, in place and apart', async () => {
+    const page = await chromium.browser.newPage();
+    await page.goto(server.url + 'test/render.html');
+    const shifts = [-32, -16, -5, -1, 0, 1, 5, 16, 32];
+    const got = await page.evaluate(async (list) => {
+      const module = await Quillar({ noInitialRun: true });
+      return list.map((shift) => module._quillar_web_move_case(shift));
+    }, shifts);
+    await page.close();
+    assert.deepEqual(got, shifts.map(() => 1));
+  });
+});
+
 // The 16-bit samples of a WAV file's data chunk.
 function wavSamples(file) {
   assert.equal(file.toString('ascii', 0, 4), 'RIFF');
