@@ -6,7 +6,13 @@
 #     file, with --shots all, and with --shots all --window: the time of
 #     that run less the time of a one-frame run of the same kind, over
 #     FRAMES - 1, and the run's peak RSS; a run with files is also set
-#     against the run without them. With a BASELINE_BUILD (the same
+#     against the run without them;
+#   - the floor of a run without files: frame_floor, the same frames of
+#     the same keys with their logic, drawing and sound and nothing
+#     presented, timed the same way, its rounds taking turns with the
+#     recorder's (and its last screen checked to be the recorder's, so
+#     that both ran the same frames).
+# With a BASELINE_BUILD (the same
 #     tree before a change, built in another folder) each figure is set
 #     against that build's, the two taking turns.
 # Each figure is the median of ROUNDS runs.
@@ -24,7 +30,8 @@ frames=${4:-6000}
 keys=docs/quillar-run.keys
 record=$build/tools/record/quillar-record
 linked=$build/bench/headless/linked_baseline
-for f in "$record" "$linked"; do [ -x "$f" ] || { echo "missing $f" >&2; exit 1; }; done
+floor=$build/bench/headless/frame_floor
+for f in "$record" "$linked" "$floor"; do [ -x "$f" ] || { echo "missing $f" >&2; exit 1; }; done
 before=
 if [ -n "$baseline_build" ]; then
   before=$baseline_build/tools/record/quillar-record
@@ -45,6 +52,15 @@ run() {
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+# The floor runs the recorder's frames: the screen after the last one is
+# the recorder's screen shot of it, byte for byte.
+mkdir "$tmp/floor-shot" "$tmp/record-shot"
+"$floor" --frames "$frames" --keys "$keys" --shots "$frames" --out "$tmp/floor-shot"
+"$record" --frames "$frames" --keys "$keys" --shots "$frames" --out "$tmp/record-shot"
+shot=$(printf 'frame-%06d.png' "$frames")
+cmp -s "$tmp/floor-shot/$shot" "$tmp/record-shot/$shot" ||
+  { echo "frame_floor's frame $frames is not the recorder's" >&2; exit 1; }
 
 # Start-up.
 : > "$tmp/start.game"; : > "$tmp/start.linked"; : > "$tmp/start.rss"
@@ -76,14 +92,20 @@ for mode in "without files" "--shots all" "--shots all --window"; do
     "--shots all") args=(--shots all) ;;
     *) args=(--shots all --window) ;;
   esac
-  : > "$tmp/after"; : > "$tmp/before"
+  : > "$tmp/after"; : > "$tmp/before"; : > "$tmp/floor"
   for _ in $(seq "$rounds"); do
     per_frame "$record" after "${args[@]}"
     [ -z "$before" ] || per_frame "$before" before "${args[@]}"
+    [ "$mode" != "without files" ] || per_frame "$floor" floor
   done
   a=$(cut -d' ' -f1 "$tmp/after" | median); ak=$(cut -d' ' -f2 "$tmp/after" | median)
   # A run with files against the run without them, of the same build.
-  [ "$mode" != "without files" ] || plain=$a
+  if [ "$mode" = "without files" ]; then
+    plain=$a
+    f=$(cut -d' ' -f1 "$tmp/floor" | median)
+    awk -v a="$a" -v f="$f" 'BEGIN {
+      printf "without files against its floor (the same frames, nothing presented, %.1f us a frame): ratio %.2f\n", f, a / f }'
+  fi
   awk -v m="$mode" -v a="$a" -v p="$plain" 'BEGIN {
     if (m != "without files") printf "%s against without files: ratio %.2f\n", m, a / p }'
   if [ -z "$before" ]; then

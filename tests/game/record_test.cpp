@@ -350,6 +350,49 @@ TEST(RecordCli, ShotsAndSound) {
               static_cast<long>(37 * 16384 * 2));  // effect 0 of the intro sounds
 }
 
+// A paint keeps its picture only when its window shot is asked for: the
+// window shots of some frames are those of the same frames when every
+// frame has one, and those composed from the screen (threaded), pixel for
+// pixel.
+TEST(RecordCli, WindowShotsOfSomeFramesAreThoseOfEveryFrame) {
+    const Scratch scratch_dir("window-shots");
+    const fs::path& dir = scratch_dir;
+    const std::string keys = std::string(QUILLAR_SOURCE_DIR) + "/docs/quillar-run.keys";
+    const auto record = [&](const std::string& name, const std::string& args) {
+        fs::create_directories(dir / name);
+        const Outcome o = run_tool(
+            "--frames 400 --keys " + keys + " --window " + args + " --out " + (dir / name).string(),
+            dir);
+        EXPECT_EQ(o.status, 0) << name << ": " << o.err;
+    };
+    record("all", "--shots all");
+    const struct {
+        const char* name;
+        const char* args;
+        size_t shots;
+    } cases[] = {
+        {"some", "--shots 1,2,150,151,399", 5},
+        {"apart", "--shots 2,151,399", 3},
+        {"threaded", "--shots 1,151,399 --refresh 75", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        record(c.name, c.args);
+        size_t shots = 0;
+        for (const auto& entry : fs::directory_iterator(dir / c.name)) {
+            SCOPED_TRACE(entry.path().filename().string());
+            Picture got, want;
+            ASSERT_TRUE(read_png(entry.path().string(), &got));
+            ASSERT_TRUE(read_png((dir / "all" / entry.path().filename()).string(), &want));
+            EXPECT_EQ(got.width, 576);
+            EXPECT_EQ(got.width, want.width);
+            EXPECT_EQ(got.pixels, want.pixels);
+            ++shots;
+        }
+        EXPECT_EQ(shots, c.shots);
+    }
+}
+
 TEST(RecordCli, HelpPrintsTheUsage) {
     const Scratch scratch_dir("help");
     const fs::path out = scratch_dir.dir / "usage.txt";

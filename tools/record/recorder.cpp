@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <optional>
 
 #include "engine/engine_state.h"
 #include "engine/gfx/surface.h"
@@ -173,24 +174,7 @@ void clip_sound(Recording& r, const int16_t* frames, uint32_t count) {
 
 void on_frame_begin(uint32_t frame, void* user) {
     Recording& r = *static_cast<Recording*>(user);
-    const auto& events = r.options->events;
-    while (r.next_event < events.size() && events[r.next_event].frame <= frame) {
-        const KeyEvent& e = events[r.next_event++];
-        switch (e.kind) {
-            case KeyEvent::KEY_DOWN:
-                hl_set_key(e.key, true);
-                break;
-            case KeyEvent::KEY_UP_EVENT:
-                hl_set_key(e.key, false);
-                break;
-            case KeyEvent::FOCUS_LOST:
-                hl_set_focus(false);
-                break;
-            case KeyEvent::FOCUS_GAINED:
-                hl_set_focus(true);
-                break;
-        }
-    }
+    record_frame_keys(r.options->events, &r.next_event, frame);
 }
 
 // A shot composed from the bottom-up screen surface, turned upright: the
@@ -245,8 +229,20 @@ void clip_composed(Recording& r) {
     clip_image(r, r.picture.data(), w, h);
 }
 
+// Whether the paint that follows frame (display-paced runs: right after
+// its end) has its window image read by on_present: a clip's next image,
+// or a window shot asked for.
+bool reads_paint(const Recording& r, uint32_t frame) {
+    const RecordOptions& o = *r.options;
+    if (!display_synchronised(o) || r.failed.load()) return false;
+    const bool clip = clips(o) && frame > r.clip_frames && frame <= o.frames;
+    return clip || (o.window && wanted(r, frame));
+}
+
 void on_frame_end(uint32_t frame, void* user) {
     Recording& r = *static_cast<Recording*>(user);
+    // Only the paints whose window image is read keep their picture.
+    hl_keep_pictures(reads_paint(r, frame));
     if (wanted(r, frame)) {
         // Window shots of paced runs are the presents themselves (on_present).
         if (!r.options->window || !display_synchronised(*r.options))
@@ -347,6 +343,26 @@ void finish_clips(Recording& r, bool drop) {
 
 }  // namespace
 
+void record_frame_keys(const std::vector<KeyEvent>& events, size_t* next, uint32_t frame) {
+    while (*next < events.size() && events[*next].frame <= frame) {
+        const KeyEvent& e = events[(*next)++];
+        switch (e.kind) {
+            case KeyEvent::KEY_DOWN:
+                hl_set_key(e.key, true);
+                break;
+            case KeyEvent::KEY_UP_EVENT:
+                hl_set_key(e.key, false);
+                break;
+            case KeyEvent::FOCUS_LOST:
+                hl_set_focus(false);
+                break;
+            case KeyEvent::FOCUS_GAINED:
+                hl_set_focus(true);
+                break;
+        }
+    }
+}
+
 void record_request_stop(int signal_number) { stop_signal.store(signal_number); }
 
 int record_run(const RecordOptions& options, std::string* error) {
@@ -382,10 +398,16 @@ int record_run(const RecordOptions& options, std::string* error) {
     hl_set_timestamp(options.seed);
     hl_set_frame_begin_hook(on_frame_begin, &r);
     hl_set_frame_end_hook(on_frame_end, &r);
+    // No paint keeps its picture unless on_frame_end says it will be read.
+    hl_keep_pictures(false);
     if ((options.window || clips(options)) && display_synchronised(options))
         hl_set_paint_hook(on_present, &r);
-    Resampler resampler(SAMPLE_RATE_HZ, CLIP_SAMPLE_RATE);
-    r.resampler = &resampler;
+    // The resampler (a table built at its making) only for a video's sound.
+    std::optional<Resampler> resampler;
+    if (!options.video_path.empty()) {
+        resampler.emplace(SAMPLE_RATE_HZ, CLIP_SAMPLE_RATE);
+        r.resampler = &*resampler;
+    }
     if (r.wav_open || !options.video_path.empty()) hl_audio_set_sink(on_audio, &r);
 
     const int status = game_main();
@@ -394,6 +416,7 @@ int record_run(const RecordOptions& options, std::string* error) {
     hl_set_frame_begin_hook(nullptr, nullptr);
     hl_set_frame_end_hook(nullptr, nullptr);
     hl_set_paint_hook(nullptr, nullptr);
+    hl_keep_pictures(true);
     hl_audio_set_sink(nullptr, nullptr);
     // The sound is kept when the run did what was asked, or as much of it
     // as it could before a stop signal; a failed run leaves none.
