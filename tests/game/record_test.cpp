@@ -85,7 +85,9 @@ std::string shell_quoted(const std::string& text) {
 // Runs the recorder in dir (so relative paths land there), after `prefix`.
 Outcome run_tool(const std::string& args, const fs::path& dir, const std::string& prefix = "") {
     const fs::path err = dir / "stderr.txt";
-    const std::string command = "cd " + dir.string() + " && " + prefix +
+    // The folder holds for every command of the line, a prefix that puts
+    // one in the background too.
+    const std::string command = "cd " + dir.string() + " || exit 1; " + prefix +
                                 std::string(QUILLAR_RECORD_BIN) + " " + args + " 2>" +
                                 err.string() + " >/dev/null";
     // bash, for $'...' arguments holding raw bytes.

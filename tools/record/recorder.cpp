@@ -443,12 +443,8 @@ int record_run(const RecordOptions& options, std::string* error) {
     hl_keep_pictures(false);
     if ((options.window || clips(options)) && display_synchronised(options))
         hl_set_paint_hook(on_present, &r);
-    // The resampler (a table built at its making) only for a video's sound.
-    std::optional<Resampler> resampler;
-    if (!options.video_path.empty()) {
-        resampler.emplace(SAMPLE_RATE_HZ, CLIP_SAMPLE_RATE);
-        r.resampler = &*resampler;
-    }
+    Resampler resampler(SAMPLE_RATE_HZ, CLIP_SAMPLE_RATE);
+    r.resampler = &resampler;
     if (r.wav_open || !options.video_path.empty()) hl_audio_set_sink(on_audio, &r);
 
     // The shots' writer, for a run that takes any.
