@@ -75,14 +75,14 @@ void game_set_seed(const uint64_t* seed) {
 
 uint64_t game_seed() { return seed_read; }
 
-int game_main() {
+bool game_start() {
     game_state_reset();
     game_synth = synth_module;
 
     const EngineApi* table = engine_open();
     if (!table) {
         std::fprintf(stderr, "quillar: the engine could not be opened\n");
-        return 1;
+        return false;
     }
     static_assert(sizeof(EngineApi) == 53 * sizeof(void*));
     game_api = *table;  // all 53 slots; from here on only the copy is used
@@ -106,10 +106,18 @@ int game_main() {
     game_api.set_color_key(WHITE);
 
     for (const Scene* const* s = scene_list; *s; ++s) (*s)->init();
-    game_api.run(game_frame);
-    for (const Scene* const* s = scene_list; *s; ++s) (*s)->cleanup();
+    return true;
+}
 
+void game_finish() {
+    for (const Scene* const* s = scene_list; *s; ++s) (*s)->cleanup();
     game_api.shutdown();
     game_synth.music_stop();
+}
+
+int game_main() {
+    if (!game_start()) return 1;
+    game_api.run(game_frame);
+    game_finish();
     return 0;
 }

@@ -42,6 +42,12 @@ int32_t game_frame();
 // The whole program: start-up, the frame loop, tear-down. Returns the exit
 // status: 0 after a normal end, 1 when the engine could not be opened.
 int game_main();
+// game_main in its three parts, for programs that run the frames
+// themselves (the benchmarks): start-up up to the frame loop (false, with a
+// line on stderr, when the engine could not be opened), then game_frame
+// run as the frame loop would, then the tear-down.
+bool game_start();
+void game_finish();
 
 // The scene that runs the next frame (for tests and tools).
 const Scene* game_current_scene();

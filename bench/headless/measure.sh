@@ -6,7 +6,13 @@
 #     file, with --shots all, and with --shots all --window: the time of
 #     that run less the time of a one-frame run of the same kind, over
 #     FRAMES - 1, and the run's peak RSS; a run with files is also set
-#     against the run without them. With a BASELINE_BUILD (the same
+#     against the run without them;
+#   - the floor of a run without files: frame_floor, the same frames of
+#     the same keys with their logic, drawing and sound and nothing
+#     presented, timed the same way, its rounds taking turns with the
+#     recorder's (and its last screen checked to be the recorder's, so
+#     that both ran the same frames).
+# With a BASELINE_BUILD (the same
 #     tree before a change, built in another folder) each figure is set
 #     against that build's, the two taking turns.
 # Each figure is the median of ROUNDS runs.
@@ -24,7 +30,8 @@ frames=${4:-6000}
 keys=docs/quillar-run.keys
 record=$build/tools/record/quillar-record
 linked=$build/bench/headless/linked_baseline
-for f in "$record" "$linked"; do [ -x "$f" ] || { echo "missing $f" >&2; exit 1; }; done
+floor=$build/bench/headless/frame_floor
+for f in "$record" "$linked" "$floor"; do [ -x "$f" ] || { echo "missing $f" >&2; exit 1; }; done
 before=
 if [ -n "$baseline_build" ]; then
   before=$baseline_build/tools/record/quillar-record
@@ -34,22 +41,32 @@ fi
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-# run PROGRAM ARGS...: "seconds peak-KiB" of one run, its files into a fresh
-# folder.
+# run PROGRAM ARGS...: "seconds peak-KiB processor-seconds" of one run (the
+# processor time of all its threads, user and system), its files into a
+# fresh folder.
 run() {
   rm -rf "$tmp/out"; mkdir "$tmp/out"
   local t0=$EPOCHREALTIME
-  /usr/bin/time -f %M -o "$tmp/rss" "$@" >/dev/null 2>"$tmp/err" || { cat "$tmp/err" >&2; exit 1; }
+  /usr/bin/time -f '%M %U %S' -o "$tmp/rss" "$@" >/dev/null 2>"$tmp/err" || { cat "$tmp/err" >&2; exit 1; }
   local t1=$EPOCHREALTIME
-  echo "$t0 $t1 $(cat "$tmp/rss")" | awk '{ printf "%.6f %d\n", $2 - $1, $3 }'
+  echo "$t0 $t1 $(cat "$tmp/rss")" | awk '{ printf "%.6f %d %.3f\n", $2 - $1, $3, $4 + $5 }'
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
+# The floor runs the recorder's frames: the screen after the last one is
+# the recorder's screen shot of it, byte for byte.
+mkdir "$tmp/floor-shot" "$tmp/record-shot"
+"$floor" --frames "$frames" --keys "$keys" --shots "$frames" --out "$tmp/floor-shot"
+"$record" --frames "$frames" --keys "$keys" --shots "$frames" --out "$tmp/record-shot"
+shot=$(printf 'frame-%06d.png' "$frames")
+cmp -s "$tmp/floor-shot/$shot" "$tmp/record-shot/$shot" ||
+  { echo "frame_floor's frame $frames is not the recorder's" >&2; exit 1; }
+
 # Start-up.
 : > "$tmp/start.game"; : > "$tmp/start.linked"; : > "$tmp/start.rss"
 for _ in $(seq $((rounds * 4))); do
-  read -r s k < <(run "$record" --frames 1 --out "$tmp/out")
+  read -r s k _ < <(run "$record" --frames 1 --out "$tmp/out")
   echo "$s" >> "$tmp/start.game"; echo "$k" >> "$tmp/start.rss"
   read -r s _ < <(run "$linked")
   echo "$s" >> "$tmp/start.linked"
@@ -59,15 +76,15 @@ awk -v g="$g" -v l="$l" -v k="$k" 'BEGIN {
   printf "start-up to exit, --frames 1: %.2f ms, linked baseline %.2f ms, ratio %.2f; peak RSS %.1f MiB\n",
          g * 1000, l * 1000, g / l, k / 1024 }'
 
-# per_frame PROGRAM NAME ARGS...: appends "microseconds-a-frame peak-MiB" of
-# one round to $tmp/NAME.
+# per_frame PROGRAM NAME ARGS...: appends "microseconds-a-frame peak-MiB
+# processor-microseconds-a-frame" of one round to $tmp/NAME.
 per_frame() {
   local program=$1 name=$2; shift 2
-  local long short
-  read -r long k < <(run "$program" --frames "$frames" --keys "$keys" --out "$tmp/out" "$@")
-  read -r short _ < <(run "$program" --frames 1 --keys "$keys" --out "$tmp/out" "$@")
-  awk -v a="$long" -v b="$short" -v n="$frames" -v k="$k" \
-    'BEGIN { printf "%.2f %.1f\n", (a - b) * 1e6 / (n - 1), k / 1024 }' >> "$tmp/$name"
+  local long short k long_cpu short_cpu
+  read -r long k long_cpu < <(run "$program" --frames "$frames" --keys "$keys" --out "$tmp/out" "$@")
+  read -r short _ short_cpu < <(run "$program" --frames 1 --keys "$keys" --out "$tmp/out" "$@")
+  awk -v a="$long" -v b="$short" -v n="$frames" -v k="$k" -v ac="$long_cpu" -v bc="$short_cpu" \
+    'BEGIN { printf "%.2f %.1f %.2f\n", (a - b) * 1e6 / (n - 1), k / 1024, (ac - bc) * 1e6 / (n - 1) }' >> "$tmp/$name"
 }
 
 for mode in "without files" "--shots all" "--shots all --window"; do
@@ -76,16 +93,27 @@ for mode in "without files" "--shots all" "--shots all --window"; do
     "--shots all") args=(--shots all) ;;
     *) args=(--shots all --window) ;;
   esac
-  : > "$tmp/after"; : > "$tmp/before"
+  : > "$tmp/after"; : > "$tmp/before"; : > "$tmp/floor"
   for _ in $(seq "$rounds"); do
     per_frame "$record" after "${args[@]}"
     [ -z "$before" ] || per_frame "$before" before "${args[@]}"
+    [ "$mode" != "without files" ] || per_frame "$floor" floor
   done
   a=$(cut -d' ' -f1 "$tmp/after" | median); ak=$(cut -d' ' -f2 "$tmp/after" | median)
+  ac=$(cut -d' ' -f3 "$tmp/after" | median)
   # A run with files against the run without them, of the same build.
-  [ "$mode" != "without files" ] || plain=$a
-  awk -v m="$mode" -v a="$a" -v p="$plain" 'BEGIN {
-    if (m != "without files") printf "%s against without files: ratio %.2f\n", m, a / p }'
+  if [ "$mode" = "without files" ]; then
+    plain=$a; plain_cpu=$ac
+    f=$(cut -d' ' -f1 "$tmp/floor" | median)
+    awk -v a="$a" -v f="$f" 'BEGIN {
+      printf "without files against its floor (the same frames, nothing presented, %.1f us a frame): ratio %.2f\n", f, a / f }'
+  fi
+  # Shots are encoded and written on threads of their own: the time a
+  # frame takes, and the processor time of all threads beside it.
+  awk -v m="$mode" -v a="$a" -v p="$plain" -v ac="$ac" -v pc="$plain_cpu" 'BEGIN {
+    if (m != "without files")
+      printf "%s against without files: ratio %.2f (processor time, every thread: %.1f us a frame against %.1f, ratio %.2f)\n",
+             m, a / p, ac, pc, ac / pc }'
   if [ -z "$before" ]; then
     printf '%s frames %s: %.1f us a frame, peak RSS %.1f MiB\n' "$frames" "$mode" "$a" "$ak"
   else

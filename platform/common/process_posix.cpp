@@ -75,14 +75,22 @@ std::FILE* proc_unnamed_file(const char* folder) {
 int proc_name_file(std::FILE* file, const char* path) {
     const int fd = fileno(file);
     if (fd < 0) return EBADF;
-    // Through the descriptor's entry in /proc: naming the descriptor
-    // itself (AT_EMPTY_PATH) is kept for privileged processes.
+    // The descriptor named itself (AT_EMPTY_PATH): the system allows it
+    // for a file its caller made (Linux 6.10 on) and for privileged
+    // processes, and it saves a walk through /proc. Where it is refused
+    // (ENOENT, as for a missing folder), the descriptor's entry in /proc is
+    // named instead; once that worked where the other was refused, always.
+    static std::atomic<bool> empty_path_refused{false};
+    const bool try_empty = !empty_path_refused.load(std::memory_order_relaxed);
+    if (try_empty) {
+        if (linkat(fd, "", AT_FDCWD, path, AT_EMPTY_PATH) == 0) return 0;
+        if (errno != ENOENT) return errno;
+    }
     char entry[64];
     std::snprintf(entry, sizeof entry, "/proc/self/fd/%d", fd);
-    if (linkat(AT_FDCWD, entry, AT_FDCWD, path, AT_SYMLINK_FOLLOW) == 0) return 0;
-    const int err = errno;
-    if (err == ENOENT && linkat(fd, "", AT_FDCWD, path, AT_EMPTY_PATH) == 0) return 0;
-    return err;
+    if (linkat(AT_FDCWD, entry, AT_FDCWD, path, AT_SYMLINK_FOLLOW) != 0) return errno;
+    if (try_empty) empty_path_refused.store(true, std::memory_order_relaxed);
+    return 0;
 }
 
 void proc_catch_stop_signals(void (*handler)(int)) {

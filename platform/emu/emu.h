@@ -92,6 +92,17 @@ void emu_compose_rows(const HostPicture& picture, int32_t first, int32_t count, 
 // the emulation compares no rows, and every picture's row_changed is null.
 void emu_want_changed_rows(bool wanted);
 
+// Whether the host reads the pictures of the paints to come (HostPaint's
+// picture, emu_paint_image): true until told otherwise, and again after
+// emu_reset. A host that reads none of some paints says so before them (on
+// the thread that paints): the stretch of such a paint keeps no copy of
+// the screen, the paint carries no picture (scale 0, no rows) and
+// emu_paint_image gives it no pixels. Nothing of the window image is made
+// for it, and none is owed after it: the paints after the host asks again
+// have a picture and an image from the first that stretches the screen
+// again, which is whole (every row changed).
+void emu_want_pictures(bool wanted);
+
 // The scanline rule as tables, for graphics-side translations: what each
 // channel value becomes on a scanline row at the given strength, at full
 // coverage (columns 1 and on) and at column 0's share.

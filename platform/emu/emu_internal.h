@@ -1,6 +1,7 @@
 // What the emulation's own files share.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -44,5 +45,13 @@ void emu_compose(const uint32_t* top_row, ptrdiff_t stride, int32_t width, int32
 const EmuObserver* emu_observer();
 void emu_tell_present(int32_t objects, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
+// Whether a call that makes or releases no object is worth telling at all
+// (an observer takes entries of the call log and wants more): one load,
+// tested before emu_tell_present where such calls come by the hundred a
+// paint (the lines).
+extern std::atomic<bool> emu_present_entries;
+inline bool emu_present_entries_wanted() {
+    return emu_present_entries.load(std::memory_order_relaxed);
+}
 bool emu_told_to_fail(EmuPresentFailure service);
 void emu_tell_window(EmuWindowEvent event, int32_t size, const char* name);

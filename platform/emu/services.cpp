@@ -17,7 +17,15 @@ std::atomic<const EmuObserver*> observer{nullptr};
 // are not formatted for nothing.
 std::atomic<bool> present_calls_wanted{true};
 
+// An observer that takes entries is installed and still wants them.
+void open_entries(const EmuObserver* watch) {
+    present_calls_wanted.store(true);
+    emu_present_entries.store(watch && watch->present_call, std::memory_order_relaxed);
+}
+
 }  // namespace
+
+std::atomic<bool> emu_present_entries{false};
 
 int32_t display_refresh_rate() {
     HostDisplay display{};
@@ -46,7 +54,7 @@ void sys_frame_end() { host_frame_end(); }
 int32_t sys_exit_status() { return emu_window_failed() ? 1 : 0; }
 
 void emu_observe(const EmuObserver* watch) {
-    present_calls_wanted.store(true);
+    open_entries(watch);
     observer.store(watch);
 }
 
@@ -64,8 +72,10 @@ void emu_tell_present(int32_t objects, const char* format, ...) {
     } else if (objects == 0) {
         return;  // nothing to log and nothing to count
     }
-    if (!watch->present_call(watch->user, entry, objects))
+    if (!watch->present_call(watch->user, entry, objects)) {
         present_calls_wanted.store(false, std::memory_order_relaxed);
+        emu_present_entries.store(false, std::memory_order_relaxed);
+    }
 }
 
 bool emu_told_to_fail(EmuPresentFailure service) {
@@ -81,5 +91,6 @@ void emu_tell_window(EmuWindowEvent event, int32_t size, const char* name) {
 void emu_reset() {
     emu_window_reset();
     emu_audio_reset();
-    present_calls_wanted.store(true);
+    emu_want_pictures(true);
+    open_entries(emu_observer());
 }

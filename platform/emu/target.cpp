@@ -12,6 +12,11 @@
 // pass, only when a host asks for it (emu_paint_image) or another drawing
 // call touches the target. Any other stretch or line draws at once. The
 // finished image itself is built by compose.cpp.
+//
+// A host may say that it reads no pictures (emu_want_pictures): a stretch
+// is then taken without its copy of the screen, and the paint carries no
+// picture; nothing of the window image is made until the host asks again.
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -49,7 +54,11 @@ struct PresentTarget {
     // line_alpha. The copy is taken when the stretch is made, so that the
     // picture holds while the screen is drawn again (frames on their own
     // thread) and until the next paint.
+    // kept: screen holds the owed picture; a stretch taken while the host
+    // reads no pictures keeps none. lost: the bitmap's pixels are not the
+    // window image since such a stretch (until a stretch is kept again).
     bool owed;
+    bool kept, lost;
     std::vector<uint32_t> screen;
     int32_t screen_width, screen_height, scale;
     int32_t lines;
@@ -202,10 +211,15 @@ uint64_t painted_serial = 0;
 uint64_t paint_serial = 0;
 // Whether the host reads which rows changed (emu_want_changed_rows).
 bool changed_rows_wanted = false;
+// Whether the host reads the pictures of the paints to come
+// (emu_want_pictures); set on the thread that paints, or between runs.
+std::atomic<bool> pictures_wanted{true};
 
 void settle_target(PresentTarget* t) {
     if (!t->owed) return;
     t->owed = false;
+    // A picture not kept is never drawn: its host reads none.
+    if (!t->kept) return;
     emu_compose(t->screen.data(), t->screen_width, t->screen_width, t->screen_height, t->scale,
                 t->lines, t->line_alpha, t->bits + static_cast<size_t>(t->height - 1) * t->width,
                 -static_cast<ptrdiff_t>(t->width), 0, -1);
@@ -223,6 +237,7 @@ bool take_stretch(RasterDeferral* self, const RasterStretch& st) {
         st.width % st.src_width != 0 || st.height % st.src_height != 0 ||
         st.width / st.src_width != st.height / st.src_height)
         return false;
+    const bool keep = pictures_wanted.load(std::memory_order_relaxed);
     const size_t pixels = static_cast<size_t>(st.src_width) * st.src_height;
     // Against the last paint's picture only for a host that reads which
     // rows changed, and when the copy still holds that picture (no other
@@ -230,6 +245,21 @@ bool take_stretch(RasterDeferral* self, const RasterStretch& st) {
     const bool against = changed_rows_wanted && t->painted && !t->stretched &&
                          t->screen.size() == pixels && t->screen_width == st.src_width &&
                          t->screen_height == st.src_height;
+    t->stretched = true;
+    t->owed = true;
+    t->kept = keep;
+    t->lost = !keep;
+    t->screen_width = st.src_width;
+    t->screen_height = st.src_height;
+    t->scale = st.width / st.src_width;
+    t->lines = 0;
+    t->line_alpha = 0.0f;
+    if (!keep) {
+        // Nothing copied and nothing compared: the copy no longer holds
+        // the paint before either.
+        t->painted = false;
+        return true;
+    }
     if (t->screen.size() != pixels) t->screen.resize(pixels);
     t->row_changed.resize(static_cast<size_t>(st.src_height));
     t->rows_changed = 0;
@@ -245,13 +275,6 @@ bool take_stretch(RasterDeferral* self, const RasterStretch& st) {
         t->row_changed[static_cast<size_t>(r)] = changed ? 1 : 0;
         t->rows_changed += changed ? 1 : 0;
     }
-    t->stretched = true;
-    t->owed = true;
-    t->screen_width = st.src_width;
-    t->screen_height = st.src_height;
-    t->scale = st.width / st.src_width;
-    t->lines = 0;
-    t->line_alpha = 0.0f;
     return true;
 }
 
@@ -329,6 +352,8 @@ void present_begin_draw(PresentTarget* target) {
 
 void emu_want_changed_rows(bool wanted) { changed_rows_wanted = wanted; }
 
+void emu_want_pictures(bool wanted) { pictures_wanted.store(wanted, std::memory_order_relaxed); }
+
 void present_end_draw(PresentTarget* target) {
     if (!target) return;
     emu_tell_present(0, "end");
@@ -341,7 +366,11 @@ void present_end_draw(PresentTarget* target) {
     paint.height = t->height;
     paint.serial = ++paint_serial;
     // A picture with some of its scanlines is no plain paint.
-    if (t->owed && (t->lines == 0 || t->lines == scanline_count(t->screen_height, t->scale))) {
+    if (t->owed && !t->kept) {
+        // The host reads no picture of this paint: it gets none.
+        t->painted = false;
+    } else if (t->owed &&
+               (t->lines == 0 || t->lines == scanline_count(t->screen_height, t->scale))) {
         const float alpha = t->lines ? t->line_alpha : 0.0f;
         // What changed since the paint before: the stretch's account when
         // that paint showed the same screen at the same scale and
@@ -390,7 +419,8 @@ void present_release_dc(PresentInterop* interop) {
 void present_draw_line(PresentTarget* target, float x0, float y0, float x1, float y1,
                        PresentBrush* brush, float width) {
     if (!target || !brush) return;
-    emu_tell_present(0, "line %g,%g-%g,%g %g", x0, y0, x1, y1, width);
+    if (emu_present_entries_wanted())
+        emu_tell_present(0, "line %g,%g-%g,%g %g", x0, y0, x1, y1, width);
     PresentTarget* t = target;
     if (take_line(t, x0, y0, x1, y1, *brush, width)) return;
     settle_target(t);
@@ -453,7 +483,7 @@ bool emu_paint_current(const HostPaint& paint) {
 
 HostImage emu_paint_image(const HostPaint& paint) {
     PresentTarget* t = painted_target;
-    if (!t || paint.serial != painted_serial) return HostImage{nullptr, 0, 0, 0};
+    if (!t || paint.serial != painted_serial || t->lost) return HostImage{nullptr, 0, 0, 0};
     settle_target(t);
     return HostImage{t->bits + static_cast<size_t>(t->height - 1) * t->width, t->width, t->height,
                      -static_cast<ptrdiff_t>(t->width)};

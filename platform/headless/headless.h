@@ -87,6 +87,14 @@ void hl_set_present_hook(HlPresentHook hook, void* user);
 using HlPaintHook = void (*)(uint32_t last_frame, void* user);
 void hl_set_paint_hook(HlPaintHook hook, void* user);
 uint32_t hl_presents();
+// Whether the paints to come keep their picture (the default, and again
+// after hl_reset). A program that reads the window image of some paints
+// only says before each paint whether it will read that one: a paint that
+// keeps none costs no copy of the screen, and hl_window_image and the
+// present hook have no image of it (hl_last_paint gives it with scale 0).
+// Set on the presenting thread (a frame's end hook of a display-paced run
+// comes just before its paint).
+void hl_keep_pictures(bool keep);
 
 // This host's face as every emulated host shows it to the host table's
 // drivers (platform/emu/controls.h): the controls above, in one table.

@@ -77,13 +77,19 @@ bool build_window_image() {
     if (!emu_paint_current(last_paint)) return false;
     image_stale = false;
     const size_t width = static_cast<size_t>(last_paint.width);
-    window_image.resize(width * static_cast<size_t>(last_paint.height));
     if (last_paint.picture.scale > 0) {
+        window_image.resize(width * static_cast<size_t>(last_paint.height));
         emu_compose_picture(last_paint.picture, window_image.data(), static_cast<ptrdiff_t>(width));
         return true;
     }
-    // Not a plain enlargement: the finished image, turned upright.
+    // Not a plain enlargement: the finished image, turned upright; none for
+    // a paint whose picture was not kept (hl_keep_pictures).
     const HostImage image = emu_paint_image(last_paint);
+    if (!image.top_row) {
+        window_image.clear();
+        return false;
+    }
+    window_image.resize(width * static_cast<size_t>(last_paint.height));
     for (int32_t r = 0; r < image.height; ++r)
         std::memcpy(window_image.data() + static_cast<size_t>(r) * width,
                     image.top_row + r * image.stride, width * sizeof(uint32_t));
@@ -301,6 +307,8 @@ void hl_set_paint_hook(HlPaintHook hook, void* user) {
 }
 
 uint32_t hl_presents() { return presents.load(); }
+
+void hl_keep_pictures(bool keep) { emu_want_pictures(keep); }
 
 void hl_compose_window(const uint32_t* surface, int32_t surface_width, int32_t surface_height,
                        int32_t width, int32_t height, int32_t scale, float strength,

@@ -434,6 +434,80 @@ TEST_F(Paints, APictureSaysWhichRowsChangedSinceThePaintBefore) {
     }
 }
 
+// A host that reads no picture of some paints (emu_want_pictures) gets
+// them without one, and no window image of them; the first paint that
+// stretches the screen after it asks again is whole: its picture, its
+// image and its account of changed rows are those of a first paint.
+TEST_F(Paints, PaintsWhosePictureNobodyReadsKeepNone) {
+    enum Kind {
+        KEPT,       // read: the screen stretched with its lines
+        NOT_KEPT,   // the same, not read
+        TOUCHED,    // not read, and drawn on by another call too
+        NO_STRETCH  // read, but the paint draws nothing
+    };
+    struct Case {
+        const char* name;
+        std::vector<Kind> paints;
+    };
+    const std::vector<Case> cases = {
+        {"kept, not kept, kept", {KEPT, NOT_KEPT, KEPT, KEPT}},
+        {"none kept before the first", {NOT_KEPT, NOT_KEPT, KEPT}},
+        {"drawn on while not kept", {KEPT, TOUCHED, KEPT}},
+        {"nothing drawn after a paint not kept", {KEPT, NOT_KEPT, NO_STRETCH, KEPT}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hl_reset();
+        emu_want_changed_rows(true);
+        open(24, 30, 0.6f);
+        Bitmap screen(8, 10);
+        bool whole_before = false;  // the paint before had its whole picture
+        for (size_t i = 0; i < c.paints.size(); ++i) {
+            const Kind kind = c.paints[i];
+            SCOPED_TRACE(::testing::Message() << "paint " << i);
+            // Every paint that is read shows the same screen; the others
+            // another one each.
+            fill_screen(screen, kind == KEPT ? 1u : static_cast<uint32_t>(i + 2));
+            const std::vector<uint32_t> want = reference_image(screen, 8, 10, 3, 0.6f);
+            emu_want_pictures(kind == KEPT || kind == NO_STRETCH);
+            present_begin_draw(target);
+            GfxContext* dc = present_get_dc(interop);
+            if (kind != NO_STRETCH) {
+                gfx_stretch(dc, 0, 0, 24, 30, screen.dc, 0, 0, 8, 10);
+                draw_lines(3, 10, 1, 10);
+            }
+            if (kind == TOUCHED) touch();
+            present_end_draw(target);
+            const HostPaint paint = last_paint();
+            int32_t w = 0, h = 0;
+            if (kind != KEPT) {
+                EXPECT_EQ(paint.picture.scale, 0);
+                EXPECT_EQ(paint.picture.top_row, nullptr);
+                EXPECT_EQ(emu_paint_image(paint).top_row, nullptr);
+                EXPECT_EQ(hl_window_image(&w, &h), nullptr);
+                whole_before = false;
+                continue;
+            }
+            ASSERT_EQ(paint.picture.scale, 3);
+            std::vector<uint32_t> composed(want.size());
+            emu_compose_picture(paint.picture, composed.data(), 24);
+            EXPECT_EQ(composed, want);
+            EXPECT_EQ(upright(emu_paint_image(paint)), want);
+            const uint32_t* shown = hl_window_image(&w, &h);
+            ASSERT_NE(shown, nullptr);
+            EXPECT_EQ(std::vector<uint32_t>(shown, shown + want.size()), want);
+            // After a whole paint of the same screen no row changed; after
+            // one without its picture (or none) every row is new.
+            const int32_t changed =
+                paint.picture.row_changed ? paint.picture.rows_changed : paint.picture.height;
+            EXPECT_EQ(changed, whole_before ? 0 : paint.picture.height);
+            whole_before = true;
+        }
+        close();
+        emu_want_changed_rows(false);
+    }
+}
+
 // Rows composed a band at a time (a window that keeps its pixels redraws
 // only the rows that changed) make the same image as the whole, and touch
 // no window row outside their band.

@@ -28,6 +28,7 @@
 #include "synth/synth_test.h"
 #include "tests/game/game_harness.h"
 #include "tools/record/recorder.h"
+#include "tools/record/shot_queue.h"
 
 namespace fs = std::filesystem;
 
@@ -84,7 +85,9 @@ std::string shell_quoted(const std::string& text) {
 // Runs the recorder in dir (so relative paths land there), after `prefix`.
 Outcome run_tool(const std::string& args, const fs::path& dir, const std::string& prefix = "") {
     const fs::path err = dir / "stderr.txt";
-    const std::string command = "cd " + dir.string() + " && " + prefix +
+    // The folder holds for every command of the line, a prefix that puts
+    // one in the background too.
+    const std::string command = "cd " + dir.string() + " || exit 1; " + prefix +
                                 std::string(QUILLAR_RECORD_BIN) + " " + args + " 2>" +
                                 err.string() + " >/dev/null";
     // bash, for $'...' arguments holding raw bytes.
@@ -348,6 +351,99 @@ TEST(RecordCli, ShotsAndSound) {
     EXPECT_EQ(std::count(samples, samples + priming, 0), static_cast<long>(priming));
     EXPECT_LT(std::count(samples + priming, samples + 39 * 16384 * 2, 0),
               static_cast<long>(37 * 16384 * 2));  // effect 0 of the intro sounds
+}
+
+// The shot queue writes every shot handed over, in order, and nothing
+// after the first that fails to be encoded or written: the shots before it
+// are all there, whichever stage failed, however far the others had got.
+TEST(ShotQueue, WritesInOrderAndNothingAfterAFailure) {
+    struct Log {
+        uint32_t fail_encoding = 0, fail_writing = 0;  // 0: none
+        std::vector<uint32_t> written;
+    };
+    const auto encode = [](void* user, QueuedShot& shot) {
+        const Log& log = *static_cast<Log*>(user);
+        shot.bytes.assign(1, static_cast<uint8_t>(shot.frame));
+        return shot.frame != log.fail_encoding;
+    };
+    const auto write = [](void* user, const QueuedShot& shot) {
+        Log& log = *static_cast<Log*>(user);
+        EXPECT_EQ(shot.bytes.size(), 1u);
+        if (shot.frame == log.fail_writing) return false;
+        log.written.push_back(shot.frame);
+        return true;
+    };
+    const struct {
+        const char* name;
+        uint32_t fail_encoding, fail_writing;
+        uint32_t written;  // frames 1..written are written
+    } cases[] = {
+        {"none fails", 0, 0, 40},
+        {"the first fails to encode", 1, 0, 0},
+        {"one fails to encode", 13, 0, 12},
+        {"one fails to be written", 0, 9, 8},
+        {"the last fails to be written", 0, 40, 39},
+        {"both, the encoding first", 5, 30, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Log log{c.fail_encoding, c.fail_writing, {}};
+        {
+            ShotQueue queue(encode, write, &log);
+            for (uint32_t frame = 1; frame <= 40; ++frame) {
+                QueuedShot& shot = queue.next(frame, 1, 1);
+                shot.pixels.assign(1, frame);
+                queue.push();
+            }
+            queue.finish();
+        }
+        std::vector<uint32_t> want;
+        for (uint32_t frame = 1; frame <= c.written; ++frame) want.push_back(frame);
+        EXPECT_EQ(log.written, want);
+    }
+}
+
+// A paint keeps its picture only when its window shot is asked for: the
+// window shots of some frames are those of the same frames when every
+// frame has one, and those composed from the screen (threaded), pixel for
+// pixel.
+TEST(RecordCli, WindowShotsOfSomeFramesAreThoseOfEveryFrame) {
+    const Scratch scratch_dir("window-shots");
+    const fs::path& dir = scratch_dir;
+    const std::string keys = std::string(QUILLAR_SOURCE_DIR) + "/docs/quillar-run.keys";
+    const auto record = [&](const std::string& name, const std::string& args) {
+        fs::create_directories(dir / name);
+        const Outcome o = run_tool(
+            "--frames 400 --keys " + keys + " --window " + args + " --out " + (dir / name).string(),
+            dir);
+        EXPECT_EQ(o.status, 0) << name << ": " << o.err;
+    };
+    record("all", "--shots all");
+    const struct {
+        const char* name;
+        const char* args;
+        size_t shots;
+    } cases[] = {
+        {"some", "--shots 1,2,150,151,399", 5},
+        {"apart", "--shots 2,151,399", 3},
+        {"threaded", "--shots 1,151,399 --refresh 75", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        record(c.name, c.args);
+        size_t shots = 0;
+        for (const auto& entry : fs::directory_iterator(dir / c.name)) {
+            SCOPED_TRACE(entry.path().filename().string());
+            Picture got, want;
+            ASSERT_TRUE(read_png(entry.path().string(), &got));
+            ASSERT_TRUE(read_png((dir / "all" / entry.path().filename()).string(), &want));
+            EXPECT_EQ(got.width, 576);
+            EXPECT_EQ(got.width, want.width);
+            EXPECT_EQ(got.pixels, want.pixels);
+            ++shots;
+        }
+        EXPECT_EQ(shots, c.shots);
+    }
 }
 
 TEST(RecordCli, HelpPrintsTheUsage) {

@@ -11,9 +11,18 @@
 
 namespace {
 
+// Where the encoder's bytes go: an output file, or memory.
+struct PngSink {
+    OutputFile* out;
+    std::vector<uint8_t>* bytes;
+};
+
 void png_put(png_structp png, png_bytep data, size_t size) {
-    OutputFile* out = static_cast<OutputFile*>(png_get_io_ptr(png));
-    if (!output_write(out, data, size)) png_error(png, "write failed");
+    const PngSink* sink = static_cast<PngSink*>(png_get_io_ptr(png));
+    if (sink->bytes)
+        sink->bytes->insert(sink->bytes->end(), data, data + size);
+    else if (!output_write(sink->out, data, size))
+        png_error(png, "write failed");
 }
 
 void png_flush_nothing(png_structp) {}
@@ -21,14 +30,14 @@ void png_flush_nothing(png_structp) {}
 // libpng reports through longjmp. Its message does not outlive the call,
 // so the output records a fixed reason (a failed write has its own already).
 void png_fail(png_structp png, png_const_charp) {
-    OutputFile* out = static_cast<OutputFile*>(png_get_io_ptr(png));
-    if (out) output_fail(out, "the PNG encoder failed");
+    const PngSink* sink = static_cast<PngSink*>(png_get_io_ptr(png));
+    if (sink && sink->out) output_fail(sink->out, "the PNG encoder failed");
     png_longjmp(png, 1);
 }
 
 void png_quiet(png_structp, png_const_charp) {}
 
-constexpr int PALETTE_MOST = 16;
+constexpr int PALETTE_MOST = PNG_PALETTE_MOST;
 
 using Pixels16 = uint32_t __attribute__((vector_size(16)));
 
@@ -44,91 +53,98 @@ inline bool run_of(const uint32_t* p, uint32_t c) {
     return (w[0] | w[1]) == 0;
 }
 
-// The colours of n pixels from p on, in the order they first appear, added
-// to the count already in colours; false once there are more than
-// PALETTE_MOST.
-bool palette_add(const uint32_t* pixels, size_t n, uint32_t* colours, int* counted) {
-    int count = *counted;
-    uint32_t last = colours[0];
-    size_t i = 0;
-    while (i < n) {
-        if (i + 16 <= n && run_of(pixels + i, last)) {
-            i += 16;
-            continue;
-        }
-        const size_t end = i + 16 <= n ? i + 16 : n;
-        for (; i < end; ++i) {
-            const uint32_t c = pixels[i] & 0xFFFFFFu;
-            if (c == last) continue;
-            int k = 0;
-            while (k < count && colours[k] != c) ++k;
-            if (k == count) {
-                if (count == PALETTE_MOST) return false;
-                colours[count++] = c;
-            }
-            last = c;
-        }
-    }
-    *counted = count;
-    return true;
-}
-
-// The image's colours in the order they first appear, when there are at
-// most PALETTE_MOST of them; 0 otherwise.
-int palette_of(const uint32_t* top_row, ptrdiff_t stride, int32_t width, int32_t height,
-               uint32_t* colours) {
+// The palette index of every pixel of a width x height image (rows stride
+// apart, from top_row down) into indices, a byte a pixel, row after row,
+// with the colours in the order they first appear; 0 (indices then
+// unfinished) once there are more than PALETTE_MOST. One pass over the
+// pixels: a run of 16 of the last colour seen takes four vector compares
+// and one store.
+int index_pixels(const uint32_t* top_row, ptrdiff_t stride, int32_t width, int32_t height,
+                 uint32_t* colours, uint8_t* indices) {
     if (width < 1 || height < 1) return 0;
     int count = 1;
     colours[0] = top_row[0] & 0xFFFFFFu;
-    for (int32_t y = 0; y < height; ++y)
-        if (!palette_add(top_row + y * stride, static_cast<size_t>(width), colours, &count))
-            return 0;
+    uint32_t last = colours[0];
+    uint8_t k = 0;
+    const size_t n = static_cast<size_t>(width);
+    for (int32_t y = 0; y < height; ++y) {
+        const uint32_t* pixels = top_row + y * stride;
+        uint8_t* out = indices + static_cast<size_t>(y) * n;
+        size_t i = 0;
+        while (i < n) {
+            if (i + 16 <= n && run_of(pixels + i, last)) {
+                std::memset(out + i, k, 16);
+                i += 16;
+                continue;
+            }
+            const size_t end = i + 16 <= n ? i + 16 : n;
+            for (; i < end; ++i) {
+                const uint32_t c = pixels[i] & 0xFFFFFFu;
+                if (c != last) {
+                    int j = 0;
+                    while (j < count && colours[j] != c) ++j;
+                    if (j == count) {
+                        if (count == PALETTE_MOST) return 0;
+                        colours[count++] = c;
+                    }
+                    last = c;
+                    k = static_cast<uint8_t>(j);
+                }
+                out[i] = k;
+            }
+        }
+    }
     return count;
 }
 
-// The rows: palette indices packed from the high bits of each byte, left
-// first, or 8-bit RGB when count is 0. row holds 3 bytes a pixel.
-void write_rows(png_structp png, const uint32_t* top_row, ptrdiff_t stride, int32_t width,
-                int32_t height, const uint32_t* colours, int count, int depth, png_byte* row) {
-    const int per_byte = count ? 8 / depth : 1;
-    // Index k's pattern over a whole byte, for runs of one colour.
-    png_byte repeated[PALETTE_MOST] = {};
-    for (int k = 0; k < count; ++k)
-        for (int j = 0; j < per_byte; ++j)
-            repeated[k] = static_cast<png_byte>((repeated[k] << depth) | k);
-    for (int32_t y = 0; y < height && count; ++y) {
-        const uint32_t* src = top_row + y * stride;
-        unsigned k = 0;
-        uint32_t last = colours[0];
-        png_byte* dst = row;
-        // A byte is gathered in a register and stored once; a pixel past
-        // the row's end is index 0.
-        for (int32_t x = 0; x < width;) {
-            if (x + 16 <= width && run_of(src + x, last)) {
-                std::memset(dst, repeated[k], static_cast<size_t>(16 / per_byte));
-                dst += 16 / per_byte;
-                x += 16;
-                continue;
-            }
-            unsigned byte = 0;
-            for (int j = 0; j < per_byte; ++j, ++x) {
-                unsigned index = 0;
-                if (x < width) {
-                    const uint32_t c = src[x] & 0xFFFFFFu;
-                    if (c != last) {
-                        k = 0;
-                        while (colours[k] != c) ++k;
-                        last = c;
-                    }
-                    index = k;
-                }
-                byte = (byte << depth) | index;
-            }
-            *dst++ = static_cast<png_byte>(byte);
+// One row of indices packed DEPTH bits a pixel (1, 2 or 4), from the high
+// bits of each byte, left first; the pixels past the row's end are index 0.
+// Whole bytes are gathered from the indices read as one word: 8 of 1 bit
+// by a multiply that moves bit 0 of byte j to bit 63 - j (no two products
+// meet, so nothing carries), 4 of 2 bits and 2 of 4 bits by shifts.
+template <int DEPTH>
+void pack_row(const uint8_t* indices, int32_t width, png_byte* row) {
+    constexpr int PER_BYTE = 8 / DEPTH;
+    const int32_t whole = width / PER_BYTE;
+    for (int32_t b = 0; b < whole; ++b) {
+        const uint8_t* in = indices + b * PER_BYTE;
+        if constexpr (DEPTH == 1) {
+            uint64_t w;
+            std::memcpy(&w, in, sizeof w);
+            row[b] = static_cast<png_byte>((w * 0x8040201008040201u) >> 56);
+        } else if constexpr (DEPTH == 2) {
+            uint32_t w;
+            std::memcpy(&w, in, sizeof w);
+            row[b] = static_cast<png_byte>((w << 6 & 0xC0) | (w >> 4 & 0x30) | (w >> 14 & 0x0C) |
+                                           (w >> 24 & 0x03));
+        } else {
+            row[b] = static_cast<png_byte>(in[0] << 4 | in[1]);
         }
-        png_write_row(png, row);
     }
-    for (int32_t y = 0; y < height && !count; ++y) {
+    if (const int32_t rest = width - whole * PER_BYTE) {
+        unsigned byte = 0;
+        for (int j = 0; j < PER_BYTE; ++j)
+            byte = (byte << DEPTH) | (j < rest ? indices[whole * PER_BYTE + j] : 0u);
+        row[whole] = static_cast<png_byte>(byte);
+    }
+}
+
+void pack_row(const uint8_t* indices, int32_t width, int depth, png_byte* row) {
+    if (depth == 1)
+        pack_row<1>(indices, width, row);
+    else if (depth == 2)
+        pack_row<2>(indices, width, row);
+    else
+        pack_row<4>(indices, width, row);
+}
+
+// The rows: the packed rows of a palette image (rowbytes each), or 8-bit
+// RGB from the pixels when packed is null. row holds 3 bytes a pixel.
+void write_rows(png_structp png, const uint32_t* top_row, ptrdiff_t stride, int32_t width,
+                int32_t height, const uint8_t* packed, size_t rowbytes, png_byte* row) {
+    for (int32_t y = 0; y < height && packed; ++y)
+        png_write_row(png, const_cast<png_byte*>(packed + static_cast<size_t>(y) * rowbytes));
+    for (int32_t y = 0; y < height && !packed; ++y) {
         const uint32_t* src = top_row + y * stride;
         for (int32_t x = 0; x < width; ++x) {
             row[3 * x] = static_cast<png_byte>(src[x] >> 16);
@@ -139,36 +155,38 @@ void write_rows(png_structp png, const uint32_t* top_row, ptrdiff_t stride, int3
     }
 }
 
-// Encodes into out; false when libpng gave up (out records why). An image
+// Encodes into sink; false when libpng gave up (an output records why). An image
 // of at most 16 colours is written with a palette of 1, 2 or 4 bits a pixel
 // (decoded, the same pixels as the RGB form), which is smaller and faster to
-// compress; any other as 8-bit RGB.
-// colours holds the count colours of a palette image (count 0: RGB).
-bool png_encode(OutputFile* out, const uint32_t* top_row, ptrdiff_t stride, int32_t width,
-                int32_t height, const uint32_t* colours, int count) {
+// compress; any other as 8-bit RGB. palette: the palette form (null: RGB
+// from the pixels).
+bool png_encode(PngSink* sink, const uint32_t* top_row, ptrdiff_t stride, int32_t width,
+                int32_t height, const PngPalette* palette) {
+    OutputFile* out = sink->out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_fail, png_quiet);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
         png_destroy_write_struct(&png, &info);
-        output_fail(out, "out of memory");
+        if (out) output_fail(out, "out of memory");
         return false;
     }
-    const int depth = count == 0 ? 8 : count <= 2 ? 1 : count <= 4 ? 2 : 4;
-    std::vector<png_byte> row(static_cast<size_t>(width) * 3);
+    const int count = palette ? palette->count : 0;
+    const int depth = palette ? palette->depth : 8;
+    std::vector<png_byte> row(palette ? 0 : static_cast<size_t>(width) * 3);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        output_fail(out, "the PNG encoder failed");
+        if (out) output_fail(out, "the PNG encoder failed");
         return false;
     }
-    png_set_write_fn(png, out, png_put, png_flush_nothing);
+    png_set_write_fn(png, sink, png_put, png_flush_nothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
                  depth, count ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color entries[PALETTE_MOST];
     for (int k = 0; k < count; ++k) {
-        entries[k].red = static_cast<png_byte>(colours[k] >> 16);
-        entries[k].green = static_cast<png_byte>(colours[k] >> 8);
-        entries[k].blue = static_cast<png_byte>(colours[k]);
+        entries[k].red = static_cast<png_byte>(palette->colours[k] >> 16);
+        entries[k].green = static_cast<png_byte>(palette->colours[k] >> 8);
+        entries[k].blue = static_cast<png_byte>(palette->colours[k]);
     }
     if (count) png_set_PLTE(png, info, entries, count);
     // Chosen by measurement on the game's own shots (window and screen
@@ -180,13 +198,70 @@ bool png_encode(OutputFile* out, const uint32_t* top_row, ptrdiff_t stride, int3
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_compression_level(png, 3);
     png_write_info(png, info);
-    write_rows(png, top_row, stride, width, height, colours, count, depth, row.data());
+    write_rows(png, top_row, stride, width, height, palette ? palette->rows.data() : nullptr,
+               palette ? palette->rowbytes : 0, row.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return true;
 }
 
+bool png_write_any(const std::string& path, const uint32_t* top_row, ptrdiff_t stride,
+                   int32_t width, int32_t height, const PngPalette* palette, std::string* error) {
+    OutputFile out;
+    if (!output_open(&out, path, error)) return false;
+    PngSink sink{&out, nullptr};
+    if (!png_encode(&sink, top_row, stride, width, height, palette)) {
+        *error = output_error(out);
+        output_discard(&out);
+        return false;
+    }
+    return output_commit(&out, error);
+}
+
 }  // namespace
+
+bool png_palette(const uint32_t* top_row, ptrdiff_t stride, int32_t width, int32_t height,
+                 PngPalette* out) {
+    out->count = 0;
+    if (width < 1 || height < 1) return false;
+    // Kept from one image to the next: a shot a frame allocates nothing.
+    static thread_local std::vector<uint8_t> indices;
+    indices.resize(static_cast<size_t>(width) * height);
+    const int count = index_pixels(top_row, stride, width, height, out->colours, indices.data());
+    if (count == 0) return false;
+    out->width = width;
+    out->height = height;
+    out->depth = count <= 2 ? 1 : count <= 4 ? 2 : 4;
+    out->rowbytes = (static_cast<size_t>(width) * out->depth + 7) / 8;
+    out->rows.resize(out->rowbytes * height);
+    for (int32_t y = 0; y < height; ++y)
+        pack_row(indices.data() + static_cast<size_t>(y) * width, width, out->depth,
+                 out->rows.data() + static_cast<size_t>(y) * out->rowbytes);
+    out->count = count;
+    return true;
+}
+
+bool png_write_palette(const std::string& path, const PngPalette& image, std::string* error) {
+    return png_write_any(path, nullptr, 0, image.width, image.height, &image, error);
+}
+
+bool png_encode_bytes(const uint32_t* top_row, ptrdiff_t stride, int32_t width, int32_t height,
+                      std::vector<uint8_t>* bytes) {
+    static thread_local PngPalette palette;
+    if (png_palette(top_row, stride, width, height, &palette))
+        return png_palette_bytes(palette, nullptr, 0, width, height, bytes);
+    bytes->clear();
+    PngSink sink{nullptr, bytes};
+    return png_encode(&sink, top_row, stride, width, height, nullptr);
+}
+
+bool png_palette_bytes(const PngPalette& image, const uint32_t* top_row, ptrdiff_t stride,
+                       int32_t width, int32_t height, std::vector<uint8_t>* bytes) {
+    bytes->clear();
+    PngSink sink{nullptr, bytes};
+    return image.count ? png_encode(&sink, nullptr, 0, image.width, image.height, &image)
+                       : png_encode(&sink, top_row, stride, width, height, nullptr);
+}
 
 bool png_write(const std::string& path, const uint32_t* pixels, int32_t width, int32_t height,
                std::string* error) {
@@ -195,16 +270,9 @@ bool png_write(const std::string& path, const uint32_t* pixels, int32_t width, i
 
 bool png_write_rows(const std::string& path, const uint32_t* top_row, ptrdiff_t stride,
                     int32_t width, int32_t height, std::string* error) {
-    uint32_t colours[PALETTE_MOST];
-    const int count = palette_of(top_row, stride, width, height, colours);
-    OutputFile out;
-    if (!output_open(&out, path, error)) return false;
-    if (!png_encode(&out, top_row, stride, width, height, colours, count)) {
-        *error = output_error(out);
-        output_discard(&out);
-        return false;
-    }
-    return output_commit(&out, error);
+    static thread_local PngPalette palette;
+    const bool indexed = png_palette(top_row, stride, width, height, &palette);
+    return png_write_any(path, top_row, stride, width, height, indexed ? &palette : nullptr, error);
 }
 
 bool png_write(const char* path, const uint32_t* pixels, int32_t width, int32_t height) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tools/io/output_file.h"
 
@@ -20,6 +21,36 @@ bool png_write_rows(const std::string& path, const uint32_t* top_row, ptrdiff_t 
                     int32_t width, int32_t height, std::string* error);
 // The same for callers that report a failure themselves.
 bool png_write(const char* path, const uint32_t* pixels, int32_t width, int32_t height);
+
+// An image of at most PNG_PALETTE_MOST colours in a palette PNG's own form:
+// its colours in the order they first appear (top row first, left to
+// right) and its rows of indices packed depth bits a pixel, each row
+// rowbytes long. png_write_rows writes this form wherever an image has
+// few enough colours; making it apart from writing lets a program make
+// it where the pixels are at hand and write it elsewhere.
+constexpr int PNG_PALETTE_MOST = 16;
+struct PngPalette {
+    int32_t width = 0, height = 0;
+    int count = 0;  // colours, 1..PNG_PALETTE_MOST
+    int depth = 0;  // bits a pixel: 1, 2 or 4
+    uint32_t colours[PNG_PALETTE_MOST] = {};
+    size_t rowbytes = 0;
+    std::vector<uint8_t> rows;  // kept from one image to the next
+};
+// The palette form of an image (rows as for png_write_rows); false, with
+// count 0, when it has more than PNG_PALETTE_MOST colours or no pixels.
+bool png_palette(const uint32_t* top_row, ptrdiff_t stride, int32_t width, int32_t height,
+                 PngPalette* out);
+// Writes it: the same file png_write_rows writes of the image.
+bool png_write_palette(const std::string& path, const PngPalette& image, std::string* error);
+// The bytes of the file png_write_rows writes, made in memory (into
+// bytes, emptied first): of the image, or of its palette form when
+// image.count is not 0 (the pixels are then not read). false when the
+// encoder failed.
+bool png_encode_bytes(const uint32_t* top_row, ptrdiff_t stride, int32_t width, int32_t height,
+                      std::vector<uint8_t>* bytes);
+bool png_palette_bytes(const PngPalette& image, const uint32_t* top_row, ptrdiff_t stride,
+                       int32_t width, int32_t height, std::vector<uint8_t>* bytes);
 
 // A 16-bit stereo PCM WAV written as blocks arrive (by libsndfile). When
 // the audio could outgrow a WAV file's 32-bit sizes, the file is begun as

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <random>
 #include <system_error>
 #include <vector>
@@ -254,6 +255,12 @@ const Protected* protected_as_new(const std::string& resolved) {
     return nullptr;
 }
 
+// One output opened, committed or discarded at a time, whichever thread
+// asks (the recorder writes its shots on a thread of their own): the
+// known folder, the protected files and the temporary files' slots are
+// shared. Recursive, since opening discards what the output held.
+std::recursive_mutex outputs_lock;
+
 const char* const HANDLE_CLOSED[3] = {"standard input is closed", "standard output is closed",
                                       "standard error is closed"};
 
@@ -262,6 +269,7 @@ const char* const HANDLE_CLOSED[3] = {"standard input is closed", "standard outp
 OutputFile::~OutputFile() { output_discard(this); }
 
 bool output_open(OutputFile* out, const std::string& target, std::string* error) {
+    const std::lock_guard<std::recursive_mutex> hold(outputs_lock);
     output_discard(out);
     out->target = target;
     out->final_path.clear();
@@ -397,6 +405,7 @@ void output_fail(OutputFile* out, const char* reason) {
 }
 
 bool output_commit(OutputFile* out, std::string* error) {
+    const std::lock_guard<std::recursive_mutex> hold(outputs_lock);
     if (!out->file) {
         if (!out->error && !out->failure) out->failure = "not open";
         *error = output_error(*out);
@@ -449,6 +458,7 @@ bool output_commit(OutputFile* out, std::string* error) {
 }
 
 void output_discard(OutputFile* out) {
+    const std::lock_guard<std::recursive_mutex> hold(outputs_lock);
     if (out->file && !out->borrowed) std::fclose(out->file);
     out->file = nullptr;
     out->unnamed = false;
@@ -486,6 +496,7 @@ bool output_names_input(const std::string& target, const std::string& input) {
 }
 
 void output_protect(const std::string& path, const std::string& what) {
+    const std::lock_guard<std::recursive_mutex> hold(outputs_lock);
     protected_files().push_back({output_resolved(path), what});
 }
 

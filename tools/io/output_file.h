@@ -34,6 +34,9 @@
 //
 // An OutputFile that goes out of scope unfinished (an exception on the
 // way, an early return) removes its temporary file.
+//
+// Outputs may be opened, written and committed on several threads at once
+// (one thread at a time for each OutputFile): what they share is locked.
 #pragma once
 
 #include <cstddef>

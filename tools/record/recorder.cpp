@@ -3,16 +3,20 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 
 #include "engine/engine_state.h"
 #include "engine/gfx/surface.h"
 #include "game/game.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/headless_audio.h"
+#include "tools/cli/cli.h"
 #include "tools/io/gif_out.h"
 #include "tools/io/media_out.h"
 #include "tools/io/resampler.h"
 #include "tools/io/video_pipe.h"
+#include "tools/record/shot_queue.h"
 
 namespace {
 
@@ -35,8 +39,13 @@ static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler"
 struct Recording {
     const RecordOptions* options = nullptr;
     std::vector<uint32_t> shots;  // the frames asked for, sorted, each once
-    std::vector<char> shot_done;  // parallel to shots
-    uint32_t last_shot = 0;       // frame of the latest shot written
+    // The frame thread's: the frame of the latest shot handed over.
+    uint32_t last_shot = 0;
+    // The shots are encoded and written on the queue's threads: the
+    // writing one alone touches shot_done (parallel to shots) and
+    // shots_written until the queue has finished.
+    ShotQueue* queue = nullptr;
+    std::vector<char> shot_done;
     uint64_t shots_written = 0;
     size_t next_event = 0;
     WavOut wav;
@@ -44,7 +53,7 @@ struct Recording {
     std::atomic<bool> failed{false};
     std::string failure;
     std::atomic<bool> close_requested{false};
-    std::vector<uint32_t> picture;  // reused for every screenshot
+    std::vector<uint32_t> picture;  // reused for every clip image composed
     // Clips: their images, one a frame from frame clip_first (1 unless
     // --last cuts them), and their sound.
     VideoPipe* video = nullptr;
@@ -66,7 +75,7 @@ void fail(Recording& r, const std::string& why) {
     if (!r.failed.exchange(true)) r.failure = why;
 }
 
-// Whether frame gets a shot that is not written yet. Frames only move
+// Whether frame gets a shot that is not taken yet. Frames only move
 // forward, so one taken already is one at or before last_shot.
 bool wanted(const Recording& r, uint32_t frame) {
     if (frame < 1 || frame > r.options->frames || frame <= r.last_shot || r.failed.load())
@@ -80,19 +89,52 @@ std::string shot_path(const Recording& r, uint32_t frame) {
     return r.options->out_dir + name;
 }
 
-void save_shot(Recording& r, uint32_t frame, const uint32_t* top_row, ptrdiff_t stride, int32_t w,
-               int32_t h) {
+// The encoding thread: the file's bytes of a shot handed over.
+bool encode_queued(void* user, QueuedShot& shot) {
+    Recording& r = *static_cast<Recording*>(user);
+    const int32_t w = shot.width, h = shot.height;
+    const bool encoded = shot.palette.count
+                             ? png_palette_bytes(shot.palette, nullptr, 0, w, h, &shot.bytes)
+                             : png_encode_bytes(shot.pixels.data() + static_cast<size_t>(h - 1) * w,
+                                                -static_cast<ptrdiff_t>(w), w, h, &shot.bytes);
+    if (!encoded)
+        fail(r, "cannot write " + cli_shown(shot_path(r, shot.frame)) + ": the PNG encoder failed");
+    return encoded;
+}
+
+// The writing thread: a shot's file, whole or not at all.
+bool write_queued(void* user, const QueuedShot& shot) {
+    Recording& r = *static_cast<Recording*>(user);
     std::string error;
-    if (!png_write_rows(shot_path(r, frame), top_row, stride, w, h, &error)) {
+    if (!output_write_file(shot_path(r, shot.frame), shot.bytes.data(), shot.bytes.size(),
+                           &error)) {
         // Later shots would meet the same full disk or missing folder.
         fail(r, error);
-        return;
+        return false;
     }
-    r.last_shot = frame;
     ++r.shots_written;
-    const auto at = std::lower_bound(r.shots.begin(), r.shots.end(), frame);
-    if (at != r.shots.end() && *at == frame)
+    const auto at = std::lower_bound(r.shots.begin(), r.shots.end(), shot.frame);
+    if (at != r.shots.end() && *at == shot.frame)
         r.shot_done[static_cast<size_t>(at - r.shots.begin())] = 1;
+    return true;
+}
+
+// Hands frame's shot to the queue: the picture (its rows from top_row
+// down, stride apart) made ready to encode where it was just drawn, in
+// palette form when it has few colours (the encoder then reads a fraction
+// of it), else copied.
+void queue_shot(Recording& r, uint32_t frame, const uint32_t* top_row, ptrdiff_t stride, int32_t w,
+                int32_t h) {
+    r.last_shot = frame;
+    QueuedShot& shot = r.queue->next(frame, w, h);
+    if (!png_palette(top_row, stride, w, h, &shot.palette)) {
+        shot.pixels.resize(static_cast<size_t>(w) * h);
+        // Bottom row first, as a surface keeps them.
+        for (int32_t y = 0; y < h; ++y)
+            std::memcpy(shot.pixels.data() + static_cast<size_t>(h - 1 - y) * w,
+                        top_row + y * stride, static_cast<size_t>(w) * sizeof(uint32_t));
+    }
+    r.queue->push();
 }
 
 // The video helper stopped taking the clip: its reason.
@@ -173,24 +215,7 @@ void clip_sound(Recording& r, const int16_t* frames, uint32_t count) {
 
 void on_frame_begin(uint32_t frame, void* user) {
     Recording& r = *static_cast<Recording*>(user);
-    const auto& events = r.options->events;
-    while (r.next_event < events.size() && events[r.next_event].frame <= frame) {
-        const KeyEvent& e = events[r.next_event++];
-        switch (e.kind) {
-            case KeyEvent::KEY_DOWN:
-                hl_set_key(e.key, true);
-                break;
-            case KeyEvent::KEY_UP_EVENT:
-                hl_set_key(e.key, false);
-                break;
-            case KeyEvent::FOCUS_LOST:
-                hl_set_focus(false);
-                break;
-            case KeyEvent::FOCUS_GAINED:
-                hl_set_focus(true);
-                break;
-        }
-    }
+    record_frame_keys(r.options->events, &r.next_event, frame);
 }
 
 // A shot composed from the bottom-up screen surface, turned upright: the
@@ -208,16 +233,16 @@ void take_shot(Recording& r, uint32_t frame, bool window) {
         return;
     }
     if (!window) {
-        // The screen itself: the encoder reads its rows from the top down.
-        save_shot(r, frame, pixels + static_cast<size_t>(sh - 1) * sw, -static_cast<ptrdiff_t>(sw),
-                  config.width, config.height);
+        // The screen itself, its rows from the top down.
+        queue_shot(r, frame, pixels + static_cast<size_t>(sh - 1) * sw, -static_cast<ptrdiff_t>(sw),
+                   config.width, config.height);
         return;
     }
     const int32_t w = config.width * scale, h = config.height * scale;
     r.picture.resize(static_cast<size_t>(w) * h);
     hl_compose_window(pixels, sw, sh, config.width, config.height, scale, config.scanline_strength,
                       r.picture.data());
-    save_shot(r, frame, r.picture.data(), w, w, h);
+    queue_shot(r, frame, r.picture.data(), w, w, h);
 }
 
 bool display_synchronised(const RecordOptions& o) { return o.refresh == 60; }
@@ -245,8 +270,20 @@ void clip_composed(Recording& r) {
     clip_image(r, r.picture.data(), w, h);
 }
 
+// Whether the paint that follows frame (display-paced runs: right after
+// its end) has its window image read by on_present: a clip's next image,
+// or a window shot asked for.
+bool reads_paint(const Recording& r, uint32_t frame) {
+    const RecordOptions& o = *r.options;
+    if (!display_synchronised(o) || r.failed.load()) return false;
+    const bool clip = clips(o) && frame > r.clip_frames && frame <= o.frames;
+    return clip || (o.window && wanted(r, frame));
+}
+
 void on_frame_end(uint32_t frame, void* user) {
     Recording& r = *static_cast<Recording*>(user);
+    // Only the paints whose window image is read keep their picture.
+    hl_keep_pictures(reads_paint(r, frame));
     if (wanted(r, frame)) {
         // Window shots of paced runs are the presents themselves (on_present).
         if (!r.options->window || !display_synchronised(*r.options))
@@ -271,7 +308,7 @@ void on_present(uint32_t last_frame, void* user) {
     int32_t w = 0, h = 0;
     const uint32_t* pixels = hl_window_image(&w, &h);
     if (!pixels) return;
-    if (shot) save_shot(r, last_frame, pixels, w, w, h);
+    if (shot) queue_shot(r, last_frame, pixels, w, w, h);
     // Every frame is presented once; were one not, its picture is the
     // one shown after it.
     while (clip && r.clip_frames < last_frame && !r.failed.load()) clip_image(r, pixels, w, h);
@@ -347,6 +384,26 @@ void finish_clips(Recording& r, bool drop) {
 
 }  // namespace
 
+void record_frame_keys(const std::vector<KeyEvent>& events, size_t* next, uint32_t frame) {
+    while (*next < events.size() && events[*next].frame <= frame) {
+        const KeyEvent& e = events[(*next)++];
+        switch (e.kind) {
+            case KeyEvent::KEY_DOWN:
+                hl_set_key(e.key, true);
+                break;
+            case KeyEvent::KEY_UP_EVENT:
+                hl_set_key(e.key, false);
+                break;
+            case KeyEvent::FOCUS_LOST:
+                hl_set_focus(false);
+                break;
+            case KeyEvent::FOCUS_GAINED:
+                hl_set_focus(true);
+                break;
+        }
+    }
+}
+
 void record_request_stop(int signal_number) { stop_signal.store(signal_number); }
 
 int record_run(const RecordOptions& options, std::string* error) {
@@ -382,18 +439,31 @@ int record_run(const RecordOptions& options, std::string* error) {
     hl_set_timestamp(options.seed);
     hl_set_frame_begin_hook(on_frame_begin, &r);
     hl_set_frame_end_hook(on_frame_end, &r);
+    // No paint keeps its picture unless on_frame_end says it will be read.
+    hl_keep_pictures(false);
     if ((options.window || clips(options)) && display_synchronised(options))
         hl_set_paint_hook(on_present, &r);
     Resampler resampler(SAMPLE_RATE_HZ, CLIP_SAMPLE_RATE);
     r.resampler = &resampler;
     if (r.wav_open || !options.video_path.empty()) hl_audio_set_sink(on_audio, &r);
 
+    // The shots' writer, for a run that takes any.
+    std::optional<ShotQueue> queue;
+    if (options.all_shots || !r.shots.empty()) {
+        queue.emplace(encode_queued, write_queued, &r);
+        r.queue = &*queue;
+    }
     const int status = game_main();
+    // Every shot handed over is written (or dropped after a failure) before
+    // the run's outcome is decided.
+    if (queue) queue->finish();
+    r.queue = nullptr;
     const uint32_t frames_run = std::min(hl_frames_run(), options.frames);
 
     hl_set_frame_begin_hook(nullptr, nullptr);
     hl_set_frame_end_hook(nullptr, nullptr);
     hl_set_paint_hook(nullptr, nullptr);
+    hl_keep_pictures(true);
     hl_audio_set_sink(nullptr, nullptr);
     // The sound is kept when the run did what was asked, or as much of it
     // as it could before a stop signal; a failed run leaves none.

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tools/record/record_options.h"
 
@@ -26,3 +27,8 @@ int record_run(const RecordOptions& options, std::string* error);
 // the close box would. Safe to call from a signal handler: it only stores
 // the signal number in a lock-free atomic.
 void record_request_stop(int signal_number);
+
+// The keys script's events of frame (those from events[*next] on whose
+// frame has come) handed to the headless host's keyboard and focus, *next
+// moved past them: what the run does at the start of every frame.
+void record_frame_keys(const std::vector<KeyEvent>& events, size_t* next, uint32_t frame);
