@@ -1,0 +1,154 @@
+// Pixel memory for the raster's bitmaps.
+//
+// Small blocks come from the process heap. Large ones (a font sheet, an
+// enlarged screen) are carved one after another from 2 MiB-aligned regions
+// the system is asked to back with huge pages where it has them: the first
+// write to a region then costs one fault and one page to clear, not 512.
+// Memory fresh from the system is zero, so a block is never cleared; a
+// region is never handed out twice, and goes back to the system once every
+// block carved from it has been given back. A block larger than a region
+// has a mapping of its own.
+//
+// Where there are no huge pages, or under the address checker (which sees
+// overruns only in heap blocks), every block comes from the heap.
+#include "platform/raster/raster_memory.h"
+
+#include <cstdlib>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RASTER_HEAP_ONLY 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define RASTER_HEAP_ONLY 1
+#endif
+
+#if defined(__linux__) && !defined(RASTER_HEAP_ONLY)
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <mutex>
+#endif
+
+namespace {
+
+#if defined(__linux__) && !defined(RASTER_HEAP_ONLY) && defined(MADV_HUGEPAGE)
+#define RASTER_REGIONS 1
+
+constexpr size_t REGION = size_t(2) << 20;         // one huge page
+constexpr size_t LARGE_BLOCK = size_t(512) << 10;  // from here on, blocks are carved
+constexpr size_t BLOCK_ALIGN = 64;
+constexpr int REGION_SLOTS = 64;
+
+size_t round_up(size_t n, size_t unit) { return (n + unit - 1) / unit * unit; }
+
+struct Region {
+    uintptr_t base;  // 0: slot free
+    size_t length;
+    size_t used;   // bytes carved so far
+    int32_t live;  // blocks handed out and not given back
+};
+
+struct Regions {
+    std::mutex lock;
+    Region slots[REGION_SLOTS];
+    Region* open = nullptr;  // the region new blocks are carved from
+};
+
+Regions& regions() {
+    static Regions r;
+    return r;
+}
+
+// A REGION-aligned mapping of length bytes (a multiple of REGION).
+void* map_aligned(size_t length) {
+    void* m =
+        mmap(nullptr, length + REGION, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED) return nullptr;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(m);
+    const uintptr_t aligned = round_up(start, REGION);
+    if (aligned > start) munmap(m, aligned - start);
+    const uintptr_t end = start + length + REGION;
+    if (end > aligned + length)
+        munmap(reinterpret_cast<void*>(aligned + length), end - aligned - length);
+    void* block = reinterpret_cast<void*>(aligned);
+    // Advice only: without huge pages the memory is the same, in small pages.
+    madvise(block, length, MADV_HUGEPAGE);
+    return block;
+}
+
+Region* region_new(Regions& r, size_t length) {
+    for (Region& slot : r.slots) {
+        if (slot.base) continue;
+        void* m = map_aligned(length);
+        if (!m) return nullptr;
+        slot = Region{reinterpret_cast<uintptr_t>(m), length, 0, 0};
+        return &slot;
+    }
+    return nullptr;  // every slot in use: the heap takes the block
+}
+
+uint32_t* carve(size_t bytes) {
+    Regions& r = regions();
+    std::lock_guard<std::mutex> guard(r.lock);
+    const size_t need = round_up(bytes, BLOCK_ALIGN);
+    Region* region = nullptr;
+    if (need > REGION) {
+        region = region_new(r, round_up(need, REGION));
+    } else {
+        if (!r.open || r.open->length - r.open->used < need) {
+            // The region open so far keeps its blocks; it goes back to the
+            // system when they do.
+            if (r.open && r.open->live == 0) {
+                munmap(reinterpret_cast<void*>(r.open->base), r.open->length);
+                *r.open = Region{};
+            }
+            r.open = region_new(r, REGION);
+        }
+        region = r.open;
+    }
+    if (!region) return nullptr;
+    uint32_t* block = reinterpret_cast<uint32_t*>(region->base + region->used);
+    region->used += need;
+    region->live++;
+    return block;
+}
+
+// Gives the block back to its region; false when no region holds it.
+bool uncarve(uint32_t* pixels) {
+    Regions& r = regions();
+    std::lock_guard<std::mutex> guard(r.lock);
+    const uintptr_t at = reinterpret_cast<uintptr_t>(pixels);
+    for (Region& slot : r.slots) {
+        if (!slot.base || at < slot.base || at >= slot.base + slot.length) continue;
+        if (--slot.live == 0 && &slot != r.open) {
+            munmap(reinterpret_cast<void*>(slot.base), slot.length);
+            slot = Region{};
+        }
+        return true;
+    }
+    return false;
+}
+#endif
+
+}  // namespace
+
+uint32_t* raster_pixels_take(size_t bytes) {
+#ifdef RASTER_REGIONS
+    if (bytes >= LARGE_BLOCK) {
+        if (uint32_t* block = carve(bytes)) return block;
+    }
+#endif
+    return static_cast<uint32_t*>(std::calloc(bytes / 4, 4));
+}
+
+void raster_pixels_give(uint32_t* pixels, size_t bytes) {
+    if (!pixels) return;
+#ifdef RASTER_REGIONS
+    if (bytes >= LARGE_BLOCK && uncarve(pixels)) return;
+#else
+    (void)bytes;
+#endif
+    std::free(pixels);
+}
