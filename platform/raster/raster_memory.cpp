@@ -1,8 +1,9 @@
 // Pixel memory for the raster's bitmaps.
 //
-// Small blocks come from the process heap. Large ones (a font sheet, an
-// enlarged screen) are carved one after another from 2 MiB-aligned regions
-// the system is asked to back with huge pages where it has them: the first
+// Small blocks come from the process heap. Blocks of 64 KiB and more (font
+// surfaces, image renderings, an enlarged screen) are carved one after
+// another from 2 MiB-aligned regions the system is asked to back with huge
+// pages where it has them: the first
 // write to a region then costs one fault and one page to clear, not 512.
 // Memory fresh from the system is zero, so a block is never cleared; a
 // region is never handed out twice, and goes back to the system once every
@@ -36,8 +37,8 @@ namespace {
 #if defined(__linux__) && !defined(RASTER_HEAP_ONLY) && defined(MADV_HUGEPAGE)
 #define RASTER_REGIONS 1
 
-constexpr size_t REGION = size_t(2) << 20;         // one huge page
-constexpr size_t LARGE_BLOCK = size_t(512) << 10;  // from here on, blocks are carved
+constexpr size_t REGION = size_t(2) << 20;        // one huge page
+constexpr size_t LARGE_BLOCK = size_t(64) << 10;  // from here on, blocks are carved
 constexpr size_t BLOCK_ALIGN = 64;
 constexpr int REGION_SLOTS = 64;
 
