@@ -3,8 +3,8 @@
 // Small blocks come from the process heap. Blocks of 64 KiB and more (font
 // surfaces, image renderings, an enlarged screen) are carved one after
 // another from 2 MiB-aligned regions the system is asked to back with huge
-// pages where it has them: the first
-// write to a region then costs one fault and one page to clear, not 512.
+// pages where it has them: the first write to a region then costs one fault
+// and one page to clear, not 512.
 // Memory fresh from the system is zero, so a block is never cleared; a
 // region is never handed out twice, and goes back to the system once every
 // block carved from it has been given back. A block larger than a region
