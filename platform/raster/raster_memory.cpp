@@ -5,9 +5,10 @@
 // another from 2 MiB-aligned regions the system is asked to back with huge
 // pages where it has them: the first write to a region then costs one fault
 // and one page to clear, not 512.
-// Memory fresh from the system is zero, so a block is never cleared; a
-// region is never handed out twice, and goes back to the system once every
-// block carved from it has been given back. A block larger than a region
+// Memory fresh from the system is zero and is not cleared again; memory a
+// block given back leaves is cleared when it is handed out anew. A region
+// goes back to the system once every block carved from it has been given
+// back and another region is open. A block larger than a region
 // has a mapping of its own.
 //
 // Where there are no huge pages, or under the address checker (which sees
@@ -28,7 +29,9 @@
 #if defined(__linux__) && !defined(RASTER_HEAP_ONLY)
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #endif
 
@@ -47,8 +50,9 @@ size_t round_up(size_t n, size_t unit) { return (n + unit - 1) / unit * unit; }
 struct Region {
     uintptr_t base;  // 0: slot free
     size_t length;
-    size_t used;   // bytes carved so far
-    int32_t live;  // blocks handed out and not given back
+    size_t used;     // bytes carved and not given back from the top
+    size_t written;  // bytes ever handed out: below this it may not be zero
+    int32_t live;    // blocks handed out and not given back
 };
 
 struct Regions {
@@ -84,7 +88,7 @@ Region* region_new(Regions& r, size_t length) {
         if (slot.base) continue;
         void* m = map_aligned(length);
         if (!m) return nullptr;
-        slot = Region{reinterpret_cast<uintptr_t>(m), length, 0, 0};
+        slot = Region{reinterpret_cast<uintptr_t>(m), length, 0, 0, 0};
         return &slot;
     }
     return nullptr;  // every slot in use: the heap takes the block
@@ -111,13 +115,21 @@ uint32_t* carve(size_t bytes) {
     }
     if (!region) return nullptr;
     uint32_t* block = reinterpret_cast<uint32_t*>(region->base + region->used);
+    // Memory a block given back left behind is cleared; beyond it the
+    // system's zeros stand.
+    if (region->used < region->written)
+        std::memset(block, 0, std::min(need, region->written - region->used));
     region->used += need;
+    region->written = std::max(region->written, region->used);
     region->live++;
     return block;
 }
 
-// Gives the block back to its region; false when no region holds it.
-bool uncarve(uint32_t* pixels) {
+// Gives the block back to its region; false when no region holds it. The
+// last block carved, or every block of the open region, makes room for the
+// next ones, so that a rendering rebuilt or a surface made again reuses the
+// memory of the one before.
+bool uncarve(uint32_t* pixels, size_t bytes) {
     Regions& r = regions();
     std::lock_guard<std::mutex> guard(r.lock);
     const uintptr_t at = reinterpret_cast<uintptr_t>(pixels);
@@ -126,6 +138,10 @@ bool uncarve(uint32_t* pixels) {
         if (--slot.live == 0 && &slot != r.open) {
             munmap(reinterpret_cast<void*>(slot.base), slot.length);
             slot = Region{};
+        } else if (slot.live == 0) {
+            slot.used = 0;
+        } else if (at + round_up(bytes, BLOCK_ALIGN) == slot.base + slot.used) {
+            slot.used -= round_up(bytes, BLOCK_ALIGN);
         }
         return true;
     }
@@ -147,7 +163,7 @@ uint32_t* raster_pixels_take(size_t bytes) {
 void raster_pixels_give(uint32_t* pixels, size_t bytes) {
     if (!pixels) return;
 #ifdef RASTER_REGIONS
-    if (bytes >= LARGE_BLOCK && uncarve(pixels)) return;
+    if (bytes >= LARGE_BLOCK && uncarve(pixels, bytes)) return;
 #else
     (void)bytes;
 #endif
