@@ -173,7 +173,8 @@ int32_t image_store_open() {
 }
 
 void image_store_close() {
-    for (int32_t id = 0; id < IMAGE_SLOTS; ++id) {
+    // Slots never taken hold nothing to free; their pages stay untouched.
+    for (int32_t id = 0; id < image_touched; ++id) {
         if (image_used[id]) image_free(id);
     }
 }
