@@ -1,18 +1,23 @@
 // Pixel memory for the raster's bitmaps.
 //
-// Small blocks come from the process heap. Blocks of 64 KiB and more (font
-// surfaces, image renderings, an enlarged screen) are carved one after
+// Small blocks come from the process heap. Blocks from 64 KiB to 2 MiB
+// (font surfaces, image renderings, the screen) are carved one after
 // another from 2 MiB-aligned regions the system is asked to back with huge
 // pages where it has them: the first write to a region then costs one fault
-// and one page to clear, not 512.
-// Memory fresh from the system is zero and is not cleared again; memory a
-// block given back leaves is cleared when it is handed out anew. A region
-// goes back to the system once every block carved from it has been given
-// back and another region is open. A block larger than a region
-// has a mapping of its own.
+// and one page to clear, not 512. Blocks of half a region and more are
+// carved from regions of their own, the smaller ones from theirs, so that
+// neither leaves the other's region with room it cannot use.
 //
-// Where there are no huge pages, or under the address checker (which sees
-// overruns only in heap blocks), every block comes from the heap.
+// Memory fresh from the system is zero and is not cleared again; memory a
+// block given back leaves is cleared when it is handed out anew. The last
+// block carved from a region, given back, makes room for the next one;
+// a region goes back to the system once every block carved from it has
+// been given back and another region is open for its blocks.
+//
+// Larger blocks (a window image, seldom drawn whole) stay in small pages
+// from the heap, where pages nobody writes are never cleared. So does every
+// block where there are no huge pages, or under the address checker (which
+// sees overruns only in heap blocks).
 #include "platform/raster/raster_memory.h"
 
 #include <cstdlib>
@@ -41,7 +46,7 @@ namespace {
 #define RASTER_REGIONS 1
 
 constexpr size_t REGION = size_t(2) << 20;        // one huge page
-constexpr size_t LARGE_BLOCK = size_t(64) << 10;  // from here on, blocks are carved
+constexpr size_t LARGE_BLOCK = size_t(64) << 10;  // from here to REGION, blocks are carved
 constexpr size_t BLOCK_ALIGN = 64;
 constexpr int REGION_SLOTS = 64;
 
@@ -58,7 +63,9 @@ struct Region {
 struct Regions {
     std::mutex lock;
     Region slots[REGION_SLOTS];
-    Region* open = nullptr;  // the region new blocks are carved from
+    // The regions blocks are carved from: [1] for blocks of half a region
+    // and more, [0] for the others.
+    Region* open[2] = {nullptr, nullptr};
 };
 
 Regions& regions() {
@@ -66,7 +73,7 @@ Regions& regions() {
     return r;
 }
 
-// A REGION-aligned mapping of length bytes (a multiple of REGION).
+// A REGION-aligned mapping of length bytes.
 void* map_aligned(size_t length) {
     void* m =
         mmap(nullptr, length + REGION, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -94,26 +101,26 @@ Region* region_new(Regions& r, size_t length) {
     return nullptr;  // every slot in use: the heap takes the block
 }
 
+bool is_open(const Regions& r, const Region* region) {
+    return region == r.open[0] || region == r.open[1];
+}
+
 uint32_t* carve(size_t bytes) {
     Regions& r = regions();
     std::lock_guard<std::mutex> guard(r.lock);
     const size_t need = round_up(bytes, BLOCK_ALIGN);
-    Region* region = nullptr;
-    if (need > REGION) {
-        region = region_new(r, round_up(need, REGION));
-    } else {
-        if (!r.open || r.open->length - r.open->used < need) {
-            // The region open so far keeps its blocks; it goes back to the
-            // system when they do.
-            if (r.open && r.open->live == 0) {
-                munmap(reinterpret_cast<void*>(r.open->base), r.open->length);
-                *r.open = Region{};
-            }
-            r.open = region_new(r, REGION);
+    Region*& open = r.open[need >= REGION / 2 ? 1 : 0];
+    if (!open || open->length - open->used < need) {
+        // The region open so far keeps its blocks; it goes back to the
+        // system when they do.
+        if (open && open->live == 0) {
+            munmap(reinterpret_cast<void*>(open->base), open->length);
+            *open = Region{};
         }
-        region = r.open;
+        open = region_new(r, REGION);
+        if (!open) return nullptr;
     }
-    if (!region) return nullptr;
+    Region* region = open;
     uint32_t* block = reinterpret_cast<uint32_t*>(region->base + region->used);
     // Memory a block given back left behind is cleared; beyond it the
     // system's zeros stand.
@@ -125,23 +132,21 @@ uint32_t* carve(size_t bytes) {
     return block;
 }
 
-// Gives the block back to its region; false when no region holds it. The
-// last block carved, or every block of the open region, makes room for the
-// next ones, so that a rendering rebuilt or a surface made again reuses the
-// memory of the one before.
+// Gives the block back to its region; false when no region holds it.
 bool uncarve(uint32_t* pixels, size_t bytes) {
     Regions& r = regions();
     std::lock_guard<std::mutex> guard(r.lock);
     const uintptr_t at = reinterpret_cast<uintptr_t>(pixels);
+    const size_t need = round_up(bytes, BLOCK_ALIGN);
     for (Region& slot : r.slots) {
         if (!slot.base || at < slot.base || at >= slot.base + slot.length) continue;
-        if (--slot.live == 0 && &slot != r.open) {
+        if (--slot.live == 0 && !is_open(r, &slot)) {
             munmap(reinterpret_cast<void*>(slot.base), slot.length);
             slot = Region{};
         } else if (slot.live == 0) {
             slot.used = 0;
-        } else if (at + round_up(bytes, BLOCK_ALIGN) == slot.base + slot.used) {
-            slot.used -= round_up(bytes, BLOCK_ALIGN);
+        } else if (at + need == slot.base + slot.used) {
+            slot.used -= need;
         }
         return true;
     }
@@ -153,7 +158,7 @@ bool uncarve(uint32_t* pixels, size_t bytes) {
 
 uint32_t* raster_pixels_take(size_t bytes) {
 #ifdef RASTER_REGIONS
-    if (bytes >= LARGE_BLOCK) {
+    if (bytes >= LARGE_BLOCK && bytes <= REGION) {
         if (uint32_t* block = carve(bytes)) return block;
     }
 #endif
@@ -163,7 +168,7 @@ uint32_t* raster_pixels_take(size_t bytes) {
 void raster_pixels_give(uint32_t* pixels, size_t bytes) {
     if (!pixels) return;
 #ifdef RASTER_REGIONS
-    if (bytes >= LARGE_BLOCK && uncarve(pixels, bytes)) return;
+    if (bytes >= LARGE_BLOCK && bytes <= REGION && uncarve(pixels, bytes)) return;
 #else
     (void)bytes;
 #endif
