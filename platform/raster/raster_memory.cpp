@@ -46,7 +46,7 @@ namespace {
 #define RASTER_REGIONS 1
 
 constexpr size_t REGION = size_t(2) << 20;        // one huge page
-constexpr size_t LARGE_BLOCK = size_t(64) << 10;  // from here to REGION, blocks are carved
+constexpr size_t LARGE_BLOCK = size_t(512) << 10;  // from here to REGION, blocks are carved
 constexpr size_t BLOCK_ALIGN = 64;
 constexpr int REGION_SLOTS = 64;
 

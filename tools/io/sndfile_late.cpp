@@ -4,11 +4,12 @@
 // it. Each call loads the library on first use and forwards to it; where it
 // cannot be loaded, opening a file fails as any encoder failure does, and
 // the reason goes to standard error once.
-#include <dlfcn.h>
 #include <sndfile.h>
 
 #include <cstdio>
 #include <mutex>
+
+#include "platform/library.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ struct Sndfile {
 
 template <typename F>
 bool find(void* library, const char* name, F* out) {
-    *out = reinterpret_cast<F>(dlsym(library, name));
+    *out = reinterpret_cast<F>(library_symbol(library, name));
     return *out != nullptr;
 }
 
@@ -33,7 +34,7 @@ const Sndfile* sndfile() {
     static bool loaded = false;
     static std::once_flag once;
     std::call_once(once, [] {
-        void* library = dlopen(LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        void* library = library_load(LIBRARY);
         if (library && find(library, "sf_open_virtual", &calls.open_virtual) &&
             find(library, "sf_command", &calls.command) &&
             find(library, "sf_writef_short", &calls.writef_short) &&
@@ -41,8 +42,7 @@ const Sndfile* sndfile() {
             loaded = true;
             return;
         }
-        const char* why = dlerror();
-        std::fprintf(stderr, "cannot load %s: %s\n", LIBRARY, why ? why : "a call is missing");
+        std::fprintf(stderr, "cannot load %s: %s\n", LIBRARY, library_error());
     });
     return loaded ? &calls : nullptr;
 }
