@@ -1,9 +1,9 @@
 // Pixel memory for the raster's bitmaps.
 //
-// Small blocks come from the process heap. Blocks from 64 KiB to 2 MiB
-// (font surfaces, image renderings, the screen) are carved one after
-// another from 2 MiB-aligned regions the system is asked to back with huge
-// pages where it has them: the first write to a region then costs one fault
+// Small blocks come from the process heap. Blocks from 512 KiB to 2 MiB
+// (the font surfaces, an enlarged screen) are carved one after another
+// from 2 MiB-aligned regions the system is asked to back with huge pages
+// where it has them: the first write to a region then costs one fault
 // and one page to clear, not 512. Blocks of half a region and more are
 // carved from regions of their own, the smaller ones from theirs, so that
 // neither leaves the other's region with room it cannot use.
@@ -15,9 +15,11 @@
 // been given back and another region is open for its blocks.
 //
 // Larger blocks (a window image, seldom drawn whole) stay in small pages
-// from the heap, where pages nobody writes are never cleared. So does every
-// block where there are no huge pages, or under the address checker (which
-// sees overruns only in heap blocks).
+// from the heap, where pages nobody writes are never cleared, and so do the
+// smaller ones (image renderings, made and dropped often), whose memory the
+// heap hands on from one to the next. So does every block where there are
+// no huge pages, or under the address checker (which sees overruns only in
+// heap blocks).
 #include "platform/raster/raster_memory.h"
 
 #include <cstdlib>
@@ -45,7 +47,7 @@ namespace {
 #if defined(__linux__) && !defined(RASTER_HEAP_ONLY) && defined(MADV_HUGEPAGE)
 #define RASTER_REGIONS 1
 
-constexpr size_t REGION = size_t(2) << 20;        // one huge page
+constexpr size_t REGION = size_t(2) << 20;         // one huge page
 constexpr size_t LARGE_BLOCK = size_t(512) << 10;  // from here to REGION, blocks are carved
 constexpr size_t BLOCK_ALIGN = 64;
 constexpr int REGION_SLOTS = 64;
