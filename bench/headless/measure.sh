@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # quillar-record's costs, each as a ratio against a baseline of the same run:
 #   - start-up: exec to exit of `quillar-record --frames 1` against
-#     linked_baseline (the same libraries, nothing run), and peak RSS;
+#     linked_baseline (the same libraries, nothing run), each started
+#     directly, and peak RSS;
 #   - per frame, over FRAMES frames of docs/quillar-run.keys without any
 #     file, with --shots all, and with --shots all --window: the time of
 #     that run less the time of a one-frame run of the same kind, over
@@ -52,6 +53,16 @@ run() {
   echo "$t0 $t1 $(cat "$tmp/rss")" | awk '{ printf "%.6f %d %.3f\n", $2 - $1, $3, $4 + $5 }'
 }
 
+# bare PROGRAM ARGS...: the seconds of one run started directly, so that
+# GNU time's own start-up is not in the figure (start-up is timed so).
+bare() {
+  rm -rf "$tmp/out"; mkdir "$tmp/out"
+  local t0=$EPOCHREALTIME
+  "$@" >/dev/null 2>"$tmp/err" || { cat "$tmp/err" >&2; exit 1; }
+  local t1=$EPOCHREALTIME
+  echo "$t0 $t1" | awk '{ printf "%.6f\n", $2 - $1 }'
+}
+
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 # The floor runs the recorder's frames: the screen after the last one is
@@ -63,13 +74,15 @@ shot=$(printf 'frame-%06d.png' "$frames")
 cmp -s "$tmp/floor-shot/$shot" "$tmp/record-shot/$shot" ||
   { echo "frame_floor's frame $frames is not the recorder's" >&2; exit 1; }
 
-# Start-up.
+# Start-up: timed directly, the peak RSS from a run of its own.
 : > "$tmp/start.game"; : > "$tmp/start.linked"; : > "$tmp/start.rss"
 for _ in $(seq $((rounds * 4))); do
-  read -r s k _ < <(run "$record" --frames 1 --out "$tmp/out")
-  echo "$s" >> "$tmp/start.game"; echo "$k" >> "$tmp/start.rss"
-  read -r s _ < <(run "$linked")
-  echo "$s" >> "$tmp/start.linked"
+  bare "$record" --frames 1 --out "$tmp/out" >> "$tmp/start.game"
+  bare "$linked" >> "$tmp/start.linked"
+done
+for _ in $(seq "$rounds"); do
+  read -r _ k _ < <(run "$record" --frames 1 --out "$tmp/out")
+  echo "$k" >> "$tmp/start.rss"
 done
 g=$(median < "$tmp/start.game"); l=$(median < "$tmp/start.linked"); k=$(median < "$tmp/start.rss")
 awk -v g="$g" -v l="$l" -v k="$k" 'BEGIN {

@@ -1,7 +1,8 @@
 // The image store: palette-indexed pictures read from 1- and 4-bit bitmaps,
 // enlarged by a whole factor at load, drawn from 32-bit renderings that are
 // built from the current palette (upright at load and refresh, the other
-// orientations on their first draw).
+// orientations on their first draw). A rendering's pixels are filled, in
+// the colours it was built with, when a draw first reads it.
 #include "engine/gfx/image.h"
 
 #include <cstring>
@@ -17,6 +18,11 @@ struct Rendering {
     GfxContext* dc;  // null while the rendering is empty
     uint32_t* pixels;
     GfxObject* bitmap;
+    // The pixels are owed: made, in these colours (the palette as the
+    // rendering was built), when a draw first asks for the rendering. A
+    // rendering rebuilt before any draw is never filled.
+    bool owed;
+    uint32_t colors[16];
 };
 
 struct Image {
@@ -80,12 +86,11 @@ void renderings_release(Image& img) {
     for (Rendering& r : img.renderings) rendering_release(r);
 }
 
-// Fills rendering v from the index buffer and the current palette. Index row
-// r and rendering row r both hold the bottom row of the picture, so flipping
-// upside down reverses the rows and mirroring reverses each row.
+// Fills rendering v from the index buffer in the colours it was built with.
+// Index row r and rendering row r both hold the bottom row of the picture,
+// so flipping upside down reverses the rows and mirroring reverses each row.
 void rendering_fill(const Image& img, uint32_t* pixels, uint32_t variant) {
-    uint32_t colors[16];
-    for (int32_t i = 0; i < 16; ++i) colors[i] = img.palette.entries[i] & 0xFFFFFF;
+    const uint32_t* colors = img.renderings[variant].colors;
     const size_t w = static_cast<size_t>(img.width);
     const size_t h = static_cast<size_t>(img.height);
     const bool mirror = variant & 1;
@@ -119,7 +124,8 @@ void rendering_build(Image& img, uint32_t variant) {
     r.bitmap = bitmap;
     r.pixels = bits;
     gfx_select(r.dc, bitmap);
-    rendering_fill(img, bits, variant);
+    for (int32_t i = 0; i < 16; ++i) r.colors[i] = img.palette.entries[i] & 0xFFFFFF;
+    r.owed = true;
 }
 
 // Each byte of a 1-bit row as the eight indices it holds, leftmost first.
@@ -173,7 +179,8 @@ int32_t image_store_open() {
 }
 
 void image_store_close() {
-    for (int32_t id = 0; id < IMAGE_SLOTS; ++id) {
+    // Slots never taken hold nothing to free; their pages stay untouched.
+    for (int32_t id = 0; id < image_touched; ++id) {
         if (image_used[id]) image_free(id);
     }
 }
@@ -326,8 +333,13 @@ const uint8_t* image_indices(ImageId id) {
 GfxContext* image_rendering(ImageId id, uint32_t variant) {
     Image* img = image_get(id);
     if (!img || variant > 3) return nullptr;
-    if (!img->renderings[variant].dc) rendering_build(*img, variant);
-    return img->renderings[variant].dc;
+    Rendering& r = img->renderings[variant];
+    if (!r.dc) rendering_build(*img, variant);
+    if (r.owed) {
+        rendering_fill(*img, r.pixels, variant);
+        r.owed = false;
+    }
+    return r.dc;
 }
 
 bool image_rendering_built(ImageId id, uint32_t variant) {

@@ -8,6 +8,9 @@ endif()
 if(WIN32)
   add_library(quillar_process STATIC ${CMAKE_CURRENT_LIST_DIR}/../win32/process.cpp)
 else()
-  add_library(quillar_process STATIC ${CMAKE_CURRENT_LIST_DIR}/process_posix.cpp)
+  # With them, the shared libraries loaded while running (platform/library.h).
+  add_library(quillar_process STATIC ${CMAKE_CURRENT_LIST_DIR}/process_posix.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/library_posix.cpp)
+  target_link_libraries(quillar_process PUBLIC ${CMAKE_DL_LIBS})
 endif()
 target_include_directories(quillar_process PUBLIC ${CMAKE_SOURCE_DIR})

@@ -18,6 +18,7 @@
 #include <unordered_set>
 
 #include "platform/raster/raster_internal.h"
+#include "platform/raster/raster_memory.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ Registry& registry() {
 
 void free_object(Registry& r, GfxObject* o) {
     r.objects.erase(o);
-    std::free(o->bits);
+    raster_pixels_give(o->bits, size_t(o->width) * size_t(o->height) * sizeof(uint32_t));
     delete o;
 }
 
@@ -131,14 +132,14 @@ bool raster_canvas(const GfxContext* dc, RasterCanvas* canvas) {
 GfxObject* gfx_create_bitmap(int32_t width, int32_t height, uint32_t** bits) {
     if (bits) *bits = nullptr;
     if (width <= 0 || height <= 0 || int64_t(width) * height > MAX_BITMAP_PIXELS) return nullptr;
-    // Zeroed by the system as it hands large blocks over: pages nobody
-    // draws on are never touched.
-    auto* memory =
-        static_cast<uint32_t*>(std::calloc(size_t(width) * size_t(height), sizeof(uint32_t)));
+    // Zeroed by the system as it hands the memory over: pages nobody draws
+    // on are never touched.
+    const size_t bytes = size_t(width) * size_t(height) * sizeof(uint32_t);
+    uint32_t* memory = raster_pixels_take(bytes);
     if (!memory) return nullptr;
     GfxObject* o = raster_new_object(RASTER_BITMAP);
     if (!o) {
-        std::free(memory);
+        raster_pixels_give(memory, bytes);
         return nullptr;
     }
     o->bits = memory;

@@ -24,17 +24,18 @@ constexpr int MAX_LINKS = 40;
 
 // The temporary files under way, for a stop signal to remove: fixed slots
 // (no allocation in the handler), each a path and whether it is in use.
-struct TempSlot {
-    std::atomic<bool> used{false};
-    char path[4096];
-};
-TempSlot temp_slots[32];
+// The flags sit apart from the paths, so that looking for a slot reads one
+// page, and all of it is zeros in static storage until a slot is used.
+constexpr int TEMP_SLOTS = 32;
+constexpr size_t TEMP_PATH_BYTES = 4096;
+constinit std::atomic<bool> temp_used[TEMP_SLOTS];
+constinit char temp_paths[TEMP_SLOTS][TEMP_PATH_BYTES];
 static_assert(std::atomic<bool>::is_always_lock_free, "read in a signal handler");
 
 int remove_unfinished() {
     int removed = 0;
-    for (TempSlot& slot : temp_slots)
-        if (slot.used.load() && std::remove(slot.path) == 0) ++removed;
+    for (int i = 0; i < TEMP_SLOTS; ++i)
+        if (temp_used[i].load() && std::remove(temp_paths[i]) == 0) ++removed;
     return removed;
 }
 
@@ -44,19 +45,19 @@ void slot_take(const std::string& path) {
         cli_stop_cleanup(remove_unfinished);
         hooked = true;
     }
-    if (path.size() >= sizeof(TempSlot::path)) return;
-    for (TempSlot& slot : temp_slots) {
-        if (slot.used.load()) continue;
-        std::memcpy(slot.path, path.c_str(), path.size() + 1);
-        slot.used.store(true);
+    if (path.size() >= TEMP_PATH_BYTES) return;
+    for (int i = 0; i < TEMP_SLOTS; ++i) {
+        if (temp_used[i].load()) continue;
+        std::memcpy(temp_paths[i], path.c_str(), path.size() + 1);
+        temp_used[i].store(true);
         return;
     }
 }
 
 void slot_release(const std::string& path) {
-    for (TempSlot& slot : temp_slots)
-        if (slot.used.load() && path == slot.path) {
-            slot.used.store(false);
+    for (int i = 0; i < TEMP_SLOTS; ++i)
+        if (temp_used[i].load() && path == temp_paths[i]) {
+            temp_used[i].store(false);
             return;
         }
 }

@@ -443,8 +443,11 @@ int record_run(const RecordOptions& options, std::string* error) {
     hl_keep_pictures(false);
     if ((options.window || clips(options)) && display_synchronised(options))
         hl_set_paint_hook(on_present, &r);
-    Resampler resampler(SAMPLE_RATE_HZ, CLIP_SAMPLE_RATE);
-    r.resampler = &resampler;
+    // The resampler's kernel table is built only for a video: its sound is
+    // the one output that reads it.
+    std::optional<Resampler> resampler;
+    if (!options.video_path.empty())
+        r.resampler = &resampler.emplace(SAMPLE_RATE_HZ, CLIP_SAMPLE_RATE);
     if (r.wav_open || !options.video_path.empty()) hl_audio_set_sink(on_audio, &r);
 
     // The shots' writer, for a run that takes any.
