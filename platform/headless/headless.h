@@ -113,6 +113,10 @@ int32_t hl_present_live_objects();
 // size - 1 characters and a terminator into out; returns the full length.
 // The log keeps its first 64 KiB.
 size_t hl_present_log(char* out, size_t size);
+// Whether the presentation calls from here on are logged (hl_reset: they
+// are). A run that never reads the log switches it off, and the calls are
+// then not even formatted; the live objects are counted either way.
+void hl_log_present_calls(bool log);
 
 // Builds, in out (width * scale by height * scale, top row first), the
 // window image the presentation makes of a screen: top-left width x height

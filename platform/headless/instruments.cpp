@@ -25,6 +25,7 @@ HlWindowInfo window_counts{};  // only the counted fields are used
 std::atomic<int32_t> live_objects{0};
 std::atomic<uint32_t> failures{EMU_FAIL_NONE};
 std::atomic<uint64_t> blocks_played{0};
+std::atomic<bool> log_wanted{true};  // hl_log_present_calls
 
 std::mutex sink_mutex;
 HlAudioSink sink = nullptr;
@@ -32,6 +33,9 @@ void* sink_user = nullptr;
 
 bool on_present_call(void*, const char* entry, int32_t objects) {
     if (objects) live_objects.fetch_add(objects);
+    // A run that reads no log has none made: the emulation stops formatting
+    // entries once this says no more are taken.
+    if (!log_wanted.load(std::memory_order_relaxed)) return false;
     std::lock_guard<std::mutex> hold(log_mutex);
     if (present_log.size() >= LOG_LIMIT) return false;
     if (*entry) {
@@ -90,6 +94,8 @@ constexpr EmuObserver instruments{nullptr, on_present_call, on_present_fails, on
 
 void hl_instruments_install() { emu_observe(&instruments); }
 
+void hl_log_present_calls(bool log) { log_wanted.store(log); }
+
 void hl_instruments_reset() {
     {
         std::lock_guard<std::mutex> hold(log_mutex);
@@ -99,6 +105,7 @@ void hl_instruments_reset() {
     live_objects.store(0);
     failures.store(EMU_FAIL_NONE);
     blocks_played.store(0);
+    log_wanted.store(true);
     std::lock_guard<std::mutex> hold(sink_mutex);
     sink = nullptr;
     sink_user = nullptr;

@@ -439,8 +439,10 @@ int record_run(const RecordOptions& options, std::string* error) {
     hl_set_timestamp(options.seed);
     hl_set_frame_begin_hook(on_frame_begin, &r);
     hl_set_frame_end_hook(on_frame_end, &r);
-    // No paint keeps its picture unless on_frame_end says it will be read.
+    // No paint keeps its picture unless on_frame_end says it will be read,
+    // and the presentation's call log, which only tests read, is not made.
     hl_keep_pictures(false);
+    hl_log_present_calls(false);
     if ((options.window || clips(options)) && display_synchronised(options))
         hl_set_paint_hook(on_present, &r);
     // The resampler's kernel table is built only for a video: its sound is
@@ -467,6 +469,7 @@ int record_run(const RecordOptions& options, std::string* error) {
     hl_set_frame_end_hook(nullptr, nullptr);
     hl_set_paint_hook(nullptr, nullptr);
     hl_keep_pictures(true);
+    hl_log_present_calls(true);
     hl_audio_set_sink(nullptr, nullptr);
     // The sound is kept when the run did what was asked, or as much of it
     // as it could before a stop signal; a failed run leaves none.
