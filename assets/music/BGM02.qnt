@@ -8,7 +8,7 @@
 # level's key, and lets it go before the level's end. The sine bass plays two
 # sixteenths a beat, low then high, this level's own cell, each pair timed
 # to end on a zero crossing so the rest after it starts without a click;
-# the saws stab a syncopated chord cell; the drums run four bars with a
+# the saws strike a syncopated chord cell; the drums run four bars with a
 # fill in the fourth.
 unit 3
 
@@ -20,8 +20,10 @@ channel 0 sine gain 10 pan 50 send 0
   F#2:21 B2:29 r:42  F#2:21 B2:29 r:42  D2:23 D3:26 r:43  F#2:22 A2:21 r:49   # Bm
   F#2:21 B2:29 r:42 B2:22 F#2:34 r:18 r:42   # B
 
-# Three saws, one voice each: the syncopated stab cell, four bars and
-# the turn's one stab.
+# Three saws, one voice each: the syncopated cell, each stroke held to
+# the next one (a chord heard that long needs less of each saw than short
+# stabs, and leaves the lane-change blip its room), four bars and the
+# turn's one stroke.
 channel 1 saw gain 10 pan 30 send 10
   G3:66 r:3 G3:60 r:9 G3:80 r:12 G3:126 r:12 G3:66 r:3 G3:60 r:9 G3:80 r:12 G3:126 r:12 F#3:66 r:3 F#3:60 r:9 F#3:80 r:12 F#3:126 r:12 F#3:66 r:3 F#3:60 r:9 F#3:80 r:12 F#3:126 r:12 F#3:40 r:168
 channel 2 saw gain 8 pan 50 send 10
@@ -33,7 +35,8 @@ channel 3 saw gain 10 pan 70 send 10
 # on one, snare on two and four, a ghost snare on the and of two, a kick on
 # the and of three, hats in pairs between; bar 2 puts kicks on three and
 # its and and a snare after four; bar 4 doubles the kick on three and runs
-# four snares up the last beat.
+# four snares up the last beat. The hits ring most of their sixteenth,
+# dry, so the kit is heard at a lower level; the lead is dry too.
 channel 4 noise gain 15 pan 50 send 0
   900hz:92                          1300hz:40 r:29 1100hz:16 r:53 100hz:34 r:12 1300hz:40 r:6 1000hz:15 r:8 1000hz:15 r:8   # crash
   100hz:34 r:12 1000hz:15 r:8 1000hz:15 r:8       1300hz:40 r:52 100hz:34 r:12 100hz:34 r:12 1300hz:40 r:6 1250hz:40 r:6  # bar 2

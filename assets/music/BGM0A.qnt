@@ -23,7 +23,9 @@ channel 0 triangle gain 11 pan 60 send 0
   Bb2:78 F2:70 r:8 Bb2:44 r:8  Bb2:78 F2:70 r:8               # Bb, and a breath
 
 # The lead, four bars: the motif, an arpeggio leaping up from the G below,
-# a fall from the top Ab, and a climb to the top Bb into the rest.
+# a fall from the top Ab, and a climb to the top Bb into the rest. Dry.
+# The leap from the G to the C is timed (51 and 53 units) so that the
+# saw's carried phase does not overshoot where it changes pitch.
 channel 1 saw gain 34 pan 44 send 0
   r:52
   C5:104 G5:104 Ab5:52 G5:52 Eb5:104            # Cm: the motif
@@ -34,7 +36,9 @@ channel 1 saw gain 34 pan 44 send 0
 # Drums, four bars: a crash on the first downbeat; kick on one and the
 # fourth sixteenth, snare on three, a kick on the last sixteenth; bar 2
 # adds kicks on the and of three and the sixteenth after; bar 4 climbs
-# three snares up its second half.
+# three snares up its second half. Kicks ring most of their beat and
+# snares a little longer than a sixteenth, dry, so the kit is heard at a
+# lower level and leaves the lane-change blip its room.
 channel 2 noise gain 21 pan 50 send 0
   r:52
   900hz:52 r:26   100hz:40 r:90 2000hz:24 r:132 100hz:40 r:12                   # crash
