@@ -346,7 +346,7 @@ TEST(Effects, EveryTrackLeavesRoomForTheLoudestEffectOverIt) {
         {1, nullptr},
         {8, nullptr},
         {10, nullptr},
-        {3, "level 5: its saw lead, loud enough for the climb, leaves no room"},
+        {3, nullptr},
         {2, nullptr},
         {4, nullptr},
         {6, "the title's render is pinned by its hash"},

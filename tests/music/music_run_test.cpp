@@ -1,13 +1,11 @@
 // The sound of a whole recorded run with its effects, as quillar-record
 // writes it (the recorder run in-process on the documented keys): no
-// sample of it reaches the output's clamp but while level 5 plays (which
-// leaves no room yet for the blip over its loudest samples).
+// sample of it reaches the output's clamp.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,7 +17,6 @@
 #include "platform/resource.h"
 #include "synth/mixer.h"
 #include "synth/synth_test.h"
-#include "tools/music/music_measures.h"
 #include "tools/record/recorder.h"
 
 namespace {
@@ -30,7 +27,8 @@ constexpr int CLAMPED_SAMPLE = 31128;  // +-1 times 0.95 of full scale
 constexpr uint32_t DOCUMENTED_RUN_FRAMES = 5875;
 
 // Which track the mixer renders: the one whose note data its voices read
-// (the synthesizer's own state, not the time a scene asked for it), or -1.
+// (the synthesizer's own state, not the time a scene asked for it), or -1
+// while it renders none (the silent track).
 int track_in_mixer() {
     for (int n = 0; n <= 10; ++n) {
         char name[8];
@@ -64,13 +62,7 @@ void on_block(const int16_t*, uint32_t frame_count, void* user) {
     b.next = track_in_mixer();
 }
 
-// Level 5 (BGM03) is the exception while its loudest samples leave less
-// room under the clamp than the lane-change blip's peak: lane changes
-// landing there reach it. Everywhere else in the run, levels, menus, the
-// house and the ending, no sample does; and once level 5 leaves the room,
-// not there either.
-constexpr int LEVEL_FIVE = 3;
-TEST(RecordedRun, NoSampleReachesTheClampButOverLevelFive) {
+TEST(RecordedRun, NoSampleReachesTheClamp) {
     const fs::path dir =
         fs::temp_directory_path() / ("quillar-music-run-" + std::to_string(getpid()));
     fs::create_directories(dir);
@@ -101,9 +93,8 @@ TEST(RecordedRun, NoSampleReachesTheClampButOverLevelFive) {
     // and every block the WAV holds was seen with its track.
     ASSERT_GT(info.frames, 60 * info.samplerate);
     ASSERT_EQ(blocks.frames, static_cast<uint64_t>(info.frames));
-    ASSERT_NE(std::find(blocks.track.begin(), blocks.track.end(), LEVEL_FIVE), blocks.track.end());
 
-    long clamped_elsewhere = 0, clamped_in_five = 0;
+    long clamped = 0;
     std::vector<std::string> first_at;
     double last_at = -1;
     size_t block = 0;
@@ -111,28 +102,17 @@ TEST(RecordedRun, NoSampleReachesTheClampButOverLevelFive) {
         const uint64_t frame = i / 2;
         while (block + 1 < blocks.start.size() && blocks.start[block + 1] <= frame) ++block;
         if (std::abs(int(samples[i])) < CLAMPED_SAMPLE) continue;
-        const int track = blocks.track[block];
-        if (track == LEVEL_FIVE) {
-            ++clamped_in_five;
-            continue;
-        }
-        ++clamped_elsewhere;
+        ++clamped;
         // Where the first few runs of clamped samples start, and over which track.
         const double at = double(frame) / info.samplerate;
         if (first_at.size() < 8 && (first_at.empty() || at - last_at > 0.01))
-            first_at.push_back(" " + std::to_string(at) + " s (track " + std::to_string(track) +
-                               ")");
+            first_at.push_back(" " + std::to_string(at) + " s (track " +
+                               std::to_string(blocks.track[block]) + ")");
         last_at = at;
     }
     std::string where;
     for (const std::string& at : first_at) where += at;
-    EXPECT_EQ(clamped_elsewhere, 0) << "at" << where;
-    RecordProperty("clamped_in_level_five", std::to_string(clamped_in_five));
-    std::printf("clamped samples while level 5 plays: %ld\n", clamped_in_five);
-    const EffectRoom room = effect_room(LEVEL_FIVE, dc_over_seeds(LEVEL_FIVE, MUSIC_DC_SEEDS));
-    if (room.room >= MUSIC_EFFECT_MARGIN) {
-        EXPECT_EQ(clamped_in_five, 0);
-    }
+    EXPECT_EQ(clamped, 0) << "at" << where;
 }
 
 }  // namespace
