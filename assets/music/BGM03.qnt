@@ -12,16 +12,18 @@
 # other part sound with it at any moment. The parts take turns: on the
 # left the held thirds over beats one and two, the plucked arpeggio over
 # three and four; on the right the bass gallop, and the stabs where it
-# rests. Kit hits ring most of their sixteenths instead of being louder,
-# and every noise note leaves a unit's gap before the next noise channel's
-# (a rest's decay would otherwise meet the next hit).
+# rests. The kit's hits ring longer than a sixteenth, which is where the
+# loudness the climb asks comes from, and every noise note leaves a unit's
+# gap before the other noise channel's (a rest's decay would otherwise meet
+# the next hit).
 unit 35
 
 # The kit, four bars and the turn: a crash on the first downbeat; kicks on
 # one and three with a pickup kick a sixteenth before the snares on two and
-# four, and a kick on the last sixteenth into the next beat; bar 2 drops the
-# second pickup for snares on the last sixteenth; bar 4 runs three snares up
-# the third beat into a kick on four.
+# four, and a kick on the bar's last sixteenth; bar 2 drops the second
+# pickup and the last kick for a snare on the last sixteenth; bar 4 adds a
+# kick before three and runs three snares up the third beat into a kick on
+# four.
 channel 0 noise gain 15 pan 50 send 0
   800hz:4 r:2 100hz:2 800hz:3 r:5 100hz:3 r:3 100hz:2 800hz:3 r:3 100hz:2       # crash
   100hz:3 r:3 100hz:2 800hz:3 r:5 100hz:3 r:5 800hz:2 r:4 800hz:2                # bar 2
