@@ -15,7 +15,7 @@
 unit 3
 
 # Bass, four bars of tresillo halves.
-channel 0 triangle gain 13 pan 50 send 0
+channel 0 triangle gain 11 pan 60 send 0
   r:52
   C3:78 C2:70 r:8 G2:44 r:8    C3:78 C2:70 r:8 G2:44 r:8      # Cm
   Ab2:78 Eb2:70 r:8 Ab2:44 r:8 Ab2:78 Eb2:70 r:8 C3:44 r:8    # Ab
@@ -23,26 +23,30 @@ channel 0 triangle gain 13 pan 50 send 0
   Bb2:78 F2:70 r:8 Bb2:44 r:8  Bb2:78 F2:70 r:8               # Bb, and a breath
 
 # The lead, four bars: the motif, an arpeggio leaping up from the G below,
-# a fall from the top Ab, and a climb to the top Bb into the rest.
-channel 1 saw gain 32 pan 44 send 10
+# a fall from the top Ab, and a climb to the top Bb into the rest. Dry.
+# The leap from the G to the C is timed (51 and 53 units) so that the
+# saw's carried phase does not overshoot where it changes pitch.
+channel 1 saw gain 34 pan 44 send 0
   r:52
   C5:104 G5:104 Ab5:52 G5:52 Eb5:104            # Cm: the motif
-  D5:52 C5:156 G4:52 C5:52 Eb5:52 Ab5:52        # Ab: D-C, and the leap up
+  D5:52 C5:156 G4:51 C5:53 Eb5:52 Ab5:52        # Ab: D-C, and the leap up
   G5:104 Ab5:52 F5:52 Eb5:52 D5:52 Eb5:104      # Eb: down from the top Ab
   Bb4:52 C5:52 D5:52 F5:52 Bb5:104 r:52         # Bb: up to the top Bb, and the rest
 
 # Drums, four bars: a crash on the first downbeat; kick on one and the
 # fourth sixteenth, snare on three, a kick on the last sixteenth; bar 2
 # adds kicks on the and of three and the sixteenth after; bar 4 climbs
-# three snares up its second half.
-channel 2 noise gain 25 pan 50 send 8
+# three snares up its second half. Kicks ring most of their beat and
+# snares a little longer than a sixteenth, dry, so the kit is heard at a
+# lower level and leaves the lane-change blip its room.
+channel 2 noise gain 21 pan 50 send 0
   r:52
-  900hz:52 r:26   100hz:16 r:114 2000hz:16 r:140 100hz:16 r:36                   # crash
-  100hz:16 r:62   100hz:16 r:114 2000hz:16 r:36  100hz:16 r:10 100hz:16 r:114     # bar 2
-  100hz:16 r:62   100hz:16 r:114 2000hz:16 r:140 100hz:16 r:36
-  100hz:16 r:62   100hz:16 r:114 2000hz:16 r:36  2200hz:16 r:36 2400hz:16 r:36    # bar 4
+  900hz:52 r:26   100hz:40 r:90 2000hz:24 r:132 100hz:40 r:12                   # crash
+  100hz:40 r:38   100hz:40 r:90 2000hz:24 r:28  100hz:16 r:10 100hz:40 r:90     # bar 2
+  100hz:40 r:38   100hz:40 r:90 2000hz:24 r:132 100hz:40 r:12
+  100hz:40 r:38   100hz:40 r:90 2000hz:24 r:28  2200hz:24 r:28 2400hz:24 r:28    # bar 4
 
 # One bar of eighths over every chord.
-channel 3 stepped gain 23 pan 62 send 35
+channel 3 stepped gain 13 pan 62 send 15
   len 52
   G4 C5 G4 Eb5 G4 C5 G4 D5

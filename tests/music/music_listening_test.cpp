@@ -314,6 +314,65 @@ TEST(DcOverSeeds, EveryComposedTrackCentredOverEverySeedTried) {
     }
 }
 
+// --- Room for the effects ---------------------------------------------------------------
+
+TEST(Effects, EachAtAQuarterOfAVoice) {
+    // Every effect is one voice at full gain played at a quarter of a music
+    // voice's level: 0.25 x 0.95 of full scale at most.
+    for (int e = 0; e < 4; ++e) {
+        SCOPED_TRACE("SFX0" + std::to_string(e));
+        EXPECT_NEAR(effect_peak(e), 0.25 * 0.95, 0.002);
+    }
+    EXPECT_DOUBLE_EQ(blip_peak(), effect_peak(LANE_BLIP_EFFECT));
+    // The menus, the levels and the house hear the blip; the rise and the
+    // silence hear none (the crash, the confirm and the chime start with
+    // the silent track).
+    EXPECT_EQ(effects_over(4), std::vector<int>{LANE_BLIP_EFFECT});
+    EXPECT_TRUE(effects_over(5).empty());
+    EXPECT_TRUE(effects_over(0).empty());
+}
+
+TEST(Effects, EveryTrackLeavesRoomForTheLoudestEffectOverIt) {
+    // A track's loudest raw sample over the noise tables of seeds 1 to 8,
+    // either channel, plus the loudest effect that can sound with it stays
+    // MUSIC_EFFECT_MARGIN under the output's clamp, so no effect landing on
+    // it reaches the clamp. The exceptions are named with why; for them the
+    // test holds that they still are exceptions, so the table stays true.
+    const struct {
+        int track;
+        const char* exception;  // nullptr: the rule holds
+    } cases[] = {
+        {9, "level 1 is stored as it is"},
+        {1, nullptr},
+        {8, nullptr},
+        {10, nullptr},
+        {3, nullptr},
+        {2, nullptr},
+        {4, nullptr},
+        {6, "the title's render is pinned by its hash"},
+        {7, nullptr},
+    };
+    std::vector<int> listed;
+    for (const auto& c : cases) {
+        SCOPED_TRACE("BGM" + std::to_string(c.track) + " " + music_moment(c.track));
+        listed.push_back(c.track);
+        const EffectRoom r = effect_room(c.track, dc_over_seeds(c.track, MUSIC_DC_SEEDS));
+        ASSERT_GE(r.effect, 0);
+        if (c.exception) {
+            EXPECT_LT(r.room, MUSIC_EFFECT_MARGIN) << c.exception << ": it now leaves room";
+            RecordProperty("BGM" + std::to_string(c.track) + "_room", std::to_string(r.room));
+        } else {
+            EXPECT_GE(r.room, MUSIC_EFFECT_MARGIN)
+                << "peak " << r.music_peak << " + SFX0" << r.effect << " " << r.effect_peak;
+        }
+    }
+    // Every track an effect can sound over is in the table.
+    for (int n = 0; n <= 10; ++n) {
+        if (effects_over(n).empty()) continue;
+        EXPECT_NE(std::find(listed.begin(), listed.end(), n), listed.end()) << "BGM" << n;
+    }
+}
+
 // --- The levels ------------------------------------------------------------------------
 
 // The levels in the order the game plays them, level 1 (stored as it is)

@@ -7,7 +7,9 @@
 //       rise, the longest dead air, the share above 20 kHz, the headroom,
 //       the peak through a 5 Hz coupling, the opening 50 ms, the quietest
 //       moment against the lane-change blip, the overlap of its melodies
-//       with the level before and its quietest tonal part; --stems adds
+//       with the level before, its quietest tonal part, its peak over the
+//       noise tables of seeds 1 to 8 and the room that leaves under the
+//       clamp for the loudest effect that can sound over it; --stems adds
 //       each channel's loudness against the lead's.
 //   quillar-music --frontier [--track N]
 //       how loud track N (level 2's by default) gets as its tonal gains are
@@ -87,7 +89,9 @@ const CliProgram PROGRAM = {
     "pitch and spectral centroid; then each track's K-weighted loudness over a level's "
     "span and its rise, the longest dead air, the share above 20 kHz, the headroom, the peak "
     "through a 5 Hz coupling, the opening 50 ms, the quietest moment against the lane-change "
-    "blip, the overlap of its melodies with the level before and the quietest tonal part. "
+    "blip, the overlap of its melodies with the level before, the quietest tonal part, its "
+    "peak over noise seeds 1 to 8 and the room left under the clamp for the loudest effect "
+    "that can sound over it. "
     "--frontier renders a track (level 2's unless --track "
     "says) with its tonal channels' gains scaled, the kit as stored and then with them, and "
     "prints the loudness against the coupled peak, the headroom and the DC, then how much of the "

@@ -120,11 +120,60 @@ double crowded_share(const std::vector<int16_t>& frames, double effect_peak) {
     return windows ? static_cast<double>(crowded) / static_cast<double>(windows) : 0;
 }
 
-double blip_peak() {
-    const std::vector<int16_t> r = music_render_effect(LANE_BLIP_EFFECT, SAMPLE_RATE / 4);
+double effect_peak(int n) {
+    // Every effect is over well inside two seconds.
+    const std::vector<int16_t> r = music_render_effect(n, 2 * SAMPLE_RATE);
     int peak = 0;
     for (int16_t v : r) peak = std::max(peak, std::abs(int(v)));
     return peak / MUSIC_FULL_SCALE;
+}
+
+double blip_peak() { return effect_peak(LANE_BLIP_EFFECT); }
+
+std::vector<int> effects_over(int n) {
+    switch (n) {
+        case 9:  // the seven levels: a lane change
+        case 1:
+        case 8:
+        case 10:
+        case 3:
+        case 2:
+        case 4:  // also the intro's wait, which Space ends with the crash
+        case 6:  // the title: Up and Down
+        case 7:  // the house: Up and Down, and a lane change on the collision's frame
+            return {LANE_BLIP_EFFECT};
+        default:
+            return {};
+    }
+}
+
+EffectRoom effect_room(int n, const DcSpread& spread) {
+    EffectRoom room;
+    room.music_peak = spread.peak;
+    // A loop longer than a level's span (the title's, the house's) is
+    // measured whole, over the same seeds.
+    size_t size = 0;
+    const uint8_t* stored = music_track_bytes(n, &size);
+    const double loop = stored ? track_shape(stored, size).loop_seconds : 0;
+    const size_t whole = static_cast<size_t>(std::ceil(loop * SAMPLE_RATE));
+    if (whole > LEVEL_FRAMES && !effects_over(n).empty()) {
+        const std::vector<uint8_t> b(stored, stored + size);
+        for (unsigned seed = 1; seed <= MUSIC_DC_SEEDS; ++seed) {
+            music_reseed(seed);
+            for (int16_t v : music_render_bytes(b.data(), whole))
+                room.music_peak = std::max(room.music_peak, std::abs(int(v)) / MUSIC_FULL_SCALE);
+        }
+        music_reseed(1);
+    }
+    for (int e : effects_over(n)) {
+        const double p = effect_peak(e);
+        if (room.effect < 0 || p > room.effect_peak) {
+            room.effect = e;
+            room.effect_peak = p;
+        }
+    }
+    room.room = MUSIC_CLAMPED_SAMPLE / MUSIC_FULL_SCALE - room.music_peak - room.effect_peak;
+    return room;
 }
 
 double blip_lufs() {
@@ -296,6 +345,7 @@ DcSpread dc_over_seeds_of(const uint8_t* bytes, size_t size, unsigned seeds) {
         const double dc = larger_mean(r);
         d.ac_peak = std::max(d.ac_peak, ac_coupled_peak(r));
         d.headroom_db = std::min(d.headroom_db, headroom_db(r));
+        for (int16_t v : r) d.peak = std::max(d.peak, std::abs(int(v)) / MUSIC_FULL_SCALE);
         if (seed == 1 || dc < d.low) d.low = dc;
         if (seed == 1 || dc > d.high) d.high = dc;
         d.worst = std::max(d.worst, std::fabs(dc));
@@ -450,10 +500,11 @@ int music_previous_level(int n) {
 }
 
 void music_print_listening(int only, bool stems) {
-    std::printf("\n%-5s %7s %6s %6s %7s %6s %8s %7s %6s %12s %7s %6s %12s %10s %16s %8s %7s\n",
-                "track", "lufs", "rise", "dead_s", "dead_at", ">20k%", "headroom", "ac_peak",
-                "open", "quiet at", "blip", "crowd%", "overlap", "parts", "dc seeds 1-8",
-                "dc tonal", "ac 1-8");
+    std::printf(
+        "\n%-5s %7s %6s %6s %7s %6s %8s %7s %6s %12s %7s %6s %12s %10s %16s %8s %7s %7s %7s\n",
+        "track", "lufs", "rise", "dead_s", "dead_at", ">20k%", "headroom", "ac_peak", "open",
+        "quiet at", "blip", "crowd%", "overlap", "parts", "dc seeds 1-8", "dc tonal", "ac 1-8",
+        "peak", "fx_room");
     const double blip = blip_lufs();
     for (int n = 1; n <= 10; ++n) {
         if (only >= 0 && n != only) continue;
@@ -476,12 +527,17 @@ void music_print_listening(int only, bool stems) {
         if (balance.channel >= 0)
             std::snprintf(parts, sizeof(parts), "%+.2f ch%d", balance.quietest_lu, balance.channel);
         const DcSpread dc = dc_over_seeds(n, MUSIC_DC_SEEDS);
+        // The room under the clamp for the loudest effect that can sound
+        // over the track; "-" where none can.
+        const EffectRoom fx = effect_room(n, dc);
+        char room[16] = "-";
+        if (fx.effect >= 0) std::snprintf(room, sizeof(room), "%+.3f", fx.room);
         std::printf(
             "BGM%02X %7.2f %6s %6.2f %7.2f %6.2f %8.2f %7.3f %6.3f %7.2f %4.1f %7s %6.1f %12s %10s "
-            "%7.4f..%7.4f %8.4f %7.3f\n",
+            "%7.4f..%7.4f %8.4f %7.3f %7.3f %7s\n",
             n, f.lufs, rise, f.dead_air_s, f.dead_air_at, 100 * f.above_20k, f.headroom_db,
             f.ac_peak, f.opening, f.quietest, f.quietest_at, over, 100 * f.crowded, overlap, parts,
-            dc.low, dc.high, dc.tonal, dc.ac_peak);
+            dc.low, dc.high, dc.tonal, dc.ac_peak, fx.music_peak, room);
         if (!stems) continue;
         const int lead = music_lead_channel(n);
         double lead_lufs = -200;
@@ -503,4 +559,7 @@ void music_print_listening(int only, bool stems) {
     }
     std::printf("\nthe lane-change blip: %.2f LUFS over the 60 ms it sounds, peak %.3f\n", blip,
                 blip_peak());
+    std::printf("effects' peaks:");
+    for (int e = 0; e < 4; ++e) std::printf(" SFX%02X %.3f", e, effect_peak(e));
+    std::printf(" (fx_room: the clamp less pk 1-8 and the loudest effect over the track)\n");
 }

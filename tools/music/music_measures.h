@@ -117,11 +117,39 @@ struct DcSpread {
     double tonal_left = 0, tonal_right = 0;  // the same, each side
     double ac_peak = 0;                      // the largest peak through the 5 Hz coupling met
     double headroom_db = 200;  // the least headroom of a raw sample under the clamp met
+    double peak = 0;           // the largest raw magnitude met, either channel, full scale
 };
 DcSpread dc_over_seeds(int n, unsigned seeds);
 // The same for note data that is not stored (a whole track's bytes).
 DcSpread dc_over_seeds_of(const uint8_t* bytes, size_t size, unsigned seeds);
 constexpr unsigned MUSIC_DC_SEEDS = 8;
+
+// The effects the game can start while a track's music sounds, from the
+// scenes' own calls: the lane-change blip (effect 2) over every level, and
+// over the title's and the house's menus (a blip on a collision's frame
+// also runs into the house's opening). The crash, the menu's confirm and
+// the ending's chime start in the same frame as the silent track, so they
+// sound over the music's echo alone. Empty for a track no effect sounds
+// over.
+std::vector<int> effects_over(int n);
+// Effect n's peak as the game plays it over the music, full scale.
+double effect_peak(int n);
+// What a track leaves under the output's clamp (31128, 0.95 of full scale)
+// for the loudest effect that can sound with it: the clamp less the
+// track's raw peak over the noise tables of seeds 1 to 8 (`spread`) and
+// that effect's peak, in full scale. Below MUSIC_EFFECT_MARGIN the effect,
+// landing on the music's loudest sample in the same sign, comes within
+// 0.005 of full scale (about 0.05 dB) of the clamp or reaches it. The
+// noise is +-1 at every sample, so eight tables meet the worst sign of the
+// kit under the tonal parts' loudest instant all but surely.
+constexpr double MUSIC_EFFECT_MARGIN = 0.005;
+struct EffectRoom {
+    int effect = -1;         // the loudest effect over the track; -1 for none
+    double effect_peak = 0;  // its peak
+    double music_peak = 0;   // the track's over seeds 1-8
+    double room = 0;         // clamp - music_peak - effect_peak
+};
+EffectRoom effect_room(int n, const DcSpread& spread);
 
 // One channel of a track heard alone (every other channel's gain set to
 // 0, its echo kept), or all of its noise channels together (the kit).

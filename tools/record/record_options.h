@@ -25,7 +25,12 @@ struct RecordOptions {
     std::string video_path;       // empty: no video clip; .mp4 or .webm
     std::string gif_path;         // empty: no animated GIF
     uint32_t clip_seconds = 0;    // the clips hold the run's last this many seconds; 0: all of it
-    bool help = false;            // --help or --version: answer holds the text, run nothing
+    // Called with every block of sound the WAV takes, after it takes it, on
+    // the thread that plays it (tests watch the synthesizer's state as the
+    // sound is played); null: none. The command line never sets it.
+    void (*on_wav_block)(const int16_t* frames, uint32_t frame_count, void* user) = nullptr;
+    void* on_wav_block_user = nullptr;
+    bool help = false;  // --help or --version: answer holds the text, run nothing
     std::string answer;
 };
 

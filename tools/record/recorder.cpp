@@ -318,13 +318,16 @@ void on_audio(const int16_t* frames, uint32_t frame_count, void* user) {
     Recording& r = *static_cast<Recording*>(user);
     clip_sound(r, frames, frame_count);
     // The WAV holds what was played by the last frame asked for.
-    if (!r.wav_open || hl_frames_run() > r.options->frames) return;
-    if (!r.wav.failed && !wav_append(&r.wav, frames, frame_count)) {
+    if (!r.wav_open || r.wav.failed || hl_frames_run() > r.options->frames) return;
+    if (!wav_append(&r.wav, frames, frame_count)) {
         std::string error;
         wav_close(&r.wav, &error);  // discards the unfinished file and says why
         r.wav_open = false;
         fail(r, error);
+        return;
     }
+    if (r.options->on_wav_block)
+        r.options->on_wav_block(frames, frame_count, r.options->on_wav_block_user);
 }
 
 // Why a run that ended on its own did less than was asked, or "".
