@@ -3,8 +3,10 @@
 // (baseline.html), in one run of one headless Chromium, at 1 and at 3
 // device pixels per CSS pixel (the second as a phone: 412 x 915, touch):
 // the browser's processor time while the intro waits and while playing
-// (a whole run steered through the levels, the road moving), the main thread's time per frame, the
-// frames per second with the processor slowed 4 and 6 times (DevTools'
+// (a whole run steered through the levels, play.js; playing also against
+// the baseline with the game's sound output, baseline.html?sound), the
+// main thread's time per frame, the frames per second with the processor
+// slowed 4 and 6 times (DevTools'
 // throttling), load to first frame on a first visit and on a reload, and
 // the bundle's size raw and gzipped. The game is measured with each way of drawing its
 // canvas: as the page chooses (auto), and forced to the compositor's
@@ -241,6 +243,7 @@ async function main() {
     const data = fs.readFileSync(path.join(h.DIST, name));
     return { name, raw: data.length, gzip: zlib.gzipSync(data, { level: 9 }).length };
   });
+  // /page: the page's own scripts, for the baseline with sound.
   const server = await h.startServer({ '/bench': __dirname, '/page': path.join(__dirname, '../../platform/web') });
   const chromium = await h.launchBrowser();
   const pid = chromium.browser.process().pid;

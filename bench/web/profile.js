@@ -94,7 +94,8 @@ async function main() {
       total += us;
     });
     const renderer = await page.evaluate(() => window.quillar.host.renderer);
-    console.log(`${PAGE || 'the game'} (${renderer}) at ${phone ? 3 : 1} device pixel(s) per CSS pixel${playing ? ', playing' : ''}: ` +
+    console.log(`${PAGE || 'the game'} (${renderer}) at ${phone ? 3 : 1} device pixel(s) per CSS pixel` +
+        `${playing ? ', playing' : ''}: ` +
         `${frames} frames in ${(total / 1e6).toFixed(2)} s; own time per frame, ms, and share of the thread`);
     for (const [key, us] of [...self].sort((a, b) => b[1] - a[1]).slice(0, TOP))
       console.log(`  ${(us / frames / 1000).toFixed(3).padStart(8)} ${(us / total * 100).toFixed(2).padStart(6)} %  ${key}`);
