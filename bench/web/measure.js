@@ -3,10 +3,12 @@
 // (baseline.html), in one run of one headless Chromium, at 1 and at 3
 // device pixels per CSS pixel (the second as a phone: 412 x 915, touch):
 // the browser's processor time while the intro waits and while playing
-// (the road moving every frame), the main thread's time per frame, the
-// frames per second with the processor slowed 4 and 6 times (DevTools'
-// throttling), load to first frame on a first visit and on a reload (and
-// for the game the steps on the way: its main begun, its window made), and
+// (a whole run steered through the levels, play.js; playing also against
+// the baseline with the game's sound output, baseline.html?sound), the
+// main thread's time per frame, the frames per second with the processor
+// slowed 4 and 6 times (DevTools' throttling), load to first frame on a
+// first visit and on a reload (and for the game the steps on the way: its
+// main begun, its window made), and
 // the bundle's size raw and gzipped. The game is measured with each way of drawing its
 // canvas: as the page chooses (auto), and forced to the compositor's
 // layers, to WebGL2, to the 2-D canvas and to the finished image put whole.
@@ -58,14 +60,18 @@ const options = { '--seconds': 5, '--loads': 5, '--rounds': 3 };
 // The browser's client library only once the command line is known good
 // (--help answers on a fresh clone, before npm ci).
 const h = require('../../tests/web/harness.js');
+const play = require('./play.js');
 const SECONDS = options['--seconds'];
 const LOADS = options['--loads'];
 const ROUNDS = options['--rounds'];
 const TICKS = 100;  // clock ticks a second in /proc/PID/stat (USER_HZ)
-// Playing, measured from the start of play while every frame draws; twice
-// as many rounds as idle, of the baseline and the game as it chooses.
-const PLAY_SECONDS = 1.5;
+// Playing, measured for as long as idle (at most a minute: the run played
+// reaches its ending after about 73 s of play); twice as many rounds, of
+// the baseline and the game as it chooses.
+const PLAY_SECONDS = Math.min(SECONDS, play.MOST_SECONDS);
 const PLAY_ROUNDS = 2 * ROUNDS;
+// The baseline with the game's sound output (baseline.html).
+const SOUND_PAGE = 'bench/baseline.html?sound';
 
 // Where the processor time goes: the kinds of thread, in the order shown.
 const KINDS = ['browser', 'gamepad', 'main', 'compositor', 'renderer', 'gpu', 'utility', 'other'];
@@ -199,31 +205,23 @@ async function measureLoads(browser, url, viewport) {
 }
 
 // Frame cost and CPU: one page left alone past the intro's reveal (the
-// game then waits for Space) for SECONDS, or playing (Space, the title,
-// Space: the road moves and every frame draws) for the PLAY_SECONDS before
-// the runner, left alone, comes to grief; then, when asked, the same page
-// slowed down.
+// game then waits for Space) for SECONDS, or playing for PLAY_SECONDS (a
+// whole run steered through the levels, play.js, from play.FROM on, while
+// the road moves and the music plays); then, when asked, the same page slowed down.
 async function measureIdle(browser, url, pid, viewport, slowed, playing = false) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   await page.setViewport(viewport);
-  await page.goto(url);
-  await ready(page, 200);
-  if (playing && url.indexOf('baseline') < 0) {
-    // Space: the intro sinks and the title comes (a black band over the
-    // theme); Space again: play begins once the title has left.
-    const GREEN = 0x007000, BLACK = 0;
-    const space = async () => {
-      await page.keyboard.down('Space');
-      const f = await page.evaluate(() => window.quillar.host.frames);
-      await ready(page, f + 3);
-      await page.keyboard.up('Space');
-    };
-    await space();
-    await h.waitForScreen(page, (s) => s.screen(5, 10) === BLACK && s.screen(5, 100) === GREEN &&
-        s.screen(100, 300) === GREEN);
-    await space();
-    await h.waitForScreen(page, (s) => s.screen(5, 10) !== BLACK);
+  const game = url.indexOf('baseline') < 0;
+  if (playing && game) await play.open(page, url);
+  else {
+    await page.goto(url);
+    await ready(page, 200);
+    // The sound starts on a key.
+    if (playing && url.endsWith(SOUND_PAGE)) {
+      await page.keyboard.press('Shift');
+      await page.waitForFunction(() => window.quillar.host.audio.playing);
+    }
   }
   const read = () => page.evaluate(() => {
     const { frames, busyMs, renderer, presents, draws } = window.quillar.host;
@@ -259,7 +257,8 @@ async function main() {
     const data = fs.readFileSync(path.join(h.DIST, name));
     return { name, raw: data.length, gzip: zlib.gzipSync(data, { level: 9 }).length };
   });
-  const server = await h.startServer({ '/bench': __dirname });
+  // /page: the page's own scripts, for the baseline with sound.
+  const server = await h.startServer({ '/bench': __dirname, '/page': path.join(__dirname, '../../platform/web') });
   const chromium = await h.launchBrowser();
   const pid = chromium.browser.process().pid;
   const out = [];
@@ -288,10 +287,17 @@ async function main() {
         for (let i = 0; i < pages.length; ++i)
           runs[i].idle.push(await measureIdle(chromium.browser, server.url + pages[i][1], pid, display.viewport,
               round === 0));
+      // Playing: the baseline, the baseline with the game's sound output
+      // (what sound alone costs) and the game, in turn.
+      const sounding = { play: [] };
       for (let round = 0; round < PLAY_ROUNDS; ++round)
-        for (let i = 0; i < 2; ++i)
+        for (let i = 0; i < 2; ++i) {
           runs[i].play.push(await measureIdle(chromium.browser, server.url + pages[i][1], pid, display.viewport,
               false, true));
+          if (i === 0)
+            sounding.play.push(await measureIdle(chromium.browser, server.url + SOUND_PAGE, pid, display.viewport,
+                false, true));
+        }
       const base = runs[0];
       const med = (run, f, state = 'idle') => median(run[state].map(f));
       // The median of the rounds' own ratios, and their range.
@@ -316,8 +322,8 @@ async function main() {
         out.push('  ' + label(pages[i][0], run).padEnd(16) +
             cells.map((c, j) => c.padStart(j === 1 || j === 3 ? 20 : 9)).join(''));
       }
-      out.push(`  playing (Space, the title, Space: the road moves every frame), ${PLAY_ROUNDS} rounds of ` +
-          `${PLAY_SECONDS} s from the start of play; the loads: first visit and reload`);
+      out.push(`  playing (docs/quillar-run.keys from frame ${play.FROM}), ${PLAY_ROUNDS} rounds of ` +
+          `${PLAY_SECONDS} s; the loads: first visit and reload`);
       out.push('  ' + 'page'.padEnd(16) + ['CPU %', 'ratio', 'ms/frame', 'ratio', 'draws/f', 'fps', 'load ms',
         'ratio', 'reload ms', 'ratio'].map((t, i) => t.padStart(i === 1 || i === 3 ? 20 : 10)).join(''));
       for (let i = 0; i < pages.length; ++i) {
@@ -341,15 +347,30 @@ async function main() {
         out.push('  ' + label(pages[i][0], runs[i]).padEnd(16) + [...load, ...reload]
           .map((v, j) => v.toFixed(1).padStart(j === 3 ? 15 : 9)).join(''));
       }
+      {
+        // The baseline with sound, and the game against it.
+        const f = (x) => x.cpuPercent;
+        const against = sounding.play.map((x, i) => f(runs[1].play[i]) / f(x));
+        out.push('  ' + 'baseline+sound'.padEnd(16) + [med(sounding, f, 'play').toFixed(1), ratio(sounding, f, 'play'),
+          med(sounding, (x) => x.frameMs, 'play').toFixed(3), ratio(sounding, (x) => x.frameMs, 'play'),
+          med(sounding, (x) => x.drawsPerFrame, 'play').toFixed(2), med(sounding, (x) => x.fps, 'play').toFixed(1)]
+            .map((c, j) => c.padStart(j === 1 || j === 3 ? 20 : 10)).join(''));
+        out.push(`  the game playing / the baseline with sound: ${median(against).toFixed(2)} ` +
+            `(${Math.min(...against).toFixed(2)}-${Math.max(...against).toFixed(2)})`);
+      }
       for (const state of ['idle', 'play']) {
         out.push(`  where it goes ${state === 'idle' ? 'idle' : 'playing'} (% of a core, medians): the browser ` +
             'process, its gamepad polling, the renderer\'s main thread, its compositor, its other threads, the GPU ' +
             'process, utility processes, others');
         out.push('  ' + 'page'.padEnd(16) + KINDS.map((k) => KIND_NAMES[k].padStart(9)).join(''));
         for (let i = 0; i < pages.length; ++i)
-          if (runs[i][state].length)
+          if (runs[i][state].length) {
             out.push('  ' + label(pages[i][0], runs[i]).padEnd(16) +
                 KINDS.map((k) => med(runs[i], (x) => x.kinds[k], state).toFixed(1).padStart(9)).join(''));
+            if (state === 'play' && i === 0)
+              out.push('  ' + 'baseline+sound'.padEnd(16) +
+                  KINDS.map((k) => med(sounding, (x) => x.kinds[k], state).toFixed(1).padStart(9)).join(''));
+          }
       }
     }
     console.log(out.join('\n'));

@@ -22,7 +22,9 @@ function makePageSound(host) {
   var ACTIVATING = { keydown: 1, mousedown: 1, click: 1, touchend: 1, pointerup: 1 };
 
   // The worklet: plays the chunks it is sent in order, silence when it has
-  // none, and says how many frames it had to fill with silence.
+  // none, and says how many frames it had to fill with silence. A chunk is
+  // interleaved stereo, the synthesizer's 16-bit samples as they are
+  // (Int16Array, scaled here) or the resampler's floats (Float32Array).
   function outputProcessor() {
     class QuillarOutput extends AudioWorkletProcessor {
       constructor() {
@@ -45,9 +47,11 @@ function makePageSound(host) {
         let i = 0;
         while (i < n && this.chunks.length) {
           const chunk = this.chunks[0];
+          // v / 32768 exactly, for 16-bit samples.
+          const scale = chunk.BYTES_PER_ELEMENT === 2 ? 1 / 32768 : 1;
           while (i < n && this.offset < chunk.length) {
-            left[i] = chunk[this.offset];
-            right[i] = chunk[this.offset + 1];
+            left[i] = chunk[this.offset] * scale;
+            right[i] = chunk[this.offset + 1] * scale;
             this.offset += 2;
             ++i;
           }
@@ -84,7 +88,6 @@ function makePageSound(host) {
       start: 0,                   // context time when playing began
       posted: 0,                  // output frames sent to the worklet
       missed: 0,                  // output frames it filled with silence
-      peak: 0,                    // largest sample sent so far
     };
     return 1;
   }
@@ -195,19 +198,22 @@ function makePageSound(host) {
     return want;
   }
 
+  // The samples go to the worklet as they are, copied in one go (it scales
+  // them as it plays them), unless they are resampled first: the page's
+  // thread touches no sample one by one at the synthesizer's rate.
   function feed(ptr, count) {
     var audio = host.audio;
     if (!audio || !audio.playing) return;
-    var samples = HEAP16.subarray(ptr >> 1, (ptr >> 1) + count * 2);
-    var chunk = new Float32Array(count * 2);
-    var peak = audio.peak;
-    for (var i = 0; i < chunk.length; ++i) {
-      var v = samples[i] / 32768;
-      chunk[i] = v;
-      if (v > peak) peak = v; else if (-v > peak) peak = -v;
+    var from = ptr >> 1, to = from + count * 2;
+    var chunk;
+    if (audio.resampler) {
+      var samples = HEAP16.subarray(from, to);
+      var floats = new Float32Array(count * 2);
+      for (var i = 0; i < floats.length; ++i) floats[i] = samples[i] / 32768;
+      chunk = audio.resampler.process(floats);
+    } else {
+      chunk = HEAP16.slice(from, to);
     }
-    audio.peak = peak;
-    if (audio.resampler) chunk = audio.resampler.process(chunk);
     audio.posted += chunk.length >> 1;
     audio.node.port.postMessage(chunk, [chunk.buffer]);
   }

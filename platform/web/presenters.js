@@ -17,10 +17,12 @@
 // and show(shown):
 //   makeLayersPresenter  the canvas holds the screen itself and the
 //                    compositor enlarges it (no smoothing, whole device
-//                    pixels); over it a canvas of the scanline rows drawn
-//                    once, black, and one a pixel wide for column 0's
-//                    share. Exact where the lines are black (full
-//                    strength) or absent: what the game asks for.
+//                    pixels); over it a canvas a pixel wide of the black
+//                    scanline rows, drawn once and stretched by the
+//                    compositor over the width, and over that one a
+//                    layout step wide for column 0's share. Exact where
+//                    the lines are black (full strength) or absent: what
+//                    the game asks for.
 //   makeGlPresenter  a WebGL2 texture of the screen and a fragment shader
 //                    that enlarges it and looks the scanline rows up in a
 //                    texture of the tables;
@@ -386,9 +388,13 @@ function makeLayersPresenter(canvas, context) {
 
   var at = null;  // where the canvas shows
 
-  // Column 0's share goes in a canvas one layout step wide (the narrowest
-  // that lies on whole device pixels), clear but for its first column's
-  // scanline rows.
+  // The scanline rows are a canvas one pixel wide, which the compositor
+  // stretches over the whole width (each of its rows is one colour, so
+  // stretched it is exact at any width): the browser then hands the
+  // compositor a canvas of a few kilobytes when it does, not one of the
+  // window's size. Column 0's share goes over it in a canvas one layout
+  // step wide (the narrowest that lies on whole device pixels), clear but
+  // for its first column's scanline rows, which are opaque.
   function columnWidth() {
     return at ? Math.max(1, Math.round(at.step * windowWidth / at.width)) : 1;
   }
@@ -437,7 +443,7 @@ function makeLayersPresenter(canvas, context) {
       var rows = rowsToDraw(p, same);
       if (!rows) return true;
       // Enlarged without smoothing: each screen pixel a block.
-      canvas.style.imageRendering = 'pixelated';
+      if (canvas.style.imageRendering !== 'pixelated') canvas.style.imageRendering = 'pixelated';
       screenToCanvas(p, pixels, rows.from, rows.to);
       context.putImageData(image, 0, 0, 0, rows.from, p.width, rows.to - rows.from);
       kept = true;
@@ -454,13 +460,13 @@ function makeLayersPresenter(canvas, context) {
       lines.style.display = column.style.display = '';
       if (drawn !== key) {
         rows = { from: 0, to: p.height };
-        // The lines, drawn once: black from column 1 on, clear between.
-        lines.width = w;
+        // The lines, drawn once: black rows, clear between.
+        lines.width = 1;
         lines.height = h;
         var lc = lines.getContext('2d');
-        lc.clearRect(0, 0, w, h);
+        lc.clearRect(0, 0, 1, h);
         lc.fillStyle = '#000';
-        for (var k = 1; k * s < h; ++k) lc.fillRect(1, k * s, w - 1, 1);
+        for (var k = 1; k * s < h; ++k) lc.fillRect(0, k * s, 1, 1);
         column.width = cw;
         column.height = h;
         columnImage = column.getContext('2d').createImageData(cw, h);
