@@ -91,8 +91,9 @@ kill -TERM $pid; wait $pid; status=$?
 kept_after=$(ls "$XDG_STATE_HOME"/quillar/runs | wc -l)
 [ "$kept_after" = "$kept_before" ] || fail "the replay was kept again ($kept_before runs, then $kept_after)"
 
-# 5. A run of another version is refused in one line.
-sed '1s/version \(.\)/version 0/; 1s/version 0\(...............\)/version f\1/' "$run" > "$work/other.run"
+# 5. A run of another version (its version's first digit changed: to f
+#    where it is 0, else to 0) is refused in one line.
+sed -E '1{/version 0/{s/version 0/version f/;b};s/version ./version 0/}' "$run" > "$work/other.run"
 cmp -s "$run" "$work/other.run" && fail "could not make a run of another version"
 "$game" --replay "$work/other.run" 2>"$work/err2"; status=$?
 [ $status -eq 2 ] && [ "$(wc -l < "$work/err2")" -eq 1 ] && grep -q 'another version' "$work/err2" ||
