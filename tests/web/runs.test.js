@@ -220,10 +220,13 @@ describe('runs', () => {
       assert.match(link, /^http:\/\/[^#]+\?renderer=2d#run=[A-Za-z0-9_-]+$/);
       assert.ok(link.split('#')[1].length <= 1024, 'a link of ' + link.length + ' characters');
       const frame = await sameAsRecorder(page, link, dir);
-      // The sound the page played is the recorder's WAV of the run: past
-      // the page's first two seconds (its output starting), every block is the
-      // WAV's, sample for sample, each after the one before (the page
-      // drops the sound of a frame it was too late for, never changes it).
+      // The sound the page played is the recorder's WAV of the run: from
+      // a second after its output starts (on the first key, Space at
+      // frame 250: until then the page paces the sound itself, and the
+      // hand-over to the output's clock moves where blocks fall), every
+      // block is the WAV's, sample for sample, each after the one before
+      // (the page drops the sound of a frame it was too late for, never
+      // changes it).
       const blocks = await soundOf(page);
       execFileSync(process.env.QUILLAR_RECORD, ['--run', link, '--frames', String(frame),
         '--wav', path.join(dir, 'run.wav')]);
@@ -231,13 +234,16 @@ describe('runs', () => {
       const data = wav.indexOf('data', 12) + 8;
       assert.ok(data > 8, 'no data chunk in the WAV');
       const recorded = wav.subarray(data);
-      const FRAME_BYTES = 4, SECOND = 192000 * FRAME_BYTES;
+      const FRAME_BYTES = 4, SECOND = 192000 * FRAME_BYTES, SETTLED = (250 / 60 + 1) * SECOND;
       let heard = 0, at = -1, compared = 0;
       for (const block of blocks) {
         heard += block.length;
         // Only where the whole block was played by the recorder's last frame.
-        if (heard <= 2 * SECOND || block.length < 4096) continue;
-        const found = recorded.indexOf(block, at < 0 ? 0 : at);
+        if (heard <= SETTLED || block.length < 4096) continue;
+        // The first match on a frame's boundary: a block of one repeated
+        // value (a silence) also matches between a frame's samples.
+        let found = recorded.indexOf(block, at < 0 ? 0 : at);
+        while (found >= 0 && found % FRAME_BYTES !== 0) found = recorded.indexOf(block, found + 1);
         if (found < 0 && at + block.length > recorded.length) break;
         assert.ok(found >= 0 && found % FRAME_BYTES === 0,
           `the page's sound at ${(heard - block.length) / FRAME_BYTES} frames is not the recorder's`);
